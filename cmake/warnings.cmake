@@ -1,0 +1,20 @@
+# Every target of ours gets the same strict warnings; warnings are errors.
+add_library(sektoro_warnings INTERFACE)
+target_compile_options(sektoro_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast -Wcast-align
+  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  -Werror)
+
+add_library(sektoro_sanitize INTERFACE)
+if(SEKTORO_SANITIZE)
+  target_compile_options(sektoro_sanitize INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(sektoro_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One call gives a target of ours its include root, warnings and sanitizers.
+function(sektoro_target target)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC sektoro_sanitize PRIVATE sektoro_warnings)
+endfunction()

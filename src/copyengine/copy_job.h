@@ -1,0 +1,23 @@
+#pragma once
+// The one record of the running sector copy.
+#include <cstdint>
+#include <vector>
+
+#include "platform/device_io.h"
+
+namespace copyengine {
+
+struct CopyJob {
+  platform::BlockHandlePtr devicehandle;
+  platform::BlockHandlePtr imagehandle;
+  std::int32_t sectorbytes = 0;
+  std::int32_t chunksectors = 0;
+  std::int32_t chunkbytes = 0;  // always sectorbytes * chunksectors
+  std::vector<std::uint8_t> chunkbuffer;
+  std::int32_t sectorsdone = 0;
+  std::int32_t totalsectors = 0;
+  std::int64_t byteoffset = 0;  // always sectorsdone * sectorbytes, in 64 bits
+  std::vector<platform::BlockHandlePtr> lockhandles;
+};
+
+}  // namespace copyengine

@@ -1,0 +1,242 @@
+#include "platform/fake/fake_devices.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fake {
+
+using platform::ErrorCode;
+using platform::OpenMode;
+using platform::Result;
+
+std::uint8_t patternByte(std::uint32_t seed, std::uint64_t offset) {
+  if (seed == 0) return 0;
+  std::uint64_t x = offset * 0x9E3779B97F4A7C15ull + seed * 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 31;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 29;
+  return static_cast<std::uint8_t>(x);
+}
+
+std::uint8_t Medium::byteAt(std::uint64_t offset) const {
+  const auto page = pages_.find(offset / kPage);
+  if (page != pages_.end()) return page->second[offset % kPage];
+  return patternByte(seed, offset);
+}
+
+std::vector<std::uint8_t> Medium::bytes(std::uint64_t offset, std::size_t count) const {
+  std::vector<std::uint8_t> out(count);
+  for (std::size_t i = 0; i < count; ++i) out[i] = byteAt(offset + i);
+  return out;
+}
+
+void Medium::write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t at = offset + i;
+    auto [page, inserted] = pages_.try_emplace(at / kPage);
+    if (inserted) {
+      page->second.resize(kPage);
+      const std::uint64_t base = (at / kPage) * kPage;
+      for (std::uint64_t j = 0; j < kPage; ++j) page->second[j] = patternByte(seed, base + j);
+    }
+    page->second[at % kPage] = data[i];
+  }
+  if (isFile) length = std::max(length, offset + count);
+}
+
+const Fault* Medium::fault(Op op, std::uint64_t offset) const {
+  const auto it = std::find_if(faults.begin(), faults.end(),
+                               [op, offset](const Fault& f) { return f.op == op && offset >= f.from; });
+  return it == faults.end() ? nullptr : &*it;
+}
+
+namespace {
+
+class FakeHandle : public platform::BlockHandle {
+ public:
+  FakeHandle(FakeDeviceIo& io, Medium& medium, OpenMode mode) : io_(io), medium_(&medium), mode_(mode) {
+    ++medium_->openHandles;
+  }
+  ~FakeHandle() override { close(); }
+
+  Result<std::uint32_t> bytesPerSector() override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Geometry)) return Result<std::uint32_t>::failure(e);
+    return Result<std::uint32_t>::success(medium_->sectorSize);
+  }
+  Result<std::uint64_t> length() override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Length)) return Result<std::uint64_t>::failure(e);
+    return Result<std::uint64_t>::success(medium_->length);
+  }
+  Result<std::uint32_t> diskNumber() override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Extents)) return Result<std::uint32_t>::failure(e);
+    if (!medium_->diskNumber) return Result<std::uint32_t>::failure(1);  // not a volume
+    return Result<std::uint32_t>::success(*medium_->diskNumber);
+  }
+  ErrorCode lock() override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Lock)) return e;
+    medium_->locked = true;
+    locked_ = true;
+    return platform::kSuccess;
+  }
+  ErrorCode dismount() override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Dismount)) return e;
+    ++medium_->dismounts;
+    return platform::kSuccess;
+  }
+  Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Read, offset)) return Result<std::size_t>::failure(e);
+    if (offset >= medium_->length) return Result<std::size_t>::success(0);
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, medium_->length - offset));
+    const std::vector<std::uint8_t> data = medium_->bytes(offset, count);
+    std::memcpy(buffer, data.data(), count);
+    return Result<std::size_t>::success(count);
+  }
+  Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Write, offset)) return Result<std::size_t>::failure(e);
+    if (mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage) return Result<std::size_t>::failure(kErrorAccessDenied);
+    std::size_t count = bytes;
+    if (medium_->isFile) {
+      if (offset + bytes > medium_->capacity) return Result<std::size_t>::failure(kErrorDiskFull);
+    } else if (offset + bytes > medium_->length) {
+      // A device ends where it ends: a write past it is refused.
+      if (offset >= medium_->length) return Result<std::size_t>::failure(kErrorWriteProtect + 8);
+      count = static_cast<std::size_t>(medium_->length - offset);
+    }
+    medium_->write(offset, static_cast<const std::uint8_t*>(buffer), count);
+    return Result<std::size_t>::success(count);
+  }
+  ErrorCode flush() override {
+    const std::lock_guard lock(io_.mutex);
+    if (const ErrorCode e = check(Op::Flush)) return e;
+    ++medium_->flushes;
+    return platform::kSuccess;
+  }
+  ErrorCode close() override {
+    const std::lock_guard lock(io_.mutex);
+    if (medium_ == nullptr) return kErrorAccessDenied + 1;  // already closed: an invalid handle
+    if (locked_) medium_->locked = false;
+    --medium_->openHandles;
+    const Fault* f = medium_->fault(Op::Close);
+    medium_ = nullptr;
+    return f != nullptr ? f->code : platform::kSuccess;
+  }
+
+ private:
+  ErrorCode check(Op op, std::uint64_t offset = 0) const {
+    if (medium_ == nullptr) return kErrorAccessDenied + 1;
+    const Fault* f = medium_->fault(op, offset);
+    return f != nullptr ? f->code : platform::kSuccess;
+  }
+
+  FakeDeviceIo& io_;
+  Medium* medium_;
+  OpenMode mode_;
+  bool locked_ = false;
+};
+
+}  // namespace
+
+Medium& FakeDeviceIo::addDevice(const std::string& name, std::uint32_t sectorSize, std::uint64_t length) {
+  const std::lock_guard lock(mutex);
+  auto medium = std::make_unique<Medium>();
+  medium->sectorSize = sectorSize;
+  medium->length = length;
+  medium->seed = nextSeed_++;
+  Medium& ref = *medium;
+  media_[name] = std::move(medium);
+  return ref;
+}
+
+Medium& FakeDeviceIo::addFile(const std::string& path, std::vector<std::uint8_t> contents) {
+  const std::lock_guard lock(mutex);
+  auto medium = std::make_unique<Medium>();
+  medium->isFile = true;
+  if (!contents.empty()) medium->write(0, contents.data(), contents.size());
+  Medium& ref = *medium;
+  media_[path] = std::move(medium);
+  return ref;
+}
+
+Medium& FakeDeviceIo::addPatternFile(const std::string& path, std::uint64_t length) {
+  const std::lock_guard lock(mutex);
+  auto medium = std::make_unique<Medium>();
+  medium->isFile = true;
+  medium->length = length;
+  medium->seed = nextSeed_++;
+  Medium& ref = *medium;
+  media_[path] = std::move(medium);
+  return ref;
+}
+
+Medium* FakeDeviceIo::find(const std::string& name) {
+  const std::lock_guard lock(mutex);
+  const auto it = media_.find(name);
+  return it == media_.end() ? nullptr : it->second.get();
+}
+
+void FakeDeviceIo::remove(const std::string& name) {
+  const std::lock_guard lock(mutex);
+  media_.erase(name);
+}
+
+std::vector<FakeDeviceIo::OpenRecord> FakeDeviceIo::opens() const { return opens_; }
+
+std::vector<std::string> FakeDeviceIo::created() const { return created_; }
+
+int FakeDeviceIo::openHandleCount() const {
+  int count = 0;
+  for (const auto& [name, medium] : media_) count += medium->openHandles;
+  return count;
+}
+
+Result<platform::BlockHandlePtr> FakeDeviceIo::open(const std::string& name, OpenMode mode) {
+  const std::lock_guard lock(mutex);
+  opens_.push_back({name, mode});
+  if (const auto f = openFaults.find(name); f != openFaults.end()) {
+    return Result<platform::BlockHandlePtr>::failure(f->second);
+  }
+  const auto it = media_.find(name);
+  if (it == media_.end()) return Result<platform::BlockHandlePtr>::failure(kErrorFileNotFound);
+  if (const Fault* f = it->second->fault(Op::Open)) return Result<platform::BlockHandlePtr>::failure(f->code);
+  return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *it->second, mode));
+}
+
+ErrorCode FakeDeviceIo::createEmpty(const std::string& path) {
+  const std::lock_guard lock(mutex);
+  created_.push_back(path);
+  auto& slot = media_[path];
+  if (slot && slot->fault(Op::Create)) return slot->fault(Op::Create)->code;
+  std::uint64_t capacity = slot ? slot->capacity : UINT64_MAX;
+  slot = std::make_unique<Medium>();
+  slot->isFile = true;
+  slot->capacity = capacity;
+  return platform::kSuccess;
+}
+
+bool FakeDeviceIo::fileExists(const std::string& path) {
+  const std::lock_guard lock(mutex);
+  const auto it = media_.find(path);
+  return it != media_.end() && it->second->isFile;
+}
+
+std::string FakeDeviceIo::systemMessage(ErrorCode code) {
+  switch (code) {
+    case platform::kSuccess: return "The operation completed successfully.\r\n";
+    case kErrorFileNotFound: return "The system cannot find the file specified.\r\n";
+    case kErrorAccessDenied: return "Access is denied.\r\n";
+    case kErrorWriteProtect: return "The media is write protected.\r\n";
+    case kErrorCrc: return "Data error (cyclic redundancy check).\r\n";
+    case kErrorReadFault: return "The system cannot read from the specified device.\r\n";
+    case kErrorDiskFull: return "There is not enough space on the disk.\r\n";
+    default: return "";
+  }
+}
+
+}  // namespace fake

@@ -1,0 +1,103 @@
+#pragma once
+// In-memory devices and files behind the device port. Contents are sparse: a device reads a
+// pattern that depends on the byte's offset until it is written, so sources of terabytes cost
+// nothing; files read what was written and are as long as their last byte.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device_io.h"
+
+namespace fake {
+
+enum class Op { Open, Geometry, Length, Extents, Lock, Dismount, Read, Write, Flush, Close, Create };
+
+// A failure to inject: operation op fails with code, for reads and writes only from byte offset
+// `from` on (0: the first one).
+struct Fault {
+  Op op;
+  platform::ErrorCode code;
+  std::uint64_t from = 0;
+};
+
+// What the test can see of one device or file after a job.
+class Medium {
+ public:
+  bool isFile = false;
+  std::uint32_t sectorSize = 512;
+  std::uint64_t length = 0;
+  std::optional<std::uint32_t> diskNumber;  // volumes: the disk they lie on
+  std::vector<Fault> faults;
+  std::uint64_t capacity = UINT64_MAX;  // files: writing past this fails with the "disk full" code
+  std::uint32_t seed = 0;  // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
+
+  // State changed by the I/O, for tests to read.
+  int openHandles = 0;
+  bool locked = false;
+  int dismounts = 0;
+  int flushes = 0;
+
+  [[nodiscard]] std::uint8_t byteAt(std::uint64_t offset) const;
+  [[nodiscard]] std::vector<std::uint8_t> bytes(std::uint64_t offset, std::size_t count) const;
+  // The whole contents (files, or small devices).
+  [[nodiscard]] std::vector<std::uint8_t> contents() const { return bytes(0, static_cast<std::size_t>(length)); }
+  void write(std::uint64_t offset, const std::uint8_t* data, std::size_t count);
+  [[nodiscard]] const Fault* fault(Op op, std::uint64_t offset = 0) const;
+
+ private:
+  static constexpr std::uint64_t kPage = 4096;
+  std::map<std::uint64_t, std::vector<std::uint8_t>> pages_;
+};
+
+// The bytes a device shows where nothing was written: distinct per offset and per device seed.
+std::uint8_t patternByte(std::uint32_t seed, std::uint64_t offset);
+
+class FakeDeviceIo : public platform::DeviceIo {
+ public:
+  // Adds a device under its logical name, e.g. "\\.\C:" or "\\.\PhysicalDrive0".
+  Medium& addDevice(const std::string& name, std::uint32_t sectorSize, std::uint64_t length);
+  // Adds a file of that path with these contents.
+  Medium& addFile(const std::string& path, std::vector<std::uint8_t> contents = {});
+  // Adds a file whose unwritten bytes read as the pattern (a large image without the memory).
+  Medium& addPatternFile(const std::string& path, std::uint64_t length);
+  [[nodiscard]] Medium* find(const std::string& name);
+  void remove(const std::string& name);
+  // Names opened, in order, with the mode asked (for tests of what a job touched).
+  struct OpenRecord {
+    std::string name;
+    platform::OpenMode mode;
+  };
+  [[nodiscard]] std::vector<OpenRecord> opens() const;
+  [[nodiscard]] std::vector<std::string> created() const;
+  // Sum of open handles over every medium: 0 when a job released everything.
+  [[nodiscard]] int openHandleCount() const;
+  // Fails the next open of any name with this code (devices that cannot be reached at all).
+  std::map<std::string, platform::ErrorCode> openFaults;
+
+  platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
+  platform::ErrorCode createEmpty(const std::string& path) override;
+  bool fileExists(const std::string& path) override;
+  std::string systemMessage(platform::ErrorCode code) override;
+
+  std::mutex mutex;  // guards media against a worker and the test thread
+
+ private:
+  std::map<std::string, std::unique_ptr<Medium>> media_;
+  std::vector<OpenRecord> opens_;
+  std::vector<std::string> created_;
+  std::uint32_t nextSeed_ = 1;
+};
+
+// Codes the fake uses, with the texts systemMessage gives for them.
+constexpr platform::ErrorCode kErrorFileNotFound = 2;
+constexpr platform::ErrorCode kErrorAccessDenied = 5;
+constexpr platform::ErrorCode kErrorWriteProtect = 19;
+constexpr platform::ErrorCode kErrorCrc = 23;
+constexpr platform::ErrorCode kErrorReadFault = 30;
+constexpr platform::ErrorCode kErrorDiskFull = 112;
+
+}  // namespace fake

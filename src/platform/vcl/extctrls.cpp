@@ -1,0 +1,10 @@
+#include "platform/vcl/extctrls.h"
+
+namespace vcl {
+
+void TTimer::fire() {
+  if (!Enabled || !OnTimer) return;
+  dispatch([this]() { OnTimer(this); });
+}
+
+}  // namespace vcl

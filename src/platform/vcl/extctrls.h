@@ -1,0 +1,26 @@
+#pragma once
+// The timer and the picture control.
+#include <string>
+
+#include "platform/vcl/classes.h"
+
+namespace vcl {
+
+// A view runs a real timer while Enabled and calls fire() every Interval milliseconds.
+class TTimer : public TComponent {
+ public:
+  using TComponent::TComponent;
+  Property<bool> Enabled{true};
+  Property<int> Interval{1000};
+  TNotifyEvent OnTimer;
+  void fire();
+};
+
+// A PNG picture, named by its resource; each view loads the resource its own way.
+class TImage : public TControl {
+ public:
+  using TControl::TControl;
+  Property<std::string> Picture;
+};
+
+}  // namespace vcl

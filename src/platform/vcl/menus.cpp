@@ -1,0 +1,10 @@
+#include "platform/vcl/menus.h"
+
+namespace vcl {
+
+void TMenuItem::Click() {
+  if (!OnClick) return;
+  dispatch([this]() { OnClick(this); });
+}
+
+}  // namespace vcl

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Sektoro for Linux and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+cmake --preset linux
+cmake --build --preset linux
+exec build/linux/sektoro
