@@ -24,3 +24,12 @@ void TForm1::image3Change(vcl::TObject*) {}
 void TForm1::windDown() {}
 
 }  // namespace faqja1
+#include "ui/izoti.h"
+
+namespace izoti {
+
+TForm2::TForm2(vcl::TComponent* owner, platform::Shell& shell) : vcl::TForm(owner, "Form2"), shell_(shell) {}
+void TForm2::Button1Click(vcl::TObject*) {}
+void TForm2::Button2Click(vcl::TObject*) {}
+
+}  // namespace izoti
