@@ -1,0 +1,38 @@
+#pragma once
+// A main window and About window on the fake platform, with the test thread as the main thread.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/fake/fake_platform.h"
+#include "ui/faqja1.h"
+#include "ui/izoti.h"
+
+namespace testsupport {
+
+class FormFixture : public ::testing::Test {
+ protected:
+  // Builds the windows as the program's entry does; show() runs FormShow's scans, so add the
+  // devices first.
+  void create();
+  void show();
+  void createAndShow() {
+    create();
+    show();
+  }
+  // Serves the main thread until no worker of the window is running.
+  void waitForJobEnd();
+  // Serves the main thread until pred holds.
+  void pumpUntil(const std::function<bool()>& pred) { fake.application.waitUntil(pred); }
+  void TearDown() override;
+
+  // The row of combo whose text starts with prefix; fails the test if there is none.
+  static int rowStartingWith(const vcl::TComboBox& combo, const std::string& prefix);
+
+  fake::FakePlatform fake;
+  std::unique_ptr<faqja1::TForm1> form;
+  std::unique_ptr<izoti::TForm2> about;
+};
+
+}  // namespace testsupport
