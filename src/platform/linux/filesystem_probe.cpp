@@ -1,0 +1,38 @@
+#include "platform/linux/filesystem_probe.h"
+
+#include <blkid/blkid.h>
+
+#include <memory>
+
+namespace linuxplatform {
+
+namespace {
+
+struct ProbeDeleter {
+  void operator()(blkid_struct_probe* probe) const { blkid_free_probe(probe); }
+};
+using ProbePtr = std::unique_ptr<blkid_struct_probe, ProbeDeleter>;
+
+std::string lookup(blkid_probe probe, const char* name) {
+  const char* value = nullptr;
+  if (blkid_probe_lookup_value(probe, name, &value, nullptr) != 0 || value == nullptr) return {};
+  return value;
+}
+
+}  // namespace
+
+std::optional<FileSystemFacts> probeFileSystem(const std::string& devPath) {
+  ProbePtr probe(blkid_new_probe_from_filename(devPath.c_str()));
+  if (!probe) return std::nullopt;
+  blkid_probe_enable_superblocks(probe.get(), 1);
+  blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_USAGE);
+  blkid_probe_filter_superblocks_usage(probe.get(), BLKID_FLTR_ONLYIN, BLKID_USAGE_FILESYSTEM);
+  blkid_probe_enable_partitions(probe.get(), 0);
+  // 0: found one; 1: nothing; negative: unreadable or ambivalent.
+  if (blkid_do_safeprobe(probe.get()) != 0) return std::nullopt;
+  FileSystemFacts facts{lookup(probe.get(), "TYPE"), lookup(probe.get(), "LABEL")};
+  if (facts.type.empty()) return std::nullopt;
+  return facts;
+}
+
+}  // namespace linuxplatform

@@ -1,0 +1,24 @@
+#pragma once
+// Reads the block devices from sysfs and the mount table, and builds the inventory.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/block_inventory.h"
+
+namespace linuxplatform {
+
+// Whether the whole device at /dev/<name> carries a file system.
+using FileSystemDetector = std::function<bool(const std::string& name)>;
+
+// The block devices under sysBlock (normally /sys/block), partitions included. Whole devices
+// without partitions and with a non-zero size are asked detector whether they hold a file system.
+std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSystemDetector& detector);
+
+// The machine's devices now: /sys/block, /proc/self/mountinfo and libblkid.
+Inventory scanInventory();
+
+// /dev/<name>
+std::string devicePath(const std::string& name);
+
+}  // namespace linuxplatform
