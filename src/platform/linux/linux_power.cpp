@@ -1,0 +1,14 @@
+#include "platform/linux/linux_power.h"
+
+#include "platform/linux/process_spawn.h"
+
+namespace linuxplatform {
+
+std::vector<std::string> powerOffCommand() {
+  return {"busctl", "call", "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+          "PowerOff", "b", "false"};
+}
+
+void LinuxPower::shutdown() { spawnDetached(powerOffCommand(), std::nullopt); }
+
+}  // namespace linuxplatform

@@ -1,0 +1,87 @@
+#include "platform/linux/linux_shell.h"
+
+#include <sys/statvfs.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/linux/process_spawn.h"
+#include "platform/linux/sysfs_scan.h"
+
+namespace linuxplatform {
+
+namespace {
+
+platform::Result<std::uint64_t> statvfsFree(const std::string& path) {
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0) return platform::Result<std::uint64_t>::failure(static_cast<platform::ErrorCode>(errno));
+  // All free blocks, not only those an unprivileged user may take.
+  return platform::Result<std::uint64_t>::success(static_cast<std::uint64_t>(info.f_bfree) *
+                                                  static_cast<std::uint64_t>(info.f_frsize));
+}
+
+// The path itself when it exists, else its nearest existing ancestor (a file about to be made).
+std::string nearestExisting(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path current = fs::path(path).lexically_normal();
+  std::error_code error;
+  while (!current.empty()) {
+    if (fs::exists(current, error)) return current.string();
+    const fs::path parent = current.parent_path();
+    if (parent == current) break;
+    current = parent;
+  }
+  return path.starts_with('/') ? "/" : ".";
+}
+
+}  // namespace
+
+std::string volumeLabelText(const std::string& label, const std::string& deviceName) {
+  const std::string device = "(" + deviceName + ")";
+  return label.empty() ? device : label + " " + device;
+}
+
+std::optional<char> letterOfRoot(const std::string& path) {
+  const bool shaped = (path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && path[1] == ':' &&
+                      std::isalpha(static_cast<unsigned char>(path[0])) != 0;
+  if (!shaped) return std::nullopt;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+}
+
+bool openInBrowser(const std::string& address) { return spawnDetached({"xdg-open", address}, invokingDesktopUser()); }
+
+LinuxShell::LinuxShell() : LinuxShell(scanInventory, probeFileSystem, openInBrowser) {}
+
+LinuxShell::LinuxShell(InventorySource inventory, FileSystemProber prober, LinkOpener opener)
+    : inventory_(std::move(inventory)), prober_(std::move(prober)), opener_(std::move(opener)) {}
+
+platform::Result<std::string> LinuxShell::volumeLabel(char letter) {
+  const Inventory inventory = inventory_();
+  const VolumeInfo* volume = inventory.volumeByLetter(letter);
+  if (volume == nullptr) return platform::Result<std::string>::failure(ENOENT);
+  const auto facts = prober_(devicePath(volume->name));
+  return platform::Result<std::string>::success(volumeLabelText(facts ? facts->label : std::string(), volume->name));
+}
+
+platform::Result<std::uint64_t> LinuxShell::freeBytes(const std::string& path) {
+  if (path.empty()) return platform::Result<std::uint64_t>::failure(EINVAL);
+  if (const auto letter = letterOfRoot(path)) {
+    const Inventory inventory = inventory_();
+    const VolumeInfo* volume = inventory.volumeByLetter(*letter);
+    if (volume == nullptr) return platform::Result<std::uint64_t>::failure(ENOENT);
+    if (volume->mountPoints.empty()) return platform::Result<std::uint64_t>::failure(ENOTCONN);
+    return statvfsFree(volume->mountPoints.front());
+  }
+  return statvfsFree(nearestExisting(path));
+}
+
+int LinuxShell::driveType(int driveNumber) {
+  if (driveNumber < 0 || driveNumber > 25) return platform::kDriveNoRootDir;
+  const Inventory inventory = inventory_();
+  const VolumeInfo* volume = inventory.volumeByLetter(static_cast<char>('A' + driveNumber));
+  return volume == nullptr ? platform::kDriveNoRootDir : volume->driveType;
+}
+
+}  // namespace linuxplatform

@@ -1,0 +1,47 @@
+#pragma once
+// The shell port on Linux: volumes by letter from the device inventory, labels by libblkid, free
+// space by statvfs, drive types from sysfs, links by xdg-open.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/linux/block_inventory.h"
+#include "platform/linux/filesystem_probe.h"
+#include "platform/shell.h"
+
+namespace linuxplatform {
+
+using InventorySource = std::function<Inventory()>;
+using FileSystemProber = std::function<std::optional<FileSystemFacts>(const std::string& devPath)>;
+using LinkOpener = std::function<bool(const std::string& address)>;
+
+// "DATA (sdb1)": the file-system label, then the device's name so a Linux user knows the row.
+std::string volumeLabelText(const std::string& label, const std::string& deviceName);
+
+// The letter of a drive root such as "D:\" or "D:", or nothing for any other path.
+std::optional<char> letterOfRoot(const std::string& path);
+
+// Opens the address in the desktop's browser with xdg-open, as the desktop user when we run as
+// root on their behalf, so the browser never runs as root.
+bool openInBrowser(const std::string& address);
+
+class LinuxShell : public platform::Shell {
+ public:
+  LinuxShell();
+  LinuxShell(InventorySource inventory, FileSystemProber prober, LinkOpener opener);
+
+  platform::Result<std::string> volumeLabel(char letter) override;
+  // A letter root: the volume's first mount point (a volume that is not mounted has none).
+  // Any other path: its own file system, found from the nearest folder that exists.
+  platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
+  std::string volumeRootOf(const std::string& path) override { return path; }
+  int driveType(int driveNumber) override;
+  void openLink(const std::string& address) override { opener_(address); }
+
+ private:
+  InventorySource inventory_;
+  FileSystemProber prober_;
+  LinkOpener opener_;
+};
+
+}  // namespace linuxplatform

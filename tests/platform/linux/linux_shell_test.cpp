@@ -1,0 +1,118 @@
+#include "platform/linux/linux_shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace linuxplatform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LinuxShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mounted = fs::temp_directory_path().string();
+    VolumeInfo data;
+    data.letter = 'D';
+    data.name = "sdb1";
+    data.diskNumber = 1;
+    data.driveType = platform::kDriveRemovable;
+    data.mountPoints = {mounted};
+    VolumeInfo blank;
+    blank.letter = 'E';
+    blank.name = "sdb2";
+    blank.diskNumber = 1;
+    blank.driveType = platform::kDriveFixed;
+    inventory.volumes = {data, blank};
+  }
+
+  LinuxShell shell() {
+    return LinuxShell([this]() { return inventory; },
+                      [this](const std::string& path) -> std::optional<FileSystemFacts> {
+                        probed.push_back(path);
+                        if (path == "/dev/sdb1") return FileSystemFacts{"vfat", "DATA"};
+                        return std::nullopt;
+                      },
+                      [this](const std::string& address) {
+                        links.push_back(address);
+                        return true;
+                      });
+  }
+
+  static std::uint64_t freeOf(const std::string& path) {
+    struct statvfs info {};
+    EXPECT_EQ(::statvfs(path.c_str(), &info), 0);
+    return static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize;
+  }
+
+  std::string mounted;
+  Inventory inventory;
+  std::vector<std::string> probed;
+  std::vector<std::string> links;
+};
+
+TEST_F(LinuxShellTest, LabelIsTheFileSystemLabelThenTheDeviceName) {
+  auto s = shell();
+  const auto d = s.volumeLabel('d');
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ(d.value, "DATA (sdb1)");
+  EXPECT_EQ(probed, std::vector<std::string>{"/dev/sdb1"});
+  // No file system or no label: still the device's name.
+  const auto e = s.volumeLabel('E');
+  ASSERT_TRUE(e.ok());
+  EXPECT_EQ(e.value, "(sdb2)");
+  EXPECT_EQ(s.volumeLabel('F').error, static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_EQ(volumeLabelText("My Disk", "loop0p1"), "My Disk (loop0p1)");
+}
+
+TEST_F(LinuxShellTest, FreeSpaceOfALetterIsThatOfItsMountPointAndAnUnmountedVolumeHasNone) {
+  auto s = shell();
+  const auto d = s.freeBytes("D:\\");
+  ASSERT_TRUE(d.ok());
+  // Free space moves while other programs run; the same file system gives the same order.
+  EXPECT_NEAR(static_cast<double>(d.value), static_cast<double>(freeOf(mounted)), 64.0 * 1024 * 1024);
+  EXPECT_FALSE(s.freeBytes("E:\\").ok());
+  EXPECT_FALSE(s.freeBytes("Q:\\").ok());
+  EXPECT_FALSE(s.freeBytes("").ok());
+}
+
+TEST_F(LinuxShellTest, FreeSpaceOfAPathIsItsOwnFileSystemEvenBeforeTheFileExists) {
+  auto s = shell();
+  const std::string file = (fs::temp_directory_path() / "no-such-folder" / "image.dskraw").string();
+  EXPECT_EQ(s.volumeRootOf(file), file);
+  const auto result = s.freeBytes(file);
+  ASSERT_TRUE(result.ok());
+  EXPECT_NEAR(static_cast<double>(result.value), static_cast<double>(freeOf(fs::temp_directory_path().string())),
+              64.0 * 1024 * 1024);
+}
+
+TEST_F(LinuxShellTest, DriveTypesComeFromTheInventory) {
+  auto s = shell();
+  EXPECT_EQ(s.driveType(3), platform::kDriveRemovable);
+  EXPECT_EQ(s.driveType(4), platform::kDriveFixed);
+  EXPECT_EQ(s.driveType(0), platform::kDriveNoRootDir);
+  EXPECT_EQ(s.driveType(25), platform::kDriveNoRootDir);
+  EXPECT_EQ(s.driveType(26), platform::kDriveNoRootDir);
+  EXPECT_EQ(s.driveType(-1), platform::kDriveNoRootDir);
+}
+
+TEST_F(LinuxShellTest, LinksGoToTheOpenerAsTheyAre) {
+  auto s = shell();
+  s.openLink("https://example.org/a b?x=1&y='2'");
+  EXPECT_EQ(links, std::vector<std::string>{"https://example.org/a b?x=1&y='2'"});
+}
+
+TEST(LetterOfRootTest, OnlyDriveRootsAreLetters) {
+  EXPECT_EQ(letterOfRoot("d:\\"), 'D');
+  EXPECT_EQ(letterOfRoot("C:"), 'C');
+  EXPECT_EQ(letterOfRoot("C:\\x"), std::nullopt);
+  EXPECT_EQ(letterOfRoot("/mnt"), std::nullopt);
+  EXPECT_EQ(letterOfRoot("1:\\"), std::nullopt);
+  EXPECT_EQ(letterOfRoot(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace linuxplatform

@@ -1,0 +1,51 @@
+#include "platform/linux/process_spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace linuxplatform {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool appears(const fs::path& path) {
+  for (int i = 0; i < 500; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ProcessSpawnTest, AnArgumentReachesTheProgramAsOneArgumentWithoutAShell) {
+  const fs::path dir = fs::temp_directory_path() / ("sektoro-spawn-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // A shell would split this, run the second command and expand the variable.
+  const std::string name = "a b; touch injected $HOME 'q'";
+  ASSERT_TRUE(spawnDetached({"touch", (dir / name).string()}, std::nullopt));
+  EXPECT_TRUE(appears(dir / name));
+  EXPECT_FALSE(fs::exists(dir / "injected"));
+  EXPECT_FALSE(fs::exists("injected"));
+  fs::remove_all(dir);
+}
+
+TEST(ProcessSpawnTest, AProgramThatIsNotThereIsReported) {
+  EXPECT_FALSE(spawnDetached({"sektoro-no-such-program"}, std::nullopt));
+  EXPECT_FALSE(spawnDetached({}, std::nullopt));
+  EXPECT_EQ(runAndWait({"sektoro-no-such-program"}), std::nullopt);
+  EXPECT_FALSE(findInPath("sektoro-no-such-program"));
+  EXPECT_TRUE(findInPath("sh"));
+}
+
+TEST(ProcessSpawnTest, RunAndWaitGivesTheExitStatus) {
+  EXPECT_EQ(runAndWait({"true"}), 0);
+  EXPECT_EQ(runAndWait({"sh", "-c", "exit 3"}), 3);
+}
+
+}  // namespace
+}  // namespace linuxplatform
