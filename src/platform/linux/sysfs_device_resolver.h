@@ -1,0 +1,41 @@
+#pragma once
+// Maps the logic's device names to the machine's block devices, by the inventory of the moment.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/device_io.h"
+#include "platform/linux/block_inventory.h"
+
+namespace linuxplatform {
+
+struct ResolvedDevice {
+  std::string kernelName;                 // e.g. loop3p1
+  std::string path;                       // /dev/loop3p1
+  std::optional<std::uint32_t> diskNumber;  // the PhysicalDrive it is or lies on
+  bool isVolume = false;
+};
+
+// PhysicalDriveN: the N-th whole disk; CdRomN: srN; L: the volume with that letter. ENOENT for a
+// name that is not there now.
+platform::Result<ResolvedDevice> resolveDeviceName(const Inventory& inventory, const std::string& name);
+
+using PathOpener = std::function<platform::Result<platform::BlockHandlePtr>(const std::string& path, platform::OpenMode)>;
+using InventoryScan = std::function<Inventory()>;
+
+class SysfsDeviceResolver {
+ public:
+  SysfsDeviceResolver(InventoryScan scan, PathOpener opener);
+  virtual ~SysfsDeviceResolver() = default;
+
+  platform::Result<ResolvedDevice> resolve(const std::string& deviceName) const;
+  platform::Result<platform::BlockHandlePtr> openResolved(const ResolvedDevice& device, platform::OpenMode mode) const;
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, platform::OpenMode mode);
+
+ private:
+  InventoryScan scan_;
+  PathOpener opener_;
+};
+
+}  // namespace linuxplatform
