@@ -65,6 +65,15 @@ platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openDevice(const
                                                                          platform::OpenMode mode) {
   const auto resolved = resolve(deviceName);
   if (!resolved.ok()) return platform::Result<platform::BlockHandlePtr>::failure(resolved.error);
+  const bool writes = mode == platform::OpenMode::ReadWriteShared || mode == platform::OpenMode::WriteImage;
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    const auto seen = lastRead_.find(deviceName);
+    if (writes && seen != lastRead_.end() && seen->second != resolved.value.kernelName) {
+      return platform::Result<platform::BlockHandlePtr>::failure(ENODEV);
+    }
+    if (!writes) lastRead_[deviceName] = resolved.value.kernelName;
+  }
   return openResolved(resolved.value, mode);
 }
 

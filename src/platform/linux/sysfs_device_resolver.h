@@ -2,6 +2,8 @@
 // Maps the logic's device names to the machine's block devices, by the inventory of the moment.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,10 @@ platform::Result<ResolvedDevice> resolveDeviceName(const Inventory& inventory, c
 using PathOpener = std::function<platform::Result<platform::BlockHandlePtr>(const std::string& path, platform::OpenMode)>;
 using InventoryScan = std::function<Inventory()>;
 
+// Names are worked out afresh at every open. Numbers and letters move when devices come or go, so
+// a name opened for writing must still mean the device it meant when it was last opened for
+// reading (the list the user chose from): otherwise the open is refused with ENODEV rather than
+// writing to another device.
 class SysfsDeviceResolver {
  public:
   SysfsDeviceResolver(InventoryScan scan, PathOpener opener);
@@ -36,6 +42,8 @@ class SysfsDeviceResolver {
  private:
   InventoryScan scan_;
   PathOpener opener_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> lastRead_;  // name -> kernel name when last opened for reading
 };
 
 }  // namespace linuxplatform

@@ -149,5 +149,30 @@ TEST_F(ResolverTest, OpenFailuresAndUnknownNamesCarryTheirCode) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(ResolverTest, AWriteIsRefusedWhenTheNameNowMeansAnotherDeviceThanWhenItWasListed) {
+  auto r = resolver();
+  ASSERT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadShared).ok());
+  ASSERT_TRUE(r.openDevice("\\\\.\\E:", platform::OpenMode::ReadShared).ok());
+  // A disk that sorts first appears: every number and letter after it moves.
+  inventory.disks = {{0, "loop0"}, {1, "loop1"}, {2, "sda"}};
+  VolumeInfo moved;
+  moved.letter = 'E';
+  moved.name = "loop0p1";
+  moved.diskNumber = 0;
+  inventory.volumes[2] = moved;
+  opened.clear();
+  EXPECT_EQ(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadWriteShared).error,
+            static_cast<platform::ErrorCode>(ENODEV));
+  EXPECT_EQ(r.openDevice("\\\\.\\E:", platform::OpenMode::ReadWriteShared).error,
+            static_cast<platform::ErrorCode>(ENODEV));
+  EXPECT_TRUE(opened.empty());
+  // A name that still means what it meant, or was never listed, opens.
+  EXPECT_TRUE(r.openDevice("\\\\.\\C:", platform::OpenMode::ReadWriteShared).ok());
+  // Listing again makes the new meaning the one chosen from.
+  ASSERT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadShared).ok());
+  EXPECT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadWriteShared).ok());
+  EXPECT_EQ(opened.back().first, "/dev/loop0");
+}
+
 }  // namespace
 }  // namespace linuxplatform
