@@ -1,0 +1,44 @@
+#include "support/guarded_device_io.h"
+
+#include <cerrno>
+
+namespace testsupport {
+
+GuardedDeviceIo::GuardedDeviceIo(platform::DeviceIo& inner, WritePolicy mayWrite)
+    : inner_(inner), mayWrite_(std::move(mayWrite)) {}
+
+platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::open(const std::string& name, platform::OpenMode mode) {
+  if (writes(mode)) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (!mayWrite_(name)) {
+      refused_.push_back(name);
+      return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
+    }
+    writeOpens_.push_back({name, mode});
+  }
+  return inner_.open(name, mode);
+}
+
+platform::ErrorCode GuardedDeviceIo::createEmpty(const std::string& path) {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (!mayWrite_(path)) {
+      refused_.push_back(path);
+      return EACCES;
+    }
+    writeOpens_.push_back({path, platform::OpenMode::WriteImage});
+  }
+  return inner_.createEmpty(path);
+}
+
+std::vector<GuardedDeviceIo::Record> GuardedDeviceIo::writeOpens() const {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return writeOpens_;
+}
+
+std::vector<std::string> GuardedDeviceIo::refused() const {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return refused_;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,45 @@
+#pragma once
+// Wraps a real device port for tests: every open is recorded, and nothing the test did not make
+// can be opened for writing or created (such an open fails with EACCES and is recorded as
+// refused, so the test can fail on it).
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/device_io.h"
+
+namespace testsupport {
+
+class GuardedDeviceIo : public platform::DeviceIo {
+ public:
+  // Whether the name (a device name or a file path) may be written.
+  using WritePolicy = std::function<bool(const std::string& name)>;
+
+  GuardedDeviceIo(platform::DeviceIo& inner, WritePolicy mayWrite);
+
+  platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
+  platform::ErrorCode createEmpty(const std::string& path) override;
+  bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
+  std::string systemMessage(platform::ErrorCode code) override { return inner_.systemMessage(code); }
+
+  struct Record {
+    std::string name;
+    platform::OpenMode mode;
+  };
+  [[nodiscard]] std::vector<Record> writeOpens() const;  // granted, in order; creations as WriteImage
+  [[nodiscard]] std::vector<std::string> refused() const;
+
+  static bool writes(platform::OpenMode mode) {
+    return mode == platform::OpenMode::ReadWriteShared || mode == platform::OpenMode::WriteImage;
+  }
+
+ private:
+  platform::DeviceIo& inner_;
+  WritePolicy mayWrite_;
+  mutable std::mutex mutex_;
+  std::vector<Record> writeOpens_;
+  std::vector<std::string> refused_;
+};
+
+}  // namespace testsupport
