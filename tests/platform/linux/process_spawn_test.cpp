@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -31,6 +35,36 @@ TEST(ProcessSpawnTest, AnArgumentReachesTheProgramAsOneArgumentWithoutAShell) {
   EXPECT_TRUE(appears(dir / name));
   EXPECT_FALSE(fs::exists(dir / "injected"));
   EXPECT_FALSE(fs::exists("injected"));
+  fs::remove_all(dir);
+}
+
+// Run as root on behalf of a desktop user, a program we start (the browser) runs as that user.
+TEST(ProcessSpawnTest, RunsAsTheInvokingUserWhenRootActsForThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody here";
+  const char* before = std::getenv("PKEXEC_UID");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("PKEXEC_UID", std::to_string(nobody->pw_uid).c_str(), 1);
+  const auto user = invokingDesktopUser();
+  if (before != nullptr) {
+    ::setenv("PKEXEC_UID", saved.c_str(), 1);
+  } else {
+    ::unsetenv("PKEXEC_UID");
+  }
+  ASSERT_TRUE(user.has_value());
+  EXPECT_EQ(user->uid, nobody->pw_uid);
+  EXPECT_EQ(user->name, "nobody");
+
+  const fs::path dir = fs::temp_directory_path() / ("sektoro-asuser-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::all);
+  ASSERT_TRUE(spawnDetached({"touch", (dir / "made").string()}, user));
+  ASSERT_TRUE(appears(dir / "made"));
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "made").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, nobody->pw_uid);
   fs::remove_all(dir);
 }
 
