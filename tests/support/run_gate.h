@@ -13,10 +13,9 @@ namespace testsupport {
 class RunGate {
  public:
   // Wraps worker's run handler; counts its calls.
-  explicit RunGate(worker::TIdThreadComponent& worker) {
-    worker::TIdThreadComponent::TRunEvent inner = worker.OnRun;
-    worker.OnRun = [this, inner](worker::TIdThreadComponent* sender) {
-      inner(sender);
+  explicit RunGate(worker::TIdThreadComponent& worker) : worker_(worker), inner_(worker.OnRun) {
+    worker.OnRun = [this](worker::TIdThreadComponent* sender) {
+      inner_(sender);
       std::unique_lock lock(mutex_);
       ++calls_;
       changed_.notify_all();
@@ -25,6 +24,11 @@ class RunGate {
       if (permits_ > 0) --permits_;
     };
   }
+  // Puts the run handler back; the worker must have ended.
+  ~RunGate() { worker_.OnRun = inner_; }
+  RunGate(const RunGate&) = delete;
+  RunGate& operator=(const RunGate&) = delete;
+
   // Lets the worker go on after n more run calls.
   void allow(int n = 1) {
     const std::lock_guard lock(mutex_);
@@ -43,6 +47,8 @@ class RunGate {
   }
 
  private:
+  worker::TIdThreadComponent& worker_;
+  worker::TIdThreadComponent::TRunEvent inner_;
   std::mutex mutex_;
   std::condition_variable changed_;
   int permits_ = 0;
