@@ -160,6 +160,7 @@ TEST_F(DiskList, RefreshOnEitherPageResetsBothPages) {
     EXPECT_EQ(form->image1.Text.get(), "*.dskraw");
     EXPECT_FALSE(form->start0.Enabled);
     EXPECT_FALSE(form->start1.Enabled);
+    EXPECT_FALSE(form->saveas0.Enabled);
     EXPECT_EQ(captions0(), (std::vector<std::string>{"00000", "00000000000", "00000", "00000", "000000000000000"}));
     EXPECT_EQ(captions1(), (std::vector<std::string>{"00000", "00000000000", "00000", "00000", "000000000000000"}));
     EXPECT_EQ(form->imagesize1.Caption.get(), "00000");
