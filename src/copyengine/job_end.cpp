@@ -44,10 +44,8 @@ void TForm1::thread0Terminate(vcl::TObject*) {
   endJob(
       *this,
       [this]() {
-        drive0.Text = kSelectPartition;
-        drivechosen0 = 0;
+        resetdevicechoice(0);
         image0.Text = kImageMask;
-        imagechosen0 = 0;
         for (vcl::TButton* button : {&start0, &saveas0, &cancel0}) button->Enabled = false;
         sectors0.Caption = kZero11;
         sizeinbytes0.Caption = kZero15;
@@ -60,10 +58,8 @@ void TForm1::thread1Terminate(vcl::TObject*) {
   endJob(
       *this,
       [this]() {
-        drive1.Text = kSelectPartition;
-        drivechosen1 = 0;
+        resetdevicechoice(1);
         image1.Text = kImageMask;
-        imagechosen1 = 0;
         for (vcl::TButton* button : {&start1, &cancel1}) button->Enabled = false;
         sectors1.Caption = kZero11;
         sizeinbytes1.Caption = kZero15;
@@ -77,10 +73,8 @@ void TForm1::thread2Terminate(vcl::TObject*) {
   endJob(
       *this,
       [this]() {
-        drive2.Text = kSelectDisc;
-        drivechosen2 = 0;
+        resetdevicechoice(2);
         image2.Text = kIsoMask;
-        imagechosen2 = 0;
         for (vcl::TButton* button : {&start2, &saveas2, &cancel2}) button->Enabled = false;
         sectors2.Caption = kZero11;
         sizeinbytes2.Caption = kZero15;

@@ -96,7 +96,8 @@ TEST_F(CancelTest, CloseRequestDuringAJobEndsItThroughItsEndHandler) {
   RunGate gate(form->thread0);
   startHeldSave(gate);
   form->Timer1.fire();
-  form->thread0.Stop();
+  form->Close();
+  EXPECT_FALSE(form->windowclosed);  // refused once: the job ends first
   runToEnd();
   EXPECT_EQ(fake.devices.find("D:\\a.dskraw")->length, 80u * 512);
   EXPECT_EQ(clock(), "00:00:00");
