@@ -9,6 +9,7 @@
 
 #include "platform/device_io.h"
 #include "platform/linux/block_inventory.h"
+#include "platform/linux/device_resolver.h"
 
 namespace linuxplatform {
 
@@ -30,14 +31,13 @@ using InventoryScan = std::function<Inventory()>;
 // a name opened for writing must still mean the device it meant when it was last opened for
 // reading (the list the user chose from): otherwise the open is refused with ENODEV rather than
 // writing to another device.
-class SysfsDeviceResolver {
+class SysfsDeviceResolver : public DeviceResolver {
  public:
   SysfsDeviceResolver(InventoryScan scan, PathOpener opener);
-  virtual ~SysfsDeviceResolver() = default;
 
   platform::Result<ResolvedDevice> resolve(const std::string& deviceName) const;
   platform::Result<platform::BlockHandlePtr> openResolved(const ResolvedDevice& device, platform::OpenMode mode) const;
-  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, platform::OpenMode mode);
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, platform::OpenMode mode) override;
 
  private:
   InventoryScan scan_;

@@ -1,0 +1,164 @@
+#pragma once
+// The main window on the real Linux platform (devices, volumes, labels, free space), with scripted
+// dialogs and a power double. Writes can reach only the devices the test made (by their kernel
+// names) and files under the test's own folders; any other write open is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_dialogs.h"
+#include "platform/fake/fake_power.h"
+#include "platform/fake/fake_recording.h"
+#include "platform/linux/device_resolver.h"
+#include "platform/linux/fd_handle.h"
+#include "platform/linux/linux_device_io.h"
+#include "platform/linux/linux_shell.h"
+#include "platform/linux/sysfs_device_resolver.h"
+#include "platform/linux/sysfs_scan.h"
+#include "platform/vcl/forms.h"
+#include "support/guarded_device_io.h"
+#include "support/loop_device.h"
+#include "ui/faqja1.h"
+#include "ui/izoti.h"
+
+namespace linuxtests {
+
+// Resolves each name once and opens exactly what it resolved to, so the check and the open
+// cannot disagree; writes go only to the allowed kernel names.
+class GuardedResolver : public linuxplatform::DeviceResolver {
+ public:
+  GuardedResolver(linuxplatform::SysfsDeviceResolver& inner, const std::set<std::string>& allowed,
+                  std::vector<std::string>& refused)
+      : inner_(inner), allowed_(allowed), refused_(refused) {}
+
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, platform::OpenMode mode) override {
+    if (!testsupport::GuardedDeviceIo::writes(mode)) return inner_.openDevice(deviceName, mode);
+    const auto resolved = inner_.resolve(deviceName);
+    if (!resolved.ok()) return platform::Result<platform::BlockHandlePtr>::failure(resolved.error);
+    if (allowed_.count(resolved.value.kernelName) == 0) {
+      refused_.push_back(deviceName + " (" + resolved.value.kernelName + ")");
+      return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
+    }
+    written.push_back(resolved.value.kernelName);
+    return inner_.openResolved(resolved.value, mode);
+  }
+
+  std::vector<std::string> written;  // kernel names opened for writing
+
+ private:
+  linuxplatform::SysfsDeviceResolver& inner_;
+  const std::set<std::string>& allowed_;
+  std::vector<std::string>& refused_;
+};
+
+class LinuxFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = testsupport::loopDevicesUnavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    vcl::Application = &application;
+  }
+
+  void TearDown() override {
+    if (form) {
+      form->windDown();
+      form.reset();
+    }
+    about.reset();
+    vcl::Application = nullptr;
+    // Whatever happened, nothing else was opened for writing. (A restore onto a disk asks every
+    // volume for its extents through a write open; those of other devices are refused here and
+    // count as volumes on other disks.)
+    for (const auto& name : resolver.written) EXPECT_EQ(allowedDevices.count(name), 1u) << name;
+    for (const auto& w : guarded.writeOpens()) {
+      EXPECT_TRUE(w.name.rfind("\\\\.\\", 0) == 0 || ownPath(w.name)) << w.name;
+    }
+  }
+
+  // A loop device of the test's own: it may be written, it and its partitions.
+  testsupport::LoopDevice& makeLoop(std::uint64_t size, std::uint32_t sectorSize = 512) {
+    loops.push_back(std::make_unique<testsupport::LoopDevice>(size, sectorSize));
+    allowedDevices.insert(loops.back()->name());
+    for (int i = 1; i <= 4; ++i) allowedDevices.insert(loops.back()->partitionName(i));
+    return *loops.back();
+  }
+
+  void createAndShow() {
+    form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{guarded, shell, power, recording});
+    about = std::make_unique<izoti::TForm2>(nullptr, shell);
+    form->Form2 = about.get();
+    application.MainForm = form.get();
+    form->create();
+    form->Show();
+  }
+
+  void waitForJobEnd() {
+    auto* f = form.get();
+    application.waitUntil([f]() { return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active(); });
+  }
+
+  // The number the scan gives the test's device, or -1 past the ten the lists try.
+  static int diskNumberOf(const testsupport::LoopDevice& loop) {
+    const auto inventory = linuxplatform::scanInventory();
+    for (const auto& disk : inventory.disks) {
+      if (disk.name == loop.name()) return disk.number;
+    }
+    return -1;
+  }
+  static char letterOf(const std::string& kernelName) {
+    const auto inventory = linuxplatform::scanInventory();
+    const auto* volume = inventory.volumeByName(kernelName);
+    return volume == nullptr ? '\0' : volume->letter;
+  }
+
+  // The row of combo whose text starts with prefix, or -1.
+  static int rowStartingWith(const vcl::TComboBox& combo, const std::string& prefix) {
+    for (int i = 0; i < combo.Items.Count(); ++i) {
+      if (combo.Items[i].rfind(prefix, 0) == 0) return i;
+    }
+    return -1;
+  }
+  // The row of the test's disk: "PhysicalDriveN" and its three spaces.
+  int diskRow(const vcl::TComboBox& combo, const testsupport::LoopDevice& loop) {
+    const int number = diskNumberOf(loop);
+    if (number < 0 || number > 9) return -1;
+    return rowStartingWith(combo, "PhysicalDrive" + std::to_string(number) + "   ");
+  }
+  int volumeRow(const vcl::TComboBox& combo, const std::string& kernelName) {
+    const char letter = letterOf(kernelName);
+    if (letter == '\0') return -1;
+    return rowStartingWith(combo, std::string(1, letter) + ":  ");
+  }
+
+  bool ownPath(const std::string& path) const {
+    return std::any_of(loops.begin(), loops.end(),
+                       [&](const auto& loop) { return path.rfind(loop->folder() + "/", 0) == 0; }) ||
+           std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return path.rfind(f + "/", 0) == 0; });
+  }
+
+  fake::FakeDialogs dialogs;
+  vcl::TApplication application{dialogs, nullptr};
+  std::set<std::string> allowedDevices;
+  std::vector<std::string> folders;  // further folders of the test's own
+  std::vector<std::string> refused;
+  linuxplatform::SysfsDeviceResolver sysfs{linuxplatform::scanInventory, linuxplatform::openPath};
+  GuardedResolver resolver{sysfs, allowedDevices, refused};
+  linuxplatform::LinuxDeviceIo io{resolver};
+  testsupport::GuardedDeviceIo guarded{io, [this](const std::string& name) {
+                                         // Device names are checked by the resolver, by what they mean.
+                                         return name.rfind("\\\\.\\", 0) == 0 || ownPath(name);
+                                       }};
+  linuxplatform::LinuxShell shell;
+  fake::FakePower power;
+  fake::FakeRecordingService recording;
+  std::unique_ptr<faqja1::TForm1> form;
+  std::unique_ptr<izoti::TForm2> about;
+  // The windows are gone in TearDown, so every handle on these is closed before they go.
+  std::vector<std::unique_ptr<testsupport::LoopDevice>> loops;
+};
+
+}  // namespace linuxtests

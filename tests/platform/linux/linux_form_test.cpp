@@ -1,0 +1,164 @@
+// The main window on the real Linux platform over loop devices the tests make: what the lists
+// show, a save, a restore over a mounted partition, and a destination too small.
+#include <sys/statvfs.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "linux_form_fixture.h"
+
+namespace linuxtests {
+namespace {
+
+using testsupport::LoopDevice;
+
+constexpr const char* kCompleted = "Clone process completed successfully.";
+
+// Skips, saying why, when the lists cannot show the device (more than ten disks here).
+#define REQUIRE_ROW(row, what)                                                               \
+  if ((row) < 0) GTEST_SKIP() << what << " is not among the rows (too many disks on this machine?)"
+
+TEST_F(LinuxFormTest, LoopDevicesOf512And4096ByteSectorsAreListedWithTheirTrueFigures) {
+  LoopDevice& small = makeLoop(48ull << 20, 512);
+  LoopDevice& big = makeLoop((64ull << 20) + 4096 * 3, 4096);
+  createAndShow();
+
+  struct Expect {
+    LoopDevice* loop;
+    std::uint64_t sectorSize;
+  };
+  for (const Expect& e : {Expect{&small, 512}, Expect{&big, 4096}}) {
+    SCOPED_TRACE(e.loop->name());
+    const int row = diskRow(form->drive0, *e.loop);
+    REQUIRE_ROW(row, e.loop->name());
+    EXPECT_EQ(form->drive0.Items[row], "PhysicalDrive" + std::to_string(diskNumberOf(*e.loop)) + "   0 GB");
+    EXPECT_EQ(form->drive1.Items[row], form->drive0.Items[row]);
+    form->drive0.userPick(row);
+    EXPECT_EQ(form->bytepersector0.Caption.get(), std::to_string(e.sectorSize));
+    EXPECT_EQ(form->sectors0.Caption.get(), std::to_string(e.loop->size() / e.sectorSize));
+    EXPECT_EQ(form->sizeinbytes0.Caption.get(), std::to_string(e.loop->size()));
+    EXPECT_EQ(form->drivesize0.Caption.get(), "0");
+  }
+  // Listing opens for reading only.
+  EXPECT_TRUE(guarded.writeOpens().empty());
+}
+
+TEST_F(LinuxFormTest, PartitionsAppearAsLetteredVolumesWithLabelsAndFreeSpaceWhenMounted) {
+  // Sparse: a 2 GiB file system costs only what mkfs writes.
+  LoopDevice& loop = makeLoop(2500ull << 20);
+  loop.partition("label: dos\n,2G,83\n,,83\n");
+  loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKBIG");
+  loop.makeFileSystem(loop.partitionPath(2), "vfat", "SEKFAT");
+  const std::string mounted = loop.mount(loop.partitionPath(1));
+  createAndShow();
+
+  const int first = volumeRow(form->drive0, loop.partitionName(1));
+  const int second = volumeRow(form->drive0, loop.partitionName(2));
+  REQUIRE_ROW(first, loop.partitionName(1));
+  REQUIRE_ROW(second, loop.partitionName(2));
+  const char letter1 = letterOf(loop.partitionName(1));
+  const char letter2 = letterOf(loop.partitionName(2));
+  EXPECT_EQ(form->drive0.Items[first], std::string(1, letter1) + ":  SEKBIG (" + loop.partitionName(1) + ")");
+  EXPECT_EQ(form->drive0.Items[second], std::string(1, letter2) + ":  SEKFAT (" + loop.partitionName(2) + ")");
+  // The partitioned device itself is a disk row, not a volume.
+  EXPECT_GE(diskRow(form->drive0, loop), 0);
+
+  struct statvfs info {};
+  ASSERT_EQ(::statvfs(mounted.c_str(), &info), 0);
+  const std::uint64_t freeGb = static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize >> 30;
+  ASSERT_GE(freeGb, 1u);
+  form->drive0.userPick(first);
+  EXPECT_EQ(form->freespace0.Caption.get(), std::to_string(freeGb));
+  EXPECT_EQ(form->bytepersector0.Caption.get(), "512");
+  EXPECT_EQ(form->sizeinbytes0.Caption.get(), std::to_string(2ull << 30));
+  EXPECT_EQ(form->drivesize0.Caption.get(), "2");
+  // Not mounted: no free space to show.
+  form->drive0.userPick(second);
+  EXPECT_EQ(form->freespace0.Caption.get(), "0");
+  EXPECT_EQ(form->sizeinbytes0.Caption.get(), std::to_string((2500ull << 20) - (2ull << 30) - (1ull << 20)));
+}
+
+TEST_F(LinuxFormTest, SaveOfALoopDeviceGivesAByteIdenticalImage) {
+  LoopDevice& loop = makeLoop(64ull << 20);
+  loop.fillPattern(7);
+  createAndShow();
+  const int row = diskRow(form->drive0, loop);
+  REQUIRE_ROW(row, loop.name());
+  form->drive0.userPick(row);
+
+  const std::string chosen = loop.folder() + "/saved";
+  dialogs.fileAnswers.push_back(chosen);
+  form->saveas0.Click();
+  ASSERT_EQ(form->image0.Text.get(), chosen + ".dskraw");
+  ASSERT_TRUE(form->start0.Enabled.get());
+  form->start0.Click();
+  waitForJobEnd();
+
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kCompleted});
+  const auto image = testsupport::fileContents(chosen + ".dskraw");
+  ASSERT_EQ(image.size(), loop.size());
+  EXPECT_TRUE(image == loop.contents()) << "the image differs from the device";
+  // The source was only read; the image was the one thing written.
+  for (const auto& w : guarded.writeOpens()) EXPECT_EQ(w.name, chosen + ".dskraw");
+  EXPECT_TRUE(resolver.written.empty());
+}
+
+TEST_F(LinuxFormTest, RestoreOntoADiskWithAMountedPartitionUnmountsItAndWritesTheImageExactly) {
+  LoopDevice& loop = makeLoop(64ull << 20);
+  loop.partition("label: dos\n,32M,83\n");
+  loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKMOUNTED");
+  const std::string mounted = loop.mount(loop.partitionPath(1));
+  const std::string imagePath = loop.folder() + "/image.dskraw";
+  {
+    const auto bytes = testsupport::patternBytes(11, loop.size());
+    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+  }
+  createAndShow();
+  form->TabControl1.userSelect(1);
+  const int row = diskRow(form->drive1, loop);
+  REQUIRE_ROW(row, loop.name());
+  form->drive1.userPick(row);
+  dialogs.fileAnswers.push_back(imagePath);
+  form->browse1.Click();
+  ASSERT_EQ(form->imagesizebyte1.Caption.get(), std::to_string(loop.size()));
+  ASSERT_TRUE(form->start1.Enabled.get());
+  form->start1.Click();  // same size: no question
+  waitForJobEnd();
+
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kCompleted});
+  EXPECT_FALSE(LoopDevice::isMounted(mounted));
+  EXPECT_TRUE(loop.contents() == testsupport::fileContents(imagePath)) << "the device differs from the image";
+  // The disk and its partition were the only devices opened for writing.
+  EXPECT_FALSE(resolver.written.empty());
+  for (const auto& name : resolver.written) EXPECT_TRUE(name == loop.name() || name == loop.partitionName(1)) << name;
+}
+
+TEST_F(LinuxFormTest, SaveIntoAFileSystemTooSmallEndsWithTheSystemsTextForAFullDisk) {
+  LoopDevice& source = makeLoop(64ull << 20);
+  source.fillPattern(3);
+  LoopDevice& small = makeLoop(8ull << 20);
+  small.makeFileSystem(small.path(), "ext4", "SEKSMALL");
+  const std::string mounted = small.mount(small.path());
+  folders.push_back(mounted);
+  createAndShow();
+  const int row = diskRow(form->drive0, source);
+  REQUIRE_ROW(row, source.name());
+  form->drive0.userPick(row);
+  // Save As refuses a destination with less than the source's whole GB free (0 here, as both are
+  // below 1 GB); a file system that fills during the copy is what this is about, so the file is
+  // named directly, as Save As would have written it.
+  form->image0.Text = mounted + "/full.dskraw";
+  ASSERT_TRUE(form->start0.Enabled.get());
+  form->start0.Click();
+  waitForJobEnd();
+
+  const std::vector<std::string> texts = dialogs.texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind(std::strerror(ENOSPC), 0), 0u) << texts[0];
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), kCompleted), texts.end());
+  EXPECT_EQ(dialogs.shown.front().caption, "Sektoro");
+}
+
+}  // namespace
+}  // namespace linuxtests
