@@ -89,8 +89,8 @@ void TForm1::threadrecRun(TIdThreadComponent* Sender) {
           // A close that came before the write began has nothing to cancel yet: skip the write.
           if (!Sender->StopRequested()) {
             const platform::ServiceStatus written = datawriter->write(*isostream);
-            // A write ended by the close of the window is no failure to report.
-            if (!Sender->StopRequested()) failure.note(written);
+            // A write cancelled by the close of the window is no failure to report.
+            if (!written.cancelled) failure.note(written);
           }
         }
       }

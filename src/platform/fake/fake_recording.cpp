@@ -120,7 +120,7 @@ class Writer : public platform::DataWriter {
       case Outcome::Failure: return ServiceStatus::failure(r->failureText);
       case Outcome::WaitForCancel:
         service_.waitForCancel();
-        return ServiceStatus::failure("The write was cancelled.");
+        return ServiceStatus::cancelledOnRequest("The write was cancelled.");
     }
     return {};
   }
@@ -186,6 +186,7 @@ class Eraser : public platform::DiscEraser {
 }  // namespace
 
 ServiceResult<std::vector<std::string>> FakeRecordingService::recorderIds() {
+  log("recorderIds");
   std::vector<std::string> ids;
   for (const auto& r : recorders) ids.push_back(r.uniqueId);
   return {{}, ids};
@@ -205,6 +206,9 @@ ServiceResult<std::unique_ptr<platform::DiscEraser>> FakeRecordingService::makeE
 
 ServiceResult<std::unique_ptr<platform::IsoStream>> FakeRecordingService::openIsoStream(const std::string& path) {
   log("openIsoStream(" + path + ")");
+  if (std::find(unreadableIsos.begin(), unreadableIsos.end(), path) != unreadableIsos.end()) {
+    return {ServiceStatus::failure("The system cannot find the file specified."), nullptr};
+  }
   return {{}, std::make_unique<Stream>(*this, path)};
 }
 

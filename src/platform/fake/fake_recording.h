@@ -34,9 +34,11 @@ struct FakeRecorder {
 class FakeRecordingService : public platform::RecordingService {
  public:
   std::vector<FakeRecorder> recorders;
-  // Every call made on the service's objects, e.g. "setForceOverwrite(1)", in order.
+  // Every call made on the service and its objects, e.g. "setForceOverwrite(1)", in order.
   std::vector<std::string> calls;
   std::string clientNameSeen;
+  // ISO paths that cannot be opened as a stream.
+  std::vector<std::string> unreadableIsos;
   bool writeRunning = false;  // true while a write waits for its cancel
 
   platform::ServiceResult<std::vector<std::string>> recorderIds() override;
