@@ -18,10 +18,6 @@ namespace {
 constexpr const char* kNoRecorder = "No recorder has been set for the write.";
 constexpr const char* kCancelled = "The write was cancelled.";
 constexpr std::int64_t kSectorBytes = 2048;
-// The fifo between the file and the drive: 2048 blocks of 2048 bytes, so short stalls of the
-// file system do not reach the drive.
-constexpr int kFifoChunkBytes = 2048;
-constexpr int kFifoChunks = 2048;
 
 struct DiscDeleter {
   void operator()(burn::burn_disc* d) const { burn::burn_disc_free(d); }
@@ -39,13 +35,13 @@ struct OptionsDeleter {
   void operator()(burn::burn_write_opts* o) const { burn::burn_write_opts_free(o); }
 };
 
-// Everything one write needs; members go in reverse order, the fifo first and the disc last.
+// Everything one write needs; members go in reverse order, the disc last. The file is read
+// without libburn's fifo: its thread outlives the write and upsets the next drive scan.
 struct WriteJob {
   std::unique_ptr<burn::burn_disc, DiscDeleter> disc{burn::burn_disc_create()};
   std::unique_ptr<burn::burn_session, SessionDeleter> session{burn::burn_session_create()};
   std::unique_ptr<burn::burn_track, TrackDeleter> track{burn::burn_track_create()};
   std::unique_ptr<burn::burn_source, SourceDeleter> file;
-  std::unique_ptr<burn::burn_source, SourceDeleter> fifo;
   std::unique_ptr<burn::burn_write_opts, OptionsDeleter> options;
 };
 
@@ -142,8 +138,9 @@ ServiceStatus LibburnDataWriter::write(platform::IsoStream& stream) {
   if (iso == nullptr) return ServiceStatus::failure("The ISO file has not been opened.");
   WriteJob job;
   burn::burn_drive* d = nullptr;
+  std::string startComplaint;
   {
-    const std::lock_guard guard(library_.lock());
+    std::unique_lock guard(library_.lock());
     d = drive();
     if (d == nullptr) return ServiceStatus::failure(kNoRecorder);
     if (cancelRequested_) return ServiceStatus::cancelledOnRequest(kCancelled);
@@ -155,9 +152,7 @@ ServiceStatus LibburnDataWriter::write(platform::IsoStream& stream) {
     burn::burn_track_define_data(job.track.get(), 0, 0, 1, BURN_MODE1);
     job.file.reset(burn::burn_file_source_new(iso->path().c_str(), nullptr));
     if (!job.file) return ServiceStatus::failure(library_.failureText("The ISO file cannot be read."));
-    job.fifo.reset(burn::burn_fifo_source_new(job.file.get(), kFifoChunkBytes, kFifoChunks, 0));
-    if (!job.fifo) return ServiceStatus::failure(library_.failureText("The ISO file cannot be read."));
-    if (burn::burn_track_set_source(job.track.get(), job.fifo.get()) != burn::BURN_SOURCE_OK) {
+    if (burn::burn_track_set_source(job.track.get(), job.file.get()) != burn::BURN_SOURCE_OK) {
       return ServiceStatus::failure(library_.failureText("The ISO file cannot be read."));
     }
     burn::burn_session_add_track(job.session.get(), job.track.get(), BURN_POS_END);
@@ -175,16 +170,25 @@ ServiceStatus LibburnDataWriter::write(platform::IsoStream& stream) {
       return ServiceStatus::failure(library_.failureText(std::string("The disc cannot take this write: ") +
                                                          reasons.data()));
     }
-    burn::burn_disc_write(job.options.get(), job.disc.get());
+    const auto complaint =
+        library_.startWhenFree(guard, [&]() { burn::burn_disc_write(job.options.get(), job.disc.get()); });
+    if (complaint.driveBusy) return ServiceStatus::failure(complaint.text);
+    startComplaint = complaint.text;
     writing_ = true;
   }
   waitUntilIdle(library_, d);
 
   const std::lock_guard guard(library_.lock());
   writing_ = false;
-  const bool wroteWell = burn::burn_drive_wrote_well(d) != 0;
   if (cancelRequested_) return ServiceStatus::cancelledOnRequest(kCancelled);
-  if (!wroteWell) return ServiceStatus::failure(library_.failureText("The write failed."));
+  // A write that libburn refused to start leaves the drive's last result as it was; its refusal
+  // is queued as a message. Either one makes the write a failure.
+  std::string complaint = startComplaint;
+  const std::string later = library_.failureText("");
+  complaint += (complaint.empty() || later.empty() ? "" : "\n") + later;
+  if (burn::burn_drive_wrote_well(d) == 0 || !complaint.empty()) {
+    return ServiceStatus::failure(complaint.empty() ? "The write failed." : complaint);
+  }
   return ServiceStatus::success();
 }
 

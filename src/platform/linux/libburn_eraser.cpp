@@ -2,6 +2,8 @@
 
 #include <libburn/libburn.h>
 
+#include <string>
+
 namespace linuxplatform {
 
 using platform::ServiceStatus;
@@ -21,8 +23,9 @@ ServiceStatus LibburnEraser::setFullErase(bool value) {
 ServiceStatus LibburnEraser::eraseMedia() {
   burn::burn_drive* d = recorder_ != nullptr ? recorder_->drive() : nullptr;
   if (d == nullptr) return ServiceStatus::failure("No recorder has been set.");
+  std::string startComplaint;
   {
-    const std::lock_guard guard(library_.lock());
+    std::unique_lock guard(library_.lock());
     library_.dropMessages();
     const burn::burn_disc_status status = burn::burn_disc_get_status(d);
     // libburn blanks only written rewritable media; blank or overwritable ones need no erase.
@@ -30,11 +33,19 @@ ServiceStatus LibburnEraser::eraseMedia() {
     if (!written || burn::burn_disc_erasable(d) == 0) {
       return ServiceStatus::failure(library_.failureText("The disc in the recorder cannot be erased."));
     }
-    burn::burn_disc_erase(d, fullErase_ ? 0 : 1);
+    const auto complaint = library_.startWhenFree(guard, [&]() { burn::burn_disc_erase(d, fullErase_ ? 0 : 1); });
+    if (complaint.driveBusy) return ServiceStatus::failure(complaint.text);
+    startComplaint = complaint.text;
   }
   waitUntilIdle(library_, d);
   const std::lock_guard guard(library_.lock());
-  if (burn::burn_drive_wrote_well(d) == 0) return ServiceStatus::failure(library_.failureText("The erase failed."));
+  // As with a write: a refused start shows only as a queued message.
+  std::string complaint = startComplaint;
+  const std::string later = library_.failureText("");
+  complaint += (complaint.empty() || later.empty() ? "" : "\n") + later;
+  if (burn::burn_drive_wrote_well(d) == 0 || !complaint.empty()) {
+    return ServiceStatus::failure(complaint.empty() ? "The erase failed." : complaint);
+  }
   return ServiceStatus::success();
 }
 

@@ -3,6 +3,8 @@
 #include <libburn/libburn.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace linuxplatform {
@@ -12,6 +14,8 @@ namespace {
 // Messages of at least this severity are queued for failureText(); nothing is printed.
 constexpr const char* kQueueSeverity = "SORRY";
 constexpr std::size_t kMaxLines = 4;
+// libburn's code for "A drive operation is still going on".
+constexpr int kDriveBusyCode = 0x00020102;
 
 }  // namespace
 
@@ -42,24 +46,31 @@ void LibburnLibrary::dropMessages() {
   burn::burn_msgs_obtain(never.data(), &code, text.data(), &osErrno, severity.data());
 }
 
-std::string LibburnLibrary::failureText(const std::string& fallback) {
+LibburnLibrary::Complaint LibburnLibrary::takeComplaint() {
   std::string minimum = kQueueSeverity;
+  Complaint complaint;
   std::vector<std::string> lines;
   std::vector<char> text(BURN_MSGS_MESSAGE_LEN);
   std::array<char, 80> severity{};
   int code = 0;
   int osErrno = 0;
   while (burn::burn_msgs_obtain(minimum.data(), &code, text.data(), &osErrno, severity.data()) == 1) {
+    complaint.driveBusy = complaint.driveBusy || code == kDriveBusyCode;
     std::string line(text.data());
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
     bool seen = line.empty();
     for (const auto& l : lines) seen = seen || l == line;
     if (!seen && lines.size() < kMaxLines) lines.push_back(line);
   }
-  if (lines.empty()) return fallback;
-  std::string joined;
-  for (const auto& l : lines) joined += (joined.empty() ? "" : "\n") + l;
-  return joined;
+  for (const auto& l : lines) complaint.text += (complaint.text.empty() ? "" : "\n") + l;
+  return complaint;
 }
+
+std::string LibburnLibrary::failureText(const std::string& fallback) {
+  Complaint complaint = takeComplaint();
+  return complaint.text.empty() ? fallback : complaint.text;
+}
+
+void LibburnLibrary::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 }  // namespace linuxplatform

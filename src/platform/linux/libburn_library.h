@@ -24,11 +24,39 @@ class LibburnLibrary {
   // Caller holds the lock. Drops the messages queued so far, so that failureText() speaks only of
   // what follows.
   void dropMessages();
-  // Caller holds the lock. The texts of the failure messages queued since dropMessages(), one a
-  // line; fallback when libburn left none.
+  // What libburn complained of since dropMessages(): the texts of its failure messages, one a
+  // line, and whether it refused a job because a job on the drive was still going on.
+  struct Complaint {
+    std::string text;
+    bool driveBusy = false;
+    [[nodiscard]] bool any() const { return !text.empty() || driveBusy; }
+  };
+  // Caller holds the lock.
+  Complaint takeComplaint();
+  // Caller holds the lock. The complaint's text; fallback when libburn left none.
   std::string failureText(const std::string& fallback);
 
+  // Caller holds the lock through guard. Runs start() (a drive scan, a grab, the start of a write
+  // or an erase) again while libburn refuses it as busy: the worker of a job that has just ended
+  // lingers a moment after the drive reads idle, and a refused start has done nothing. Returns
+  // the complaint of the last run.
+  template <class Start>
+  Complaint startWhenFree(std::unique_lock<std::mutex>& guard, Start start) {
+    for (int attempt = 0;; ++attempt) {
+      dropMessages();
+      start();
+      Complaint complaint = takeComplaint();
+      if (!complaint.driveBusy || attempt == kBusyRetries) return complaint;
+      guard.unlock();
+      pause();
+      guard.lock();
+    }
+  }
+
  private:
+  static constexpr int kBusyRetries = 100;
+  static void pause();
+
   bool ready_ = false;
   std::mutex mutex_;
 };

@@ -46,15 +46,22 @@ LibburnRecorder::~LibburnRecorder() {
 
 ServiceStatus LibburnRecorder::initialize(const std::string& uniqueId) {
   if (!library_.ready()) return ServiceStatus::failure(LibburnLibrary::initFailure());
-  const std::lock_guard guard(library_.lock());
+  std::unique_lock guard(library_.lock());
   if (info_ != nullptr) return ServiceStatus::failure("The recorder object is bound to a drive already.");
-  library_.dropMessages();
   std::string address = uniqueId;
   burn::burn_drive_info* infos = nullptr;
-  // load 1: a closed tray is asked to take the disc in.
-  if (burn::burn_drive_scan_and_grab(&infos, address.data(), 1) != 1) {
-    if (infos != nullptr) burn::burn_drive_info_free(infos);
-    return ServiceStatus::failure(library_.failureText("The recorder " + uniqueId + " cannot be opened."));
+  int grabbed = 0;
+  const auto complaint = library_.startWhenFree(guard, [&]() {
+    // load 1: a closed tray is asked to take the disc in.
+    grabbed = burn::burn_drive_scan_and_grab(&infos, address.data(), 1);
+    if (grabbed != 1 && infos != nullptr) {
+      burn::burn_drive_info_free(infos);
+      infos = nullptr;
+    }
+  });
+  if (grabbed != 1) {
+    return ServiceStatus::failure(complaint.text.empty() ? "The recorder " + uniqueId + " cannot be opened."
+                                                         : complaint.text);
   }
   info_ = infos;
   address_ = uniqueId;

@@ -22,14 +22,17 @@ ServiceResult<std::vector<std::string>> LibburnRecordingService::recorderIds() {
   if (!library_.ready()) return {ServiceStatus::failure(LibburnLibrary::initFailure()), {}};
   std::vector<std::string> ids;
   if (options_.scanSystemDrives) {
-    const std::lock_guard guard(library_.lock());
-    library_.dropMessages();
+    std::unique_lock guard(library_.lock());
     burn::burn_drive_info* infos = nullptr;
     unsigned int count = 0;
     int done = 0;
-    while ((done = burn::burn_drive_scan(&infos, &count)) == 0) {
+    const auto complaint = library_.startWhenFree(guard, [&]() {
+      while ((done = burn::burn_drive_scan(&infos, &count)) == 0) {
+      }
+    });
+    if (done < 0) {
+      return {ServiceStatus::failure(complaint.text.empty() ? "The drives cannot be listed." : complaint.text), {}};
     }
-    if (done < 0) return {ServiceStatus::failure(library_.failureText("The drives cannot be listed.")), {}};
     for (unsigned int i = 0; i < count; ++i) {
       std::vector<char> address(BURN_DRIVE_ADR_LEN);
       if (burn::burn_drive_get_adr(&infos[i], address.data()) > 0) ids.emplace_back(address.data());

@@ -1,14 +1,19 @@
 // The libburn recording service on pseudo-drives: files of the test's own, never a real drive.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
@@ -117,6 +122,61 @@ TEST_F(LibburnTest, AFileThatCannotBeOpenedIsReportedWithTheSystemsText) {
   const auto stream = service.openIsoStream(dir.file("missing.iso"));
   EXPECT_FALSE(stream.ok());
   EXPECT_EQ(stream.status.text, "No such file or directory");
+}
+
+// A cancel that comes while the write runs ends it early, and one that comes before it keeps it
+// from starting; both end as cancelled, not as failed. The drive is a named pipe that the test
+// reads only when it chooses, so the write waits in the middle.
+TEST_F(LibburnTest, ACancelEndsTheWriteAsCancelled) {
+  writeIso(iso, 4096);  // 8 MB: far more than a pipe holds
+  const std::string pipe = dir.file("drive.fifo");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LibburnOptions options;
+  options.scanSystemDrives = false;
+  options.pseudoDrives = {"stdio:" + pipe};
+  LibburnRecordingService service(options);
+  {
+    auto recorder = service.makeRecorder().value;
+    ASSERT_TRUE(recorder->initialize("stdio:" + pipe).ok);
+    auto writer = service.makeDataWriter().value;
+    ASSERT_TRUE(writer->setRecorder(*recorder).ok);
+    auto stream = service.openIsoStream(iso).value;
+
+    std::atomic<bool> done{false};
+    platform::ServiceStatus written;
+    std::thread burning([&]() {
+      written = writer->write(*stream);
+      done = true;
+    });
+    // Data arriving in the pipe means the write is under way.
+    std::vector<char> chunk(65536);
+    std::size_t received = 0;
+    for (int i = 0; i < 1000 && received == 0; ++i) {
+      const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+      if (n > 0) received += static_cast<std::size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(received, 0u);  // without data the write never began; the checks below say so
+    EXPECT_TRUE(writer->cancelWrite().ok);
+    // Drain the pipe so the write can notice the cancel.
+    while (!done) {
+      const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+      if (n > 0) received += static_cast<std::size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    burning.join();
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.cancelled) << written.text;
+    EXPECT_LT(received, 4096u * 2048u);
+
+    // Cancelled before it began: nothing is written at all.
+    const auto again = writer->write(*stream);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.cancelled);
+  }
+  ::close(reader);
 }
 
 // The main window over libburn, with fakes for the other ports.
