@@ -27,11 +27,9 @@ std::string unsignedDecimal(std::int64_t value) { return std::to_string(static_c
 
 void TForm1::listrecorders() {
   drive3.Items.Clear();
-  drive3.Text = kSelectDisc;
-  // The selector is back at its placeholder: no blank medium is chosen, so Start's condition no
-  // longer holds. The captions and recorderindex stay until a new pick.
-  discblank3 = 0;
-  start3.Enabled = false;
+  // Back at the placeholder: nothing is chosen to burn onto or erase. The captions and
+  // recorderindex stay until a new pick.
+  resetdevicechoice(3);
   recordercount = 0;
   recorderlist.clear();
 

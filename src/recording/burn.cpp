@@ -113,8 +113,7 @@ void TForm1::threadrecTerminate(vcl::TObject*) {
   if (windowclosed) return;
 
   progresbar.Style = vcl::TProgressBarStyle::pbstNormal;
-  drive3.Text = kSelectDisc;
-  discblank3 = 0;
+  resetdevicechoice(3);
   image3.Text = kIsoMask;
   start3.Enabled = false;
   recording::resetDetailCaptions(*this);

@@ -67,8 +67,7 @@ void TForm1::erasethreadTerminate(vcl::TObject*) {
   ora.Caption = "00";
   minuti.Caption = "00";
   sekonda.Caption = "00";
-  drive3.Text = kSelectDisc;
-  discblank3 = 0;
+  resetdevicechoice(3);
   image3.Text = kIsoMask;
   listrecorders();
   recording::resetDetailCaptions(*this);

@@ -13,7 +13,6 @@ namespace {
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
-using testsupport::listings;
 using testsupport::recorder;
 
 constexpr const char* kIso = "/isos/debian.iso";
@@ -89,10 +88,10 @@ TEST_F(BurnTest, StartWithNoDiscChosenListsAgainAndAsksForOne) {
   form->TabControl1.userSelect(3);
   form->image3.Text = kIso;
   form->imagesizebyte3.Caption = "2048";
-  const int before = listings(fake.recording);
+  const int before = fake.recording.listings;
   form->start3Click(&form->start3);
 
-  EXPECT_EQ(listings(fake.recording), before + 1);
+  EXPECT_EQ(fake.recording.listings, before + 1);
   ASSERT_EQ(fake.dialogs.shown.size(), 1u);
   EXPECT_EQ(fake.dialogs.shown[0].text, "Select Disc!    ");
   EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
@@ -155,7 +154,7 @@ TEST_P(BurnEndTest, EjectsResetsListsAgainAndEndsTheProgram) {
   choose(1000 * 2048);
   form->CheckBox1.Checked = shutDown;
   const std::size_t before = fake.recording.callLog().size();
-  const int listed = listings(fake.recording);
+  const int listed = fake.recording.listings;
   form->start3.Click();
   waitForJobEnd();
 
@@ -175,7 +174,7 @@ TEST_P(BurnEndTest, EjectsResetsListsAgainAndEndsTheProgram) {
   EXPECT_EQ(drive().ejects, 1);
   EXPECT_TRUE(fake.dialogs.shown.empty());
   expectPageReset();
-  EXPECT_EQ(listings(fake.recording), listed + 1);
+  EXPECT_EQ(fake.recording.listings, listed + 1);
   EXPECT_EQ(form->recordercount, 1);
   EXPECT_EQ(fake.power.shutdowns, shutDown ? 1 : 0);
   expectProgramEnded();

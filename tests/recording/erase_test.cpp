@@ -9,7 +9,6 @@
 
 namespace {
 
-using testsupport::listings;
 using testsupport::recorder;
 
 constexpr const char* kIso = "/isos/debian.iso";
@@ -60,7 +59,7 @@ TEST_F(EraseTest, AQuickEraseWithoutAQuestionEjectsResetsThePageAndTheProgramGoe
   ASSERT_TRUE(form->erase3.Enabled);
   form->CheckBox1.Checked = true;
   const std::size_t before = fake.recording.callLog().size();
-  const int listed = listings(fake.recording);
+  const int listed = fake.recording.listings;
   form->erase3.Click();
   EXPECT_FALSE(form->erase3.Enabled);
   EXPECT_FALSE(form->drive3.Enabled);
@@ -86,7 +85,7 @@ TEST_F(EraseTest, AQuickEraseWithoutAQuestionEjectsResetsThePageAndTheProgramGoe
   EXPECT_EQ(drive().ejects, 1);
   EXPECT_TRUE(fake.dialogs.shown.empty());
   expectPageReset();
-  EXPECT_EQ(listings(fake.recording), listed + 1);
+  EXPECT_EQ(fake.recording.listings, listed + 1);
   // The list shows the erased disc's figures on the next pick.
   form->drive3.userPick(0);
   EXPECT_EQ(form->freesectors3.Caption.get(), "1000");

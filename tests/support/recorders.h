@@ -20,11 +20,4 @@ inline fake::FakeRecorder recorder(std::string id, std::string mountPath, std::s
   return r;
 }
 
-// How many times the recorder list was built: each listing asks the service for its recorders.
-inline int listings(fake::FakeRecordingService& service) {
-  int n = 0;
-  for (const auto& call : service.callLog()) n += call == "recorderIds" ? 1 : 0;
-  return n;
-}
-
 }  // namespace testsupport

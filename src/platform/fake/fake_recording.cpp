@@ -186,7 +186,7 @@ class Eraser : public platform::DiscEraser {
 }  // namespace
 
 ServiceResult<std::vector<std::string>> FakeRecordingService::recorderIds() {
-  log("recorderIds");
+  ++listings;
   std::vector<std::string> ids;
   for (const auto& r : recorders) ids.push_back(r.uniqueId);
   return {{}, ids};
