@@ -32,9 +32,8 @@ void TForm1::start3Click(vcl::TObject*) {
     vcl::Application->MessageBox(kSelectDiscMessage, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
-  if (imagesize > freespace &&
-      vcl::Application->MessageBox(kBiggerQuestion, "Sektoro", platform::MsgButtons::YesNo,
-                                   platform::MsgIcon::Error) != platform::MsgResult::Yes) {
+  if (imagesize > freespace && vcl::Application->MessageBox(kBiggerQuestion, "Sektoro", platform::MsgButtons::YesNo,
+                                                            platform::MsgIcon::Error) != platform::MsgResult::Yes) {
     return;
   }
 

@@ -22,7 +22,7 @@ bool FirstFailure::note(const platform::ServiceStatus& status) {
 void reportFromWorker(const FirstFailure& failure, const bool& windowClosed) {
   vcl::TApplication* app = vcl::Application;
   if (!failure.any() || app == nullptr) return;
-  const std::string text = failure.text();
+  const std::string& text = failure.text();
   app->send([app, &windowClosed, &text]() {
     if (windowClosed) return;
     app->MessageBox(text, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);

@@ -22,8 +22,8 @@ constexpr std::int64_t kFreeBytes = kFreeSectors * 2048;
 class BurnTest : public testsupport::FormFixture {
  protected:
   void SetUp() override {
-    fake.recording.recorders.push_back(
-        recorder("id-a", "E:\\", "V", "P", static_cast<std::int32_t>(kFreeSectors), static_cast<std::int32_t>(kFreeSectors)));
+    fake.recording.recorders.push_back(recorder("id-a", "E:\\", "V", "P", static_cast<std::int32_t>(kFreeSectors),
+                                                static_cast<std::int32_t>(kFreeSectors)));
   }
   fake::FakeRecorder& drive() { return fake.recording.recorders[0]; }
 
@@ -163,12 +163,12 @@ TEST_P(BurnEndTest, EjectsResetsListsAgainAndEndsTheProgram) {
   ASSERT_GE(calls.size(), before + 14);
   const std::vector<std::string> burn(calls.begin() + static_cast<long>(before),
                                       calls.begin() + static_cast<long>(before) + 14);
-  EXPECT_EQ(burn, (std::vector<std::string>{
-                      "initialize(id-a)", "acquireExclusiveAccess(1,Sektoro)", "setRecorder",
-                      "setClientName(Sektoro)", "currentWriteSpeed", "setBufferUnderrunFreeDisabled(1)",
-                      "setDisableConsumerDvdCompatibilityMode(1)", "setForceMediaToBeClosed(1)",
-                      "setForceOverwrite(1)", "setPostgapAlreadyInImage(1)", "setWriteSpeed(3600,1)",
-                      std::string("openIsoStream(") + kIso + ")", "write", "ejectMedia"}));
+  EXPECT_EQ(burn,
+            (std::vector<std::string>{"initialize(id-a)", "acquireExclusiveAccess(1,Sektoro)", "setRecorder",
+                                      "setClientName(Sektoro)", "currentWriteSpeed", "setBufferUnderrunFreeDisabled(1)",
+                                      "setDisableConsumerDvdCompatibilityMode(1)", "setForceMediaToBeClosed(1)",
+                                      "setForceOverwrite(1)", "setPostgapAlreadyInImage(1)", "setWriteSpeed(3600,1)",
+                                      std::string("openIsoStream(") + kIso + ")", "write", "ejectMedia"}));
   EXPECT_EQ(form->writespeed, 3600);
   EXPECT_EQ(drive().writtenIsos, std::vector<std::string>{kIso});
   EXPECT_EQ(drive().ejects, 1);

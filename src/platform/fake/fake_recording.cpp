@@ -117,7 +117,8 @@ class Writer : public platform::DataWriter {
       case Outcome::Success:
         r->writtenIsos.push_back(dynamic_cast<Stream&>(stream).path);
         return {};
-      case Outcome::Failure: return ServiceStatus::failure(r->failureText);
+      case Outcome::Failure:
+        return ServiceStatus::failure(r->failureText);
       case Outcome::WaitForCancel:
         service_.waitForCancel();
         return ServiceStatus::cancelledOnRequest("The write was cancelled.");

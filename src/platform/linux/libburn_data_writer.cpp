@@ -167,8 +167,8 @@ ServiceStatus LibburnDataWriter::write(platform::IsoStream& stream) {
     std::vector<char> reasons(BURN_REASONS_LEN);
     if (burn::burn_write_opts_auto_write_type(job.options.get(), job.disc.get(), reasons.data(), 0) ==
         burn::BURN_WRITE_NONE) {
-      return ServiceStatus::failure(library_.failureText(std::string("The disc cannot take this write: ") +
-                                                         reasons.data()));
+      return ServiceStatus::failure(
+          library_.failureText(std::string("The disc cannot take this write: ") + reasons.data()));
     }
     const auto complaint =
         library_.startWhenFree(guard, [&]() { burn::burn_disc_write(job.options.get(), job.disc.get()); });

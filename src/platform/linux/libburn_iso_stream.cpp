@@ -20,8 +20,7 @@ platform::ServiceResult<std::unique_ptr<platform::IsoStream>> LibburnIsoStream::
     ::close(fd);
     return {platform::ServiceStatus::failure(why), nullptr};
   }
-  return {platform::ServiceStatus::success(),
-          std::unique_ptr<platform::IsoStream>(new LibburnIsoStream(path, fd))};
+  return {platform::ServiceStatus::success(), std::unique_ptr<platform::IsoStream>(new LibburnIsoStream(path, fd))};
 }
 
 LibburnIsoStream::~LibburnIsoStream() { ::close(fd_); }

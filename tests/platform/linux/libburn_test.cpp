@@ -1,7 +1,6 @@
 // The libburn recording service on pseudo-drives: files of the test's own, never a real drive.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,8 +183,8 @@ class LibburnWindowTest : public LibburnTest {
  protected:
   void SetUp() override {
     service = std::make_unique<LibburnRecordingService>(pseudoOnly());
-    form = std::make_unique<faqja1::TForm1>(
-        nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service});
+    form =
+        std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service});
     fake.application.MainForm = form.get();
   }
   void TearDown() override {
