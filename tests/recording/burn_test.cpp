@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,8 @@ struct FailedBurn {
   const char* text;
 };
 
+void PrintTo(const FailedBurn& failure, std::ostream* os) { *os << failure.name; }
+
 class FailedBurnTest : public BurnTest, public ::testing::WithParamInterface<FailedBurn> {};
 
 TEST_P(FailedBurnTest, IsReportedThenEndsTheSameWay) {
@@ -242,6 +245,33 @@ TEST_F(BurnTest, ACloseDuringABurnCancelsTheWriteAndEndsTheProgram) {
   EXPECT_EQ(drive().ejects, 1);
   expectPageReset();
   expectProgramEnded();
+}
+
+// A second close while the cancelled burn winds down closes the window at once; the burn's end
+// then only lets go of its objects.
+TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControl) {
+  drive().writeOutcome = fake::Outcome::WaitForCancel;
+  choose(2048);
+  form->CheckBox1.Checked = true;
+  form->start3.Click();
+  fake.recording.waitUntilWriting();
+  const int listed = fake.recording.listings;
+
+  form->Close();
+  form->Close();
+  EXPECT_FALSE(form->Visible);
+  EXPECT_TRUE(fake.application.Terminated());
+  waitForJobEnd();
+
+  EXPECT_EQ(drive().ejects, 1);
+  EXPECT_EQ(fake.recording.liveObjects, 0);
+  EXPECT_EQ(form->datawriter, nullptr);
+  EXPECT_FALSE(form->jobrunning);
+  EXPECT_EQ(form->image3.Text.get(), kIso);
+  EXPECT_FALSE(form->TabControl1.Enabled);
+  EXPECT_EQ(fake.recording.listings, listed);
+  EXPECT_EQ(fake.power.shutdowns, 0);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
 TEST_F(BurnTest, NoSecondBurnOrEraseStartsWhileABurnRuns) {
