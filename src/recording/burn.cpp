@@ -112,13 +112,11 @@ void TForm1::threadrecTerminate(vcl::TObject*) {
   if (windowclosed) return;
 
   progresbar.Style = vcl::TProgressBarStyle::pbstNormal;
-  resetdevicechoice(3);
+  resetdevicechoice(3);  // disables Start as well
   image3.Text = kIsoMask;
-  start3.Enabled = false;
   recording::resetDetailCaptions(*this);
   cancel3.Enabled = false;
   resetclock();
-  jobrunning = false;
   TabControl1.Enabled = true;
   browse3.Enabled = true;
   refresh3.Enabled = true;
