@@ -1,7 +1,10 @@
 #include "platform/linux/libburn_data_writer.h"
 
 #include <libburn/libburn.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,8 +153,14 @@ ServiceStatus LibburnDataWriter::write(platform::IsoStream& stream) {
     burn::burn_disc_add_session(job.disc.get(), job.session.get(), BURN_POS_END);
     // Whole 2048-byte sectors; a file that ends inside one is padded with zeros.
     burn::burn_track_define_data(job.track.get(), 0, 0, 1, BURN_MODE1);
-    job.file.reset(burn::burn_file_source_new(iso->path().c_str(), nullptr));
-    if (!job.file) return ServiceStatus::failure(library_.failureText("The ISO file cannot be read."));
+    const int reader = iso->readerFromStart();
+    if (reader < 0) return ServiceStatus::failure(std::strerror(errno));
+    // The source closes the descriptor when it is freed; size 0: the file's own.
+    job.file.reset(burn::burn_fd_source_new(reader, -1, 0));
+    if (!job.file) {
+      ::close(reader);
+      return ServiceStatus::failure(library_.failureText("The ISO file cannot be read."));
+    }
     if (burn::burn_track_set_source(job.track.get(), job.file.get()) != burn::BURN_SOURCE_OK) {
       return ServiceStatus::failure(library_.failureText("The ISO file cannot be read."));
     }

@@ -25,4 +25,17 @@ platform::ServiceResult<std::unique_ptr<platform::IsoStream>> LibburnIsoStream::
 
 LibburnIsoStream::~LibburnIsoStream() { ::close(fd_); }
 
+int LibburnIsoStream::readerFromStart() const {
+  const int reader = ::dup(fd_);
+  if (reader < 0) return -1;
+  // A duplicate shares the position: a later write must again begin at the first byte.
+  if (::lseek(reader, 0, SEEK_SET) != 0) {
+    const int error = errno;
+    ::close(reader);
+    errno = error;
+    return -1;
+  }
+  return reader;
+}
+
 }  // namespace linuxplatform

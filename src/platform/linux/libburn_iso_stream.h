@@ -17,11 +17,14 @@ class LibburnIsoStream : public platform::IsoStream {
   LibburnIsoStream& operator=(const LibburnIsoStream&) = delete;
 
   [[nodiscard]] const std::string& path() const { return path_; }
+  // A new descriptor of the checked file, positioned at its start, for libburn to read and close;
+  // -1 with errno set when none can be made.
+  [[nodiscard]] int readerFromStart() const;
 
  private:
   LibburnIsoStream(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::string path_;
-  int fd_;  // held open for the stream's life: the file stays the one that was checked
+  int fd_;  // held open for the stream's life: the burn reads the very file that was checked
 };
 
 }  // namespace linuxplatform
