@@ -2,8 +2,10 @@
 // threadrec, after which the disc comes out, the page is reset and the program ends.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "recording/cancel_aware_writer.h"
 #include "recording/detail_captions.h"
 #include "recording/failure_report.h"
 #include "ui/faqja1.h"
@@ -66,7 +68,8 @@ void TForm1::threadrecRun(TIdThreadComponent* Sender) {
       (void)discrecorder->acquireExclusiveAccess(true, clientname);
       auto madeWriter = service.makeDataWriter();
       if (failure.note(madeWriter.status) && madeWriter.value) {
-        platform::DataWriter& writer = *madeWriter.value;
+        auto made = std::make_unique<recording::CancelAwareWriter>(std::move(madeWriter.value));
+        platform::DataWriter& writer = *made;
         (void)writer.setRecorder(*discrecorder);
         (void)writer.setClientName(clientname);
         const auto speed = writer.currentWriteSpeed();
@@ -80,7 +83,7 @@ void TForm1::threadrecRun(TIdThreadComponent* Sender) {
         {
           // From here a close of the window may cancel the write from the main thread.
           const std::lock_guard lock(burnmutex);
-          datawriter = std::move(madeWriter.value);
+          datawriter = std::move(made);
         }
         auto madeStream = service.openIsoStream(isopath);
         if (failure.note(madeStream.status) && madeStream.value) {

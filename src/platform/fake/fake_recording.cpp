@@ -121,7 +121,7 @@ class Writer : public platform::DataWriter {
         return ServiceStatus::failure(r->failureText);
       case Outcome::WaitForCancel:
         service_.waitForCancel();
-        return ServiceStatus::cancelledOnRequest("The write was cancelled.");
+        return ServiceStatus::failure("The request was cancelled.");  // as a plain failure, like some services
     }
     return {};
   }
