@@ -1,0 +1,30 @@
+#pragma once
+// The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
+// the shell, logind power-off and the recording service on libburn.
+#include "platform/linux/libburn_recording_service.h"
+#include "platform/linux/linux_device_io.h"
+#include "platform/linux/linux_power.h"
+#include "platform/linux/linux_shell.h"
+#include "platform/linux/sysfs_device_resolver.h"
+#include "platform/platform.h"
+
+namespace linuxplatform {
+
+class LinuxPlatform {
+ public:
+  LinuxPlatform();
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  // The ports, valid for as long as this object lives.
+  platform::Platform ports() { return {devices_, shell_, power_, recording_}; }
+
+ private:
+  SysfsDeviceResolver resolver_;
+  LinuxDeviceIo devices_;
+  LinuxShell shell_;
+  LinuxPower power_;
+  LibburnRecordingService recording_;
+};
+
+}  // namespace linuxplatform

@@ -1,0 +1,45 @@
+// The assembled Linux platform reaches the machine's devices through its ports.
+#include "platform/linux/linux_platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/sysfs_scan.h"
+#include "support/loop_device.h"
+
+namespace linuxplatform {
+namespace {
+
+TEST(LinuxPlatformTest, PortsReachTheDevicesByTheirLogicNames) {
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  testsupport::LoopDevice loop(16ull << 20, 4096);
+  loop.makeFileSystem(loop.path(), "ext4", "SEKWHOLE");
+  const Inventory inventory = scanInventory();
+  int number = -1;
+  for (const auto& disk : inventory.disks) {
+    if (disk.name == loop.name()) number = disk.number;
+  }
+  ASSERT_GE(number, 0);
+  const VolumeInfo* volume = inventory.volumeByName(loop.name());
+  ASSERT_NE(volume, nullptr);
+
+  LinuxPlatform machine;
+  platform::Platform ports = machine.ports();
+  auto disk = ports.devices.open("\\\\.\\PhysicalDrive" + std::to_string(number), platform::OpenMode::ReadShared);
+  ASSERT_TRUE(disk.ok()) << ports.devices.systemMessage(disk.error);
+  EXPECT_EQ(disk.value->bytesPerSector().value, 4096u);
+  EXPECT_EQ(disk.value->length().value, 16ull << 20);
+  EXPECT_FALSE(disk.value->diskNumber().ok());
+  EXPECT_EQ(disk.value->close(), platform::kSuccess);
+
+  auto whole = ports.devices.open(std::string("\\\\.\\") + volume->letter + ":", platform::OpenMode::ReadShared);
+  ASSERT_TRUE(whole.ok());
+  ASSERT_TRUE(whole.value->diskNumber().ok());
+  EXPECT_EQ(whole.value->diskNumber().value, static_cast<std::uint32_t>(number));
+  EXPECT_EQ(ports.shell.volumeLabel(volume->letter).value, "SEKWHOLE (" + loop.name() + ")");
+  EXPECT_EQ(ports.devices.open("\\\\.\\PhysicalDrive99", platform::OpenMode::ReadShared).error,
+            static_cast<platform::ErrorCode>(ENOENT));
+}
+
+}  // namespace
+}  // namespace linuxplatform
