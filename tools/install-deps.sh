@@ -8,7 +8,7 @@ packages=(
   util-linux fdisk dosfstools e2fsprogs
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core
-  policykit-1
+  policykit-1 xdg-utils systemd
 )
 missing=()
 for p in "${packages[@]}"; do
