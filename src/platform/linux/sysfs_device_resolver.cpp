@@ -1,9 +1,12 @@
 #include "platform/linux/sysfs_device_resolver.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/device_names.h"
+#include "platform/linux/fd_handle.h"
 #include "platform/linux/resolved_device_handle.h"
 #include "platform/linux/sysfs_scan.h"
 
@@ -57,6 +60,12 @@ platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openResolved(con
                                                                            platform::OpenMode mode) const {
   auto opened = opener_(device.path, mode);
   if (!opened.ok()) return opened;
+  // A whole disk and each of its partitions have page caches of their own: what was written
+  // through one is not seen in what the other cached before. A device opened by name drops its
+  // clean cached pages, so it reads what is on the medium now.
+  if (const auto* fdHandle = dynamic_cast<const FdHandle*>(opened.value.get())) {
+    ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
+  }
   return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<ResolvedDeviceHandle>(
       std::move(opened.value), device.diskNumber, device.isVolume ? device.kernelName : std::string()));
 }

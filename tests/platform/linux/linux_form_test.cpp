@@ -129,9 +129,64 @@ TEST_F(LinuxFormTest, RestoreOntoADiskWithAMountedPartitionUnmountsItAndWritesTh
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kCompleted});
   EXPECT_FALSE(LoopDevice::isMounted(mounted));
   EXPECT_TRUE(loop.contents() == testsupport::fileContents(imagePath)) << "the device differs from the image";
-  // The disk and its partition were the only devices opened for writing.
-  EXPECT_FALSE(resolver.written.empty());
-  for (const auto& name : resolver.written) EXPECT_TRUE(name == loop.name() || name == loop.partitionName(1)) << name;
+  // The disk and its partition (to take it offline) were the only devices opened for writing.
+  EXPECT_EQ(std::set<std::string>(resolver.written.begin(), resolver.written.end()),
+            (std::set<std::string>{loop.name(), loop.partitionName(1)}));
+}
+
+TEST_F(LinuxFormTest, RestoreOntoAMountedVolumeUnmountsItAndWritesOnlyThatVolume) {
+  LoopDevice& loop = makeLoop(64ull << 20);
+  loop.partition("label: dos\n,16M,83\n,,83\n");
+  loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKTARGET");
+  loop.makeFileSystem(loop.partitionPath(2), "ext4", "SEKKEEP");
+  const std::string target = loop.mount(loop.partitionPath(1));
+  const std::string kept = loop.mount(loop.partitionPath(2));
+  const auto before = loop.contents();
+  const std::uint64_t start = 1ull << 20;  // the first partition's offset
+  const std::uint64_t length = 16ull << 20;
+  const std::string imagePath = loop.folder() + "/volume.dskraw";
+  const auto image = testsupport::patternBytes(5, length);
+  std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                   static_cast<std::streamsize>(image.size()));
+  createAndShow();
+  form->TabControl1.userSelect(1);
+  const int row = volumeRow(form->drive1, loop.partitionName(1));
+  REQUIRE_ROW(row, loop.partitionName(1));
+  form->drive1.userPick(row);
+  ASSERT_EQ(form->sizeinbytes1.Caption.get(), std::to_string(length));
+  dialogs.fileAnswers.push_back(imagePath);
+  form->browse1.Click();
+  form->start1.Click();
+  waitForJobEnd();
+
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kCompleted});
+  EXPECT_FALSE(LoopDevice::isMounted(target));
+  EXPECT_TRUE(LoopDevice::isMounted(kept));
+  const auto expectRestored = [&](const std::vector<std::uint8_t>& after, const char* seen) {
+    SCOPED_TRACE(seen);
+    ASSERT_EQ(after.size(), before.size());
+    // The volume holds the image; every byte outside it is as it was.
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), after.begin() + static_cast<std::ptrdiff_t>(start)));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(start), after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(start + length), before.end(),
+                           after.begin() + static_cast<std::ptrdiff_t>(start + length)));
+  };
+  expectRestored(testsupport::fileContents(loop.backingFile()), "on the medium");
+
+  // A save of the whole disk now reads what the volume was given, not what the disk's own cache
+  // held from before.
+  form->TabControl1.userSelect(0);
+  const int disk = diskRow(form->drive0, loop);
+  REQUIRE_ROW(disk, loop.name());
+  form->drive0.userPick(disk);
+  const std::string saved = loop.folder() + "/whole";
+  dialogs.fileAnswers.push_back(saved);
+  form->saveas0.Click();
+  form->start0.Click();
+  waitForJobEnd();
+  expectRestored(testsupport::fileContents(saved + ".dskraw"), "in a save of the whole disk");
+  EXPECT_EQ(std::set<std::string>(resolver.written.begin(), resolver.written.end()),
+            std::set<std::string>{loop.partitionName(1)});
 }
 
 TEST_F(LinuxFormTest, SaveIntoAFileSystemTooSmallEndsWithTheSystemsTextForAFullDisk) {
