@@ -73,7 +73,8 @@ std::string loopDevicesUnavailable() {
   if (!fs::exists("/dev/loop-control")) return "this machine has no loop devices (/dev/loop-control missing)";
   for (const char* tool : {"losetup", "partx", "sfdisk", "mkfs.ext4", "mkfs.vfat", "mount"}) {
     bool found = false;
-    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"}) found = found || access((std::string(dir) + tool).c_str(), X_OK) == 0;
+    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
+      found = found || access((std::string(dir) + tool).c_str(), X_OK) == 0;
     if (!found) return std::string(tool) + " is not installed";
   }
   return {};
@@ -84,11 +85,10 @@ LoopDevice::LoopDevice(std::uint64_t size, std::uint32_t sectorSize) : size_(siz
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
   folder_ = pattern;
   backing_ = folder_ + "/disk.img";
-  {
-    std::ofstream file(backing_, std::ios::binary);
-  }
+  { std::ofstream file(backing_, std::ios::binary); }
   fs::resize_file(backing_, size);
-  const auto attached = runCommand({"losetup", "--find", "--show", "--sector-size", std::to_string(sectorSize), backing_});
+  const auto attached =
+      runCommand({"losetup", "--find", "--show", "--sector-size", std::to_string(sectorSize), backing_});
   path_ = trimmed(attached.output);
   if (!attached.ok || !path_.starts_with("/dev/loop")) {
     fs::remove_all(folder_);
@@ -161,7 +161,8 @@ std::vector<std::uint8_t> patternBytes(std::uint32_t seed, std::uint64_t size) {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k) bytes[i + k] = static_cast<std::uint8_t>(state >> (8 * k));
+    for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+      bytes[i + k] = static_cast<std::uint8_t>(state >> (8 * k));
   }
   return bytes;
 }

@@ -29,10 +29,10 @@ class LoopDevice {
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;
 
-  [[nodiscard]] const std::string& path() const { return path_; }         // /dev/loopN
-  [[nodiscard]] const std::string& name() const { return name_; }         // loopN
+  [[nodiscard]] const std::string& path() const { return path_; }  // /dev/loopN
+  [[nodiscard]] const std::string& name() const { return name_; }  // loopN
   [[nodiscard]] const std::string& backingFile() const { return backing_; }
-  [[nodiscard]] const std::string& folder() const { return folder_; }     // the test's own temp folder
+  [[nodiscard]] const std::string& folder() const { return folder_; }  // the test's own temp folder
   [[nodiscard]] std::uint64_t size() const { return size_; }
 
   // Writes a partition table (sfdisk's script) and makes the kernel show the partitions.

@@ -112,7 +112,8 @@ const VolumeInfo* Inventory::volumeByName(std::string_view name) const {
 }
 
 Inventory buildInventory(std::vector<BlockNode> nodes, const std::vector<MountEntry>& mounts) {
-  std::sort(nodes.begin(), nodes.end(), [](const BlockNode& a, const BlockNode& b) { return kernelNameLess(a.name, b.name); });
+  std::sort(nodes.begin(), nodes.end(),
+            [](const BlockNode& a, const BlockNode& b) { return kernelNameLess(a.name, b.name); });
 
   Inventory inventory;
   std::map<std::string, const BlockNode*, std::less<>> wholeByName;

@@ -46,7 +46,8 @@ std::optional<DeviceName> parseDeviceName(std::string_view name) {
     return DeviceName{DeviceName::Kind::CdRom, *n, 0};
   }
   if (name.size() == 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0) {
-    return DeviceName{DeviceName::Kind::Volume, 0, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))};
+    return DeviceName{DeviceName::Kind::Volume, 0,
+                      static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))};
   }
   return std::nullopt;
 }

@@ -5,8 +5,14 @@
 namespace linuxplatform {
 
 std::vector<std::string> powerOffCommand() {
-  return {"busctl", "call", "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-          "PowerOff", "b", "false"};
+  return {"busctl",
+          "call",
+          "org.freedesktop.login1",
+          "/org/freedesktop/login1",
+          "org.freedesktop.login1.Manager",
+          "PowerOff",
+          "b",
+          "false"};
 }
 
 void LinuxPower::shutdown() { spawnDetached(powerOffCommand(), std::nullopt); }

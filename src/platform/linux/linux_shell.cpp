@@ -16,7 +16,8 @@ namespace {
 
 platform::Result<std::uint64_t> statvfsFree(const std::string& path) {
   struct statvfs info {};
-  if (::statvfs(path.c_str(), &info) != 0) return platform::Result<std::uint64_t>::failure(static_cast<platform::ErrorCode>(errno));
+  if (::statvfs(path.c_str(), &info) != 0)
+    return platform::Result<std::uint64_t>::failure(static_cast<platform::ErrorCode>(errno));
   // All free blocks, not only those an unprivileged user may take.
   return platform::Result<std::uint64_t>::success(static_cast<std::uint64_t>(info.f_bfree) *
                                                   static_cast<std::uint64_t>(info.f_frsize));

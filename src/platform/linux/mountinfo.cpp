@@ -66,7 +66,8 @@ std::vector<MountEntry> parseMountinfo(std::string_view text) {
     const std::size_t colon = dev.find(':');
     if (colon == std::string_view::npos) continue;
     MountEntry entry;
-    if (!parseUnsigned(dev.substr(0, colon), entry.major) || !parseUnsigned(dev.substr(colon + 1), entry.minor)) continue;
+    if (!parseUnsigned(dev.substr(0, colon), entry.major) || !parseUnsigned(dev.substr(colon + 1), entry.minor))
+      continue;
     entry.root = unescapeMountField(fields[3]);
     entry.mountPoint = unescapeMountField(fields[4]);
     entry.fsType = unescapeMountField(fields[separator + 1]);

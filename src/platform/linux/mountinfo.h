@@ -12,7 +12,7 @@ struct MountEntry {
   std::string root;        // the directory of the file system that is mounted
   std::string mountPoint;  // where it is mounted, unescaped
   std::string fsType;
-  std::string source;      // e.g. /dev/sdb1, unescaped
+  std::string source;  // e.g. /dev/sdb1, unescaped
 };
 
 // The kernel writes space, tab, newline and backslash in paths as \040, \011, \012 and \134.

@@ -1,8 +1,9 @@
 #pragma once
 // Starting other programs with an argument vector, never through a shell.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace linuxplatform {

@@ -14,9 +14,11 @@ namespace {
 
 constexpr const char* kNeedsRoot = "Sektoro reads and writes disks directly, which needs root rights.";
 
-constexpr const char* kSessionVariables[] = {
-    "DISPLAY",   "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS",
-    "QT_QPA_PLATFORM", "LANG", "LC_ALL",     "LANGUAGE"};
+constexpr const char* kSessionVariables[] = {"DISPLAY",          "XAUTHORITY",
+                                             "WAYLAND_DISPLAY",  "XDG_RUNTIME_DIR",
+                                             "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS",
+                                             "QT_QPA_PLATFORM",  "LANG",
+                                             "LC_ALL",           "LANGUAGE"};
 
 std::string ownExecutable() {
   std::error_code error;
@@ -48,8 +50,9 @@ std::vector<std::string> pkexecCommand(const std::string& self, const std::vecto
 
 RootRelaunch interpretPkexecStatus(std::optional<int> status) {
   if (!status) {
-    return {RootOutcome::Unavailable, 1,
-            std::string(kNeedsRoot) + " pkexec, which asks for them, could not be started. Please start Sektoro as root."};
+    return {
+        RootOutcome::Unavailable, 1,
+        std::string(kNeedsRoot) + " pkexec, which asks for them, could not be started. Please start Sektoro as root."};
   }
   if (*status == 126) {
     return {RootOutcome::Refused, 1, std::string(kNeedsRoot) + " The authentication was cancelled."};
@@ -66,7 +69,8 @@ RootRelaunch ensureRoot(int argc, char** argv) {
   if (!findInPath("pkexec") || self.empty()) return interpretPkexecStatus(std::nullopt);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return interpretPkexecStatus(runAndWait(pkexecCommand(self, args, [](const char* name) { return std::getenv(name); })));
+  return interpretPkexecStatus(
+      runAndWait(pkexecCommand(self, args, [](const char* name) { return std::getenv(name); })));
 }
 
 }  // namespace linuxplatform

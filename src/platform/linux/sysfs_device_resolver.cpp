@@ -57,7 +57,7 @@ Resolved SysfsDeviceResolver::resolve(const std::string& deviceName) const {
 }
 
 platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openResolved(const ResolvedDevice& device,
-                                                                           platform::OpenMode mode) const {
+                                                                             platform::OpenMode mode) const {
   auto opened = opener_(device.path, mode);
   if (!opened.ok()) return opened;
   // A whole disk and each of its partitions have page caches of their own: what was written
@@ -71,7 +71,7 @@ platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openResolved(con
 }
 
 platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openDevice(const std::string& deviceName,
-                                                                         platform::OpenMode mode) {
+                                                                           platform::OpenMode mode) {
   const auto resolved = resolve(deviceName);
   if (!resolved.ok()) return platform::Result<platform::BlockHandlePtr>::failure(resolved.error);
   const bool writes = mode == platform::OpenMode::ReadWriteShared || mode == platform::OpenMode::WriteImage;

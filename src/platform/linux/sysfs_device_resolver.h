@@ -14,8 +14,8 @@
 namespace linuxplatform {
 
 struct ResolvedDevice {
-  std::string kernelName;                 // e.g. loop3p1
-  std::string path;                       // /dev/loop3p1
+  std::string kernelName;                   // e.g. loop3p1
+  std::string path;                         // /dev/loop3p1
   std::optional<std::uint32_t> diskNumber;  // the PhysicalDrive it is or lies on
   bool isVolume = false;
 };
@@ -24,7 +24,8 @@ struct ResolvedDevice {
 // name that is not there now.
 platform::Result<ResolvedDevice> resolveDeviceName(const Inventory& inventory, const std::string& name);
 
-using PathOpener = std::function<platform::Result<platform::BlockHandlePtr>(const std::string& path, platform::OpenMode)>;
+using PathOpener =
+    std::function<platform::Result<platform::BlockHandlePtr>(const std::string& path, platform::OpenMode)>;
 using InventoryScan = std::function<Inventory()>;
 
 // Names are worked out afresh at every open. Numbers and letters move when devices come or go, so
@@ -37,7 +38,8 @@ class SysfsDeviceResolver : public DeviceResolver {
 
   platform::Result<ResolvedDevice> resolve(const std::string& deviceName) const;
   platform::Result<platform::BlockHandlePtr> openResolved(const ResolvedDevice& device, platform::OpenMode mode) const;
-  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, platform::OpenMode mode) override;
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
+                                                        platform::OpenMode mode) override;
 
  private:
   InventoryScan scan_;

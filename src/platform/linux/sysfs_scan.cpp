@@ -65,9 +65,8 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
 }
 
 Inventory scanInventory() {
-  const auto nodes = readBlockNodes("/sys/block", [](const std::string& name) {
-    return probeFileSystem(devicePath(name)).has_value();
-  });
+  const auto nodes = readBlockNodes(
+      "/sys/block", [](const std::string& name) { return probeFileSystem(devicePath(name)).has_value(); });
   return buildInventory(nodes, parseMountinfo(readText("/proc/self/mountinfo")));
 }
 

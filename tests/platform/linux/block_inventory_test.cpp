@@ -37,16 +37,16 @@ TEST(BlockInventoryTest, ClassifiesWholeDevicesByKernelName) {
     DeviceKind kind;
   };
   const Case cases[] = {
-      {"sda", false, DeviceKind::Disk},        {"sdaa", false, DeviceKind::Disk},
-      {"vda", false, DeviceKind::Disk},        {"xvdb", false, DeviceKind::Disk},
-      {"hdc", false, DeviceKind::Disk},        {"nvme0n1", false, DeviceKind::Disk},
-      {"nvme10n2", false, DeviceKind::Disk},   {"nvme0", false, DeviceKind::Other},
-      {"mmcblk0", false, DeviceKind::Disk},    {"mmcblk0boot0", false, DeviceKind::Other},
+      {"sda", false, DeviceKind::Disk},          {"sdaa", false, DeviceKind::Disk},
+      {"vda", false, DeviceKind::Disk},          {"xvdb", false, DeviceKind::Disk},
+      {"hdc", false, DeviceKind::Disk},          {"nvme0n1", false, DeviceKind::Disk},
+      {"nvme10n2", false, DeviceKind::Disk},     {"nvme0", false, DeviceKind::Other},
+      {"mmcblk0", false, DeviceKind::Disk},      {"mmcblk0boot0", false, DeviceKind::Other},
       {"mmcblk0rpmb", false, DeviceKind::Other}, {"loop3", true, DeviceKind::Disk},
-      {"loop3", false, DeviceKind::Absent},    {"sr0", false, DeviceKind::Optical},
-      {"ram0", false, DeviceKind::RamBacked},  {"zram0", false, DeviceKind::RamBacked},
-      {"dm-0", false, DeviceKind::Other},      {"md127", false, DeviceKind::Other},
-      {"sd", false, DeviceKind::Other},        {"sdA", false, DeviceKind::Other},
+      {"loop3", false, DeviceKind::Absent},      {"sr0", false, DeviceKind::Optical},
+      {"ram0", false, DeviceKind::RamBacked},    {"zram0", false, DeviceKind::RamBacked},
+      {"dm-0", false, DeviceKind::Other},        {"md127", false, DeviceKind::Other},
+      {"sd", false, DeviceKind::Other},          {"sdA", false, DeviceKind::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(classifyWholeDevice(c.name, c.backing), c.kind) << c.name;
 }

@@ -35,7 +35,8 @@ class GuardedResolver : public linuxplatform::DeviceResolver {
                   std::vector<std::string>& refused)
       : inner_(inner), allowed_(allowed), refused_(refused) {}
 
-  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, platform::OpenMode mode) override {
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
+                                                        platform::OpenMode mode) override {
     if (!testsupport::GuardedDeviceIo::writes(mode)) return inner_.openDevice(deviceName, mode);
     const auto resolved = inner_.resolve(deviceName);
     if (!resolved.ok()) return platform::Result<platform::BlockHandlePtr>::failure(resolved.error);
@@ -137,7 +138,8 @@ class LinuxFormTest : public ::testing::Test {
   bool ownPath(const std::string& path) const {
     return std::any_of(loops.begin(), loops.end(),
                        [&](const auto& loop) { return path.rfind(loop->folder() + "/", 0) == 0; }) ||
-           std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return path.rfind(f + "/", 0) == 0; });
+           std::any_of(folders.begin(), folders.end(),
+                       [&](const std::string& f) { return path.rfind(f + "/", 0) == 0; });
   }
 
   fake::FakeDialogs dialogs;

@@ -15,7 +15,7 @@ using testsupport::LoopDevice;
 constexpr const char* kCompleted = "Clone process completed successfully.";
 
 // Skips, saying why, when the lists cannot show the device (more than ten disks here).
-#define REQUIRE_ROW(row, what)                                                               \
+#define REQUIRE_ROW(row, what) \
   if ((row) < 0) GTEST_SKIP() << what << " is not among the rows (too many disks on this machine?)"
 
 TEST_F(LinuxFormTest, LoopDevicesOf512And4096ByteSectorsAreListedWithTheirTrueFigures) {
@@ -111,8 +111,8 @@ TEST_F(LinuxFormTest, RestoreOntoADiskWithAMountedPartitionUnmountsItAndWritesTh
   const std::string imagePath = loop.folder() + "/image.dskraw";
   {
     const auto bytes = testsupport::patternBytes(11, loop.size());
-    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(imagePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   createAndShow();
   form->TabControl1.userSelect(1);
@@ -146,8 +146,8 @@ TEST_F(LinuxFormTest, RestoreOntoAMountedVolumeUnmountsItAndWritesOnlyThatVolume
   const std::uint64_t length = 16ull << 20;
   const std::string imagePath = loop.folder() + "/volume.dskraw";
   const auto image = testsupport::patternBytes(5, length);
-  std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                   static_cast<std::streamsize>(image.size()));
+  std::ofstream(imagePath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   createAndShow();
   form->TabControl1.userSelect(1);
   const int row = volumeRow(form->drive1, loop.partitionName(1));

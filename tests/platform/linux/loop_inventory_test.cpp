@@ -22,8 +22,8 @@ class LoopInventoryTest : public ::testing::Test {
   }
 
   static const DiskInfo* diskNamed(const Inventory& inventory, const std::string& name) {
-    const auto it = std::find_if(inventory.disks.begin(), inventory.disks.end(),
-                                 [&](const DiskInfo& d) { return d.name == name; });
+    const auto it =
+        std::find_if(inventory.disks.begin(), inventory.disks.end(), [&](const DiskInfo& d) { return d.name == name; });
     return it == inventory.disks.end() ? nullptr : &*it;
   }
 };

@@ -33,10 +33,10 @@ TEST(MountinfoTest, SkipsMalformedLinesAndKeepsTheRest) {
   const std::string text =
       "garbage\n"
       "\n"
-      "50 27 x:1 / /a rw - ext4 /dev/a rw\n"       // bad device number
-      "51 27 7:1 / /b rw shared:1 ext4 /dev/b\n"   // no separator
-      "52 27 7:2 / /c rw - ext4\n"                 // no source
-      "53 27 7:3 / /d rw - ext4 /dev/loop3 rw";    // last line without newline
+      "50 27 x:1 / /a rw - ext4 /dev/a rw\n"      // bad device number
+      "51 27 7:1 / /b rw shared:1 ext4 /dev/b\n"  // no separator
+      "52 27 7:2 / /c rw - ext4\n"                // no source
+      "53 27 7:3 / /d rw - ext4 /dev/loop3 rw";   // last line without newline
   const auto mounts = parseMountinfo(text);
   ASSERT_EQ(mounts.size(), 1u);
   EXPECT_EQ(mounts[0].mountPoint, "/d");

@@ -1,7 +1,6 @@
 #include "platform/linux/root_relaunch.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <map>
@@ -24,15 +23,16 @@ TEST(RootRelaunchTest, HandsTheSessionOnAndRunsOurselvesWithOurArguments) {
                                                     {"PATH", "/evil"},
                                                     {"LD_PRELOAD", "/evil.so"},
                                                     {"HOME", "/home/u"}}));
-  EXPECT_EQ(command, (std::vector<std::string>{"pkexec", "/usr/bin/env", "DISPLAY=:0", "XAUTHORITY=/run/user/1000/xauth",
-                                               "WAYLAND_DISPLAY=wayland-0", "/opt/sektoro/sektoro", "-x", "a b"}));
+  EXPECT_EQ(command,
+            (std::vector<std::string>{"pkexec", "/usr/bin/env", "DISPLAY=:0", "XAUTHORITY=/run/user/1000/xauth",
+                                      "WAYLAND_DISPLAY=wayland-0", "/opt/sektoro/sektoro", "-x", "a b"}));
 }
 
 TEST(RootRelaunchTest, X11WithoutXauthorityGetsTheUsersDefault) {
   const auto command =
       pkexecCommand("/s", {}, environmentOf({{"DISPLAY", ":1"}, {"HOME", "/home/u"}, {"XAUTHORITY", ""}}));
-  EXPECT_EQ(command, (std::vector<std::string>{"pkexec", "/usr/bin/env", "DISPLAY=:1", "XAUTHORITY=/home/u/.Xauthority",
-                                               "/s"}));
+  EXPECT_EQ(command,
+            (std::vector<std::string>{"pkexec", "/usr/bin/env", "DISPLAY=:1", "XAUTHORITY=/home/u/.Xauthority", "/s"}));
 }
 
 TEST(RootRelaunchTest, ReadsPkexecsStatus) {

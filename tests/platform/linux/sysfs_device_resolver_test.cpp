@@ -18,13 +18,20 @@ TEST(DeviceNamesTest, ParsesTheThreeKindsInAnyCase) {
   };
   using K = DeviceName::Kind;
   const Case cases[] = {
-      {"\\\\.\\PhysicalDrive0", K::PhysicalDrive, 0, 0}, {"\\\\.\\physicaldrive12", K::PhysicalDrive, 12, 0},
-      {"\\\\.\\CdRom3", K::CdRom, 3, 0},                 {"\\\\.\\CDROM0", K::CdRom, 0, 0},
-      {"\\\\.\\d:", K::Volume, 0, 'D'},                  {"\\\\.\\Z:", K::Volume, 0, 'Z'},
-      {"\\\\.\\PhysicalDrive", std::nullopt, 0, 0},      {"\\\\.\\PhysicalDrive-1", std::nullopt, 0, 0},
-      {"\\\\.\\PhysicalDrive1x", std::nullopt, 0, 0},    {"\\\\.\\CdRom", std::nullopt, 0, 0},
-      {"\\\\.\\1:", std::nullopt, 0, 0},                 {"\\\\.\\C:\\", std::nullopt, 0, 0},
-      {"C:", std::nullopt, 0, 0},                        {"/dev/sda", std::nullopt, 0, 0},
+      {"\\\\.\\PhysicalDrive0", K::PhysicalDrive, 0, 0},
+      {"\\\\.\\physicaldrive12", K::PhysicalDrive, 12, 0},
+      {"\\\\.\\CdRom3", K::CdRom, 3, 0},
+      {"\\\\.\\CDROM0", K::CdRom, 0, 0},
+      {"\\\\.\\d:", K::Volume, 0, 'D'},
+      {"\\\\.\\Z:", K::Volume, 0, 'Z'},
+      {"\\\\.\\PhysicalDrive", std::nullopt, 0, 0},
+      {"\\\\.\\PhysicalDrive-1", std::nullopt, 0, 0},
+      {"\\\\.\\PhysicalDrive1x", std::nullopt, 0, 0},
+      {"\\\\.\\CdRom", std::nullopt, 0, 0},
+      {"\\\\.\\1:", std::nullopt, 0, 0},
+      {"\\\\.\\C:\\", std::nullopt, 0, 0},
+      {"C:", std::nullopt, 0, 0},
+      {"/dev/sda", std::nullopt, 0, 0},
       {"", std::nullopt, 0, 0},
   };
   for (const auto& c : cases) {
@@ -75,15 +82,15 @@ class ResolverTest : public ::testing::Test {
   }
 
   SysfsDeviceResolver resolver() {
-    return SysfsDeviceResolver([this]() { return inventory; },
-                               [this](const std::string& path, platform::OpenMode mode) {
-                                 opened.emplace_back(path, mode);
-                                 if (path == "/dev/sda") {
-                                   return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
-                                 }
-                                 return platform::Result<platform::BlockHandlePtr>::success(
-                                     std::make_unique<PlainHandle>());
-                               });
+    return SysfsDeviceResolver(
+        [this]() { return inventory; },
+        [this](const std::string& path, platform::OpenMode mode) {
+          opened.emplace_back(path, mode);
+          if (path == "/dev/sda") {
+            return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
+          }
+          return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<PlainHandle>());
+        });
   }
 
   Inventory inventory;
@@ -98,10 +105,14 @@ TEST_F(ResolverTest, NamesMapToTheirDevicesAndMissingOnesAreNotFound) {
     bool volume;
   };
   const Case cases[] = {
-      {"\\\\.\\PhysicalDrive0", "/dev/loop1", 0, false}, {"\\\\.\\PhysicalDrive1", "/dev/sda", 1, false},
-      {"\\\\.\\PhysicalDrive2", nullptr, {}, false},     {"\\\\.\\C:", "/dev/sda2", 1, true},
-      {"\\\\.\\e:", "/dev/loop1p1", 0, true},            {"\\\\.\\F:", nullptr, {}, false},
-      {"\\\\.\\CdRom0", "/dev/sr0", {}, false},          {"\\\\.\\CdRom1", nullptr, {}, false},
+      {"\\\\.\\PhysicalDrive0", "/dev/loop1", 0, false},
+      {"\\\\.\\PhysicalDrive1", "/dev/sda", 1, false},
+      {"\\\\.\\PhysicalDrive2", nullptr, {}, false},
+      {"\\\\.\\C:", "/dev/sda2", 1, true},
+      {"\\\\.\\e:", "/dev/loop1p1", 0, true},
+      {"\\\\.\\F:", nullptr, {}, false},
+      {"\\\\.\\CdRom0", "/dev/sr0", {}, false},
+      {"\\\\.\\CdRom1", nullptr, {}, false},
       {"/etc/passwd", nullptr, {}, false},
   };
   for (const auto& c : cases) {
