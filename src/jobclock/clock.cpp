@@ -10,9 +10,8 @@ namespace {
 // "%i" of the counter, with a "0" in front when that is one character long. Hours have no upper
 // limit, so they may show three digits or more.
 std::string twoDigits(std::int32_t value) {
-  std::string text = std::to_string(value);
-  if (text.size() == 1) text.insert(0, "0");
-  return text;
+  const std::string text = std::to_string(value);
+  return text.size() == 1 ? "0" + text : text;
 }
 
 }  // namespace
