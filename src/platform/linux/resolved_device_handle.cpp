@@ -7,8 +7,23 @@
 namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
-                                           std::string volumeName)
-    : inner_(std::move(inner)), diskNumber_(diskNumber), volumeName_(std::move(volumeName)) {}
+                                           std::string kernelName, bool isVolume, MountCheck mounted)
+    : inner_(std::move(inner)),
+      diskNumber_(diskNumber),
+      volumeName_(isVolume ? kernelName : std::string()),
+      kernelName_(std::move(kernelName)),
+      mountedCheck_(std::move(mounted)) {}
+
+platform::Result<std::size_t> ResolvedDeviceHandle::writeAt(std::uint64_t offset, const void* buffer,
+                                                            std::size_t bytes) {
+  // Once, at the first write: the job's locks keep anyone from mounting it afterwards.
+  if (!mountChecked_) {
+    mountChecked_ = true;
+    mounted_ = mountedCheck_ && mountedCheck_(kernelName_);
+  }
+  if (mounted_) return platform::Result<std::size_t>::failure(EBUSY);
+  return inner_->writeAt(offset, buffer, bytes);
+}
 
 platform::Result<std::uint32_t> ResolvedDeviceHandle::diskNumber() {
   if (volumeName_.empty() || !diskNumber_) return platform::Result<std::uint32_t>::failure(ENOTSUP);

@@ -1,6 +1,7 @@
 #pragma once
 // A device opened by its logic name: the open file does the I/O; this adds what only the name
 // tells, the disk a volume lies on and the volume's mounts.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,10 +9,14 @@
 
 namespace linuxplatform {
 
+// Whether a file system is mounted from the device of that kernel name or a partition of it.
+using MountCheck = std::function<bool(const std::string& kernelName)>;
+
 class ResolvedDeviceHandle : public platform::BlockHandle {
  public:
-  // volumeName: the kernel name of a volume, empty for a whole disk or an optical drive.
-  ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber, std::string volumeName);
+  // kernelName: the device's; isVolume: whether it was opened as a volume (by its letter).
+  ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber, std::string kernelName,
+                       bool isVolume, MountCheck mounted);
 
   platform::Result<std::uint32_t> bytesPerSector() override { return inner_->bytesPerSector(); }
   platform::Result<std::uint64_t> length() override { return inner_->length(); }
@@ -23,9 +28,10 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     return inner_->readAt(offset, buffer, bytes);
   }
-  platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
-    return inner_->writeAt(offset, buffer, bytes);
-  }
+  // Refused with EBUSY while a file system is still mounted from the device (or, for a disk, from
+  // one of its partitions): a live file system would go on writing over what is written here.
+  // Unmounting can fail where files are open, and the lock then fails too.
+  platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   platform::ErrorCode flush() override { return inner_->flush(); }
   platform::ErrorCode close() override { return inner_->close(); }
 
@@ -33,6 +39,10 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   platform::BlockHandlePtr inner_;
   std::optional<std::uint32_t> diskNumber_;
   std::string volumeName_;
+  std::string kernelName_;
+  MountCheck mountedCheck_;
+  bool mountChecked_ = false;
+  bool mounted_ = false;
 };
 
 }  // namespace linuxplatform

@@ -9,6 +9,7 @@
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/resolved_device_handle.h"
 #include "platform/linux/sysfs_scan.h"
+#include "platform/linux/volume_unmount.h"
 
 namespace linuxplatform {
 
@@ -49,8 +50,8 @@ Resolved resolveDeviceName(const Inventory& inventory, const std::string& name) 
   return Resolved::failure(ENOENT);
 }
 
-SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener)
-    : scan_(std::move(scan)), opener_(std::move(opener)) {}
+SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted)
+    : scan_(std::move(scan)), opener_(std::move(opener)), mounted_(std::move(mounted)) {}
 
 Resolved SysfsDeviceResolver::resolve(const std::string& deviceName) const {
   return resolveDeviceName(scan_(), deviceName);
@@ -67,7 +68,7 @@ platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openResolved(con
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
   return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<ResolvedDeviceHandle>(
-      std::move(opened.value), device.diskNumber, device.isVolume ? device.kernelName : std::string()));
+      std::move(opened.value), device.diskNumber, device.kernelName, device.isVolume, mounted_));
 }
 
 platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openDevice(const std::string& deviceName,

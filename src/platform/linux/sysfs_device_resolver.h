@@ -10,6 +10,8 @@
 #include "platform/device_io.h"
 #include "platform/linux/block_inventory.h"
 #include "platform/linux/device_resolver.h"
+#include "platform/linux/resolved_device_handle.h"
+#include "platform/linux/volume_unmount.h"
 
 namespace linuxplatform {
 
@@ -34,7 +36,8 @@ using InventoryScan = std::function<Inventory()>;
 // writing to another device.
 class SysfsDeviceResolver : public DeviceResolver {
  public:
-  SysfsDeviceResolver(InventoryScan scan, PathOpener opener);
+  // mounted: asked at a handle's first write (see ResolvedDeviceHandle); the real one by default.
+  SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted = mountedNow);
 
   platform::Result<ResolvedDevice> resolve(const std::string& deviceName) const;
   platform::Result<platform::BlockHandlePtr> openResolved(const ResolvedDevice& device, platform::OpenMode mode) const;
@@ -44,6 +47,7 @@ class SysfsDeviceResolver : public DeviceResolver {
  private:
   InventoryScan scan_;
   PathOpener opener_;
+  MountCheck mounted_;
   std::mutex mutex_;
   std::map<std::string, std::string> lastRead_;  // name -> kernel name when last opened for reading
 };

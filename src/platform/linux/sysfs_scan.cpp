@@ -14,10 +14,7 @@ namespace linuxplatform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The whole text of a small kernel file (an attribute, the mount table); empty when unreadable.
-std::string readText(const fs::path& path) {
+std::string readKernelFile(const std::string& path) {
   std::string text;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
@@ -33,6 +30,10 @@ std::string readText(const fs::path& path) {
   ::close(fd);
   return text;
 }
+
+namespace {
+
+std::string readText(const fs::path& path) { return readKernelFile(path.string()); }
 
 bool readNumbers(const fs::path& dir, BlockNode& node) {
   const auto dev = parseDevNumber(readText(dir / "dev"));

@@ -18,6 +18,9 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
 // The machine's devices now: /sys/block, /proc/self/mountinfo and libblkid.
 Inventory scanInventory();
 
+// The whole text of a small kernel file (an attribute, the mount table); empty when unreadable.
+std::string readKernelFile(const std::string& path);
+
 // /dev/<name>
 std::string devicePath(const std::string& name);
 

@@ -189,6 +189,41 @@ TEST_F(LinuxFormTest, RestoreOntoAMountedVolumeUnmountsItAndWritesOnlyThatVolume
             std::set<std::string>{loop.partitionName(1)});
 }
 
+TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSaysWhy) {
+  LoopDevice& loop = makeLoop(32ull << 20);
+  loop.partition("label: dos\n,16M,83\n");
+  loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKBUSY");
+  const std::string target = loop.mount(loop.partitionPath(1));
+  const std::string imagePath = loop.folder() + "/busy.dskraw";
+  const auto image = testsupport::patternBytes(9, 16ull << 20);
+  std::ofstream(imagePath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  {
+    // A file open on the volume keeps it busy: it cannot be unmounted. (Some kernels refuse
+    // writes to a mounted device themselves; the outcome must be the same on every kernel.)
+    std::ofstream busy(target + "/open-file");
+    busy << "in use";
+    busy.flush();
+    const auto before = testsupport::fileContents(loop.backingFile());
+    createAndShow();
+    form->TabControl1.userSelect(1);
+    const int row = volumeRow(form->drive1, loop.partitionName(1));
+    REQUIRE_ROW(row, loop.partitionName(1));
+    form->drive1.userPick(row);
+    dialogs.fileAnswers.push_back(imagePath);
+    form->browse1.Click();
+    form->start1.Click();
+    waitForJobEnd();
+
+    const std::vector<std::string> texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(std::strerror(EBUSY), 0), 0u) << texts[0];
+    EXPECT_TRUE(LoopDevice::isMounted(target));
+    // Not one byte reached the medium under the live file system.
+    EXPECT_TRUE(testsupport::fileContents(loop.backingFile()) == before);
+  }
+}
+
 TEST_F(LinuxFormTest, SaveIntoAFileSystemTooSmallEndsWithTheSystemsTextForAFullDisk) {
   LoopDevice& source = makeLoop(64ull << 20);
   source.fillPattern(3);

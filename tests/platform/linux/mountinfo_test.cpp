@@ -53,3 +53,22 @@ TEST(MountinfoTest, UnescapesOnlyWholeOctalTriples) {
 
 }  // namespace
 }  // namespace linuxplatform
+
+#include "platform/linux/volume_unmount.h"
+
+namespace linuxplatform {
+namespace {
+
+TEST(AnyMountedTest, ByDeviceNumberOrByTheSourceNamingTheDevice) {
+  const auto mounts = parseMountinfo(
+      "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "60 27 259:3 / /mnt/a rw - ext4 /dev/loop4p1 rw\n"
+      "61 27 0:52 / /mnt/b rw - btrfs /dev/loop5p2 rw\n");
+  EXPECT_TRUE(anyMounted({{7, 4}, {259, 3}}, {"loop4", "loop4p1"}, mounts));
+  EXPECT_TRUE(anyMounted({{7, 5}, {259, 9}}, {"loop5", "loop5p2"}, mounts));
+  EXPECT_FALSE(anyMounted({{7, 6}, {259, 10}}, {"loop6", "loop6p1"}, mounts));
+  EXPECT_FALSE(anyMounted({}, {}, mounts));
+}
+
+}  // namespace
+}  // namespace linuxplatform

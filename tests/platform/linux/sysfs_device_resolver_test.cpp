@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 
 #include "platform/linux/device_names.h"
 
@@ -56,8 +57,10 @@ class PlainHandle : public platform::BlockHandle {
     return platform::Result<std::size_t>::success(bytes);
   }
   platform::Result<std::size_t> writeAt(std::uint64_t, const void*, std::size_t bytes) override {
+    ++writes;
     return platform::Result<std::size_t>::success(bytes);
   }
+  int writes = 0;
   platform::ErrorCode flush() override { return platform::kSuccess; }
   platform::ErrorCode close() override { return platform::kSuccess; }
 };
@@ -82,19 +85,27 @@ class ResolverTest : public ::testing::Test {
   }
 
   SysfsDeviceResolver resolver() {
-    return SysfsDeviceResolver(
-        [this]() { return inventory; },
-        [this](const std::string& path, platform::OpenMode mode) {
-          opened.emplace_back(path, mode);
-          if (path == "/dev/sda") {
-            return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
-          }
-          return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<PlainHandle>());
-        });
+    return SysfsDeviceResolver([this]() { return inventory; },
+                               [this](const std::string& path, platform::OpenMode mode) {
+                                 opened.emplace_back(path, mode);
+                                 if (path == "/dev/sda") {
+                                   return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
+                                 }
+                                 auto handle = std::make_unique<PlainHandle>();
+                                 handles.push_back(handle.get());
+                                 return platform::Result<platform::BlockHandlePtr>::success(std::move(handle));
+                               },
+                               [this](const std::string& kernelName) {
+                                 mountChecks.push_back(kernelName);
+                                 return mounted.count(kernelName) > 0;
+                               });
   }
 
   Inventory inventory;
   std::vector<std::pair<std::string, platform::OpenMode>> opened;
+  std::vector<PlainHandle*> handles;
+  std::set<std::string> mounted;
+  std::vector<std::string> mountChecks;
 };
 
 TEST_F(ResolverTest, NamesMapToTheirDevicesAndMissingOnesAreNotFound) {
@@ -183,6 +194,32 @@ TEST_F(ResolverTest, AWriteIsRefusedWhenTheNameNowMeansAnotherDeviceThanWhenItWa
   ASSERT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadShared).ok());
   EXPECT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadWriteShared).ok());
   EXPECT_EQ(opened.back().first, "/dev/loop0");
+}
+
+// Unmounting fails while files are open on a volume; writing under the live file system would
+// have it write over the restored sectors afterwards.
+TEST_F(ResolverTest, WritesAreRefusedWhileTheDeviceOrAPartitionOfItIsStillMounted) {
+  auto r = resolver();
+  mounted = {"loop1p1"};
+  std::uint8_t sector[512] = {};
+  auto volume = r.openDevice("\\\\.\\E:", platform::OpenMode::ReadWriteShared);
+  ASSERT_TRUE(volume.ok());
+  EXPECT_EQ(volume.value->writeAt(0, sector, sizeof sector).error, static_cast<platform::ErrorCode>(EBUSY));
+  EXPECT_EQ(volume.value->writeAt(512, sector, sizeof sector).error, static_cast<platform::ErrorCode>(EBUSY));
+  EXPECT_EQ(handles.back()->writes, 0);
+  // Reads go on.
+  EXPECT_TRUE(volume.value->readAt(0, sector, sizeof sector).ok());
+
+  // Asked once, at the first write; a device with nothing mounted is written.
+  mounted.clear();
+  mountChecks.clear();
+  auto disk = r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadWriteShared);
+  ASSERT_TRUE(disk.ok());
+  EXPECT_TRUE(mountChecks.empty());
+  EXPECT_EQ(disk.value->writeAt(0, sector, sizeof sector).value, sizeof sector);
+  EXPECT_EQ(disk.value->writeAt(512, sector, sizeof sector).value, sizeof sector);
+  EXPECT_EQ(mountChecks, std::vector<std::string>{"loop1"});
+  EXPECT_EQ(handles.back()->writes, 2);
 }
 
 }  // namespace
