@@ -51,7 +51,7 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
   std::vector<BlockNode> nodes;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(sysBlock, error)) {
-    const fs::path dir = entry.path();
+    const fs::path& dir = entry.path();
     BlockNode whole;
     whole.name = dir.filename().string();
     if (!readNumbers(dir, whole)) continue;
