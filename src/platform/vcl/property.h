@@ -18,17 +18,17 @@ class Property {
   Property(const Property&) = delete;
   Property& operator=(const Property&) = delete;
 
-  Property& operator=(T value) {
-    set(std::move(value));
+  Property& operator=(const T& value) {
+    set(value);
     return *this;
   }
   operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor)
   [[nodiscard]] const T& get() const { return value_; }
 
   // Watchers run after every change of the value (a write of the same value is no change).
-  void set(T value) {
+  void set(const T& value) {
     if (value == value_) return;
-    value_ = std::move(value);
+    value_ = value;
     notify();
   }
   // Returns a token for unwatch(); a view unwatches when it is destroyed before the model.
