@@ -112,6 +112,7 @@ void FormView::bindTab(vcl::TTabControl& tabs) {
 void FormView::bindFrame(vcl::TRadioGroup& frame) {
   HWND native = createChild(frame, L"BUTTON", frame.Caption, BS_GROUPBOX, 0);
   frames_.push_back(native);
+  SetWindowSubclass(native, &FormView::frameProc, 1, reinterpret_cast<DWORD_PTR>(this));
   follow(frame.Caption, [native, &frame]() { SetWindowTextW(native, widen(frame.Caption.get()).c_str()); });
 }
 

@@ -277,15 +277,30 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-// The tab strip lies at the bottom, the frames just above it, the other controls above those,
-// so that each frame is drawn behind the controls inside it.
+// Later controls lie above earlier ones; the frames lie below all other controls and the tab
+// strip at the very bottom, so that each frame is drawn behind the controls inside it.
 void FormView::fixZOrder() {
-  for (HWND frame : frames_) {
-    SetWindowPos(frame, bottomOfZOrder(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;) {
+    const HWND next = GetWindow(child, GW_HWNDNEXT);
+    SetWindowPos(child, topOfZOrder(), 0, 0, 0, 0, keep);
+    child = next;
   }
-  if (tabs_ != nullptr) {
-    SetWindowPos(tabs_, bottomOfZOrder(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (HWND frame : frames_) SetWindowPos(frame, bottomOfZOrder(), 0, 0, 0, 0, keep);
+  if (tabs_ != nullptr) SetWindowPos(tabs_, bottomOfZOrder(), 0, 0, 0, 0, keep);
+}
+
+// A frame paints only its line and caption: its inside gets the form's background first.
+LRESULT CALLBACK FormView::frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR data) {
+  if (message == WM_ERASEBKGND) {
+    const auto* view = reinterpret_cast<const FormView*>(data);
+    RECT area{};
+    GetClientRect(window, &area);
+    FillRect(reinterpret_cast<HDC>(wParam), &area, view->background_);
+    return 1;
   }
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 }  // namespace win32
