@@ -186,5 +186,36 @@ TEST_F(ViewBinding, TimerFiresThroughMessageLoopWhileEnabled) {
   EXPECT_TRUE(application.Terminated());
 }
 
+TEST_F(ViewBinding, TabKeyMovesFocusInTheOrderControlsWereMade) {
+  const auto tabFrom = [this](HWND from, bool shift) {
+    MSG message{};
+    message.hwnd = from;
+    message.message = WM_KEYDOWN;
+    message.wParam = VK_TAB;
+    if (shift) {
+      BYTE keys[256] = {};
+      GetKeyboardState(keys);
+      keys[VK_SHIFT] = 0x80;
+      SetKeyboardState(keys);
+    }
+    EXPECT_TRUE(view->preTranslate(message));
+    if (shift) {
+      BYTE keys[256] = {};
+      GetKeyboardState(keys);
+      keys[VK_SHIFT] = 0;
+      SetKeyboardState(keys);
+    }
+    return GetFocus();
+  };
+  const auto within = [](HWND focus, HWND control) { return focus == control || IsChild(control, focus); };
+  SetFocus(native(form.list));
+  EXPECT_TRUE(within(tabFrom(native(form.list), false), native(form.editable)));
+  EXPECT_TRUE(within(tabFrom(GetFocus(), false), native(form.edit)));
+  EXPECT_TRUE(within(tabFrom(GetFocus(), true), native(form.editable)));
+  // A disabled or hidden control is passed over.
+  form.button.Enabled = false;
+  EXPECT_TRUE(within(tabFrom(native(form.edit), false), native(form.tabs)));
+}
+
 }  // namespace
 }  // namespace wintest

@@ -69,6 +69,7 @@ HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, c
                                 GetModuleHandleW(nullptr), nullptr);
   SendMessageW(native, WM_SETFONT, fontParam(font_), FALSE);
   natives_[&control] = native;
+  if ((style & WS_TABSTOP) != 0) tabOrder_.push_back(native);
   follow(control.Visible, [native, &control]() { ShowWindow(native, control.Visible ? SW_SHOWNA : SW_HIDE); });
   follow(control.Enabled, [native, &control]() { EnableWindow(native, control.Enabled ? TRUE : FALSE); });
   followPlace(control, native, extraHeight);

@@ -87,7 +87,34 @@ int FormView::menuIdOf(const vcl::TMenuItem& item) const {
 bool FormView::preTranslate(MSG& message) {
   if (window_ == nullptr || !IsWindowVisible(window_)) return false;
   if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+    moveFocus(message.hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    return true;
+  }
   return IsDialogMessageW(window_, &message) != FALSE;
+}
+
+// Tab moves through the controls in the order they were made (the stacking order runs the other
+// way, later controls lying above earlier ones, so the dialog manager's order would be reversed).
+void FormView::moveFocus(HWND from, bool backwards) {
+  std::vector<HWND> reachable;
+  for (HWND control : tabOrder_) {
+    if (IsWindowVisible(control) && IsWindowEnabled(control)) reachable.push_back(control);
+  }
+  if (reachable.empty()) return;
+  std::size_t at = reachable.size();
+  for (std::size_t i = 0; i < reachable.size(); ++i) {
+    if (reachable[i] == from || IsChild(reachable[i], from)) at = i;
+  }
+  std::size_t next = 0;
+  if (at == reachable.size()) {
+    next = backwards ? reachable.size() - 1 : 0;
+  } else if (backwards) {
+    next = at == 0 ? reachable.size() - 1 : at - 1;
+  } else {
+    next = (at + 1) % reachable.size();
+  }
+  SetFocus(reachable[next]);
 }
 
 void FormView::createWindow() {

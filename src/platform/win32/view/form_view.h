@@ -74,6 +74,7 @@ class FormView {
   void sizeToText(vcl::TStaticText& text, HWND native);
   void place();
   void fixZOrder();
+  void moveFocus(HWND from, bool backwards);
 
   vcl::TForm& form_;
   const FormView* centreOn_;
@@ -94,6 +95,7 @@ class FormView {
   std::unordered_map<HWND, vcl::TComboBox*> combos_;
   std::vector<HWND> frames_;
   HWND tabs_ = nullptr;
+  std::vector<HWND> tabOrder_;
   std::vector<HBITMAP> pictures_;
   // Set while the view itself writes to a native control, so its echo is not taken as the user's.
   bool updating_ = false;
