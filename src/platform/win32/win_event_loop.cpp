@@ -22,13 +22,17 @@ WinEventLoop::WinEventLoop() : mainThread_(GetCurrentThreadId()) {
   RegisterClassExW(&windowClass);
   window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, messageOnlyParent(), nullptr,
                             GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 WinEventLoop::~WinEventLoop() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
-void WinEventLoop::wake() { PostMessageW(window_, kWakeMessage, 0, 0); }
+void WinEventLoop::wake() {
+  if (wakePending_.exchange(true)) return;
+  if (!PostMessageW(window_, kWakeMessage, 0, 0)) wakePending_ = false;
+}
 
 void WinEventLoop::run() {
   MSG message{};
@@ -49,9 +53,13 @@ void WinEventLoop::quit() {
 
 LRESULT CALLBACK WinEventLoop::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kWakeMessage:
+    case kWakeMessage: {
+      // Cleared before the queue runs: a post made while it runs wakes the loop again.
+      auto* loop = reinterpret_cast<WinEventLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (loop != nullptr) loop->wakePending_ = false;
       if (vcl::Application != nullptr) vcl::Application->ProcessMessages();
       return 0;
+    }
     case kQuitMessage:
       PostQuitMessage(0);
       return 0;

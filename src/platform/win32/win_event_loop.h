@@ -1,6 +1,7 @@
 #pragma once
 // The main thread's message loop, woken through a hidden message-only window: a post from any
 // thread becomes a window message, and the window's handler runs the application's queue.
+#include <atomic>
 #include <functional>
 
 #include "platform/event_loop.h"
@@ -26,6 +27,8 @@ class WinEventLoop final : public platform::EventLoop {
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND window_ = nullptr;
   DWORD mainThread_;
+  // One wake message at a time: a burst of posts must not fill the thread's message queue.
+  std::atomic<bool> wakePending_{false};
 };
 
 }  // namespace win32

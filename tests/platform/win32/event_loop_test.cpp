@@ -12,7 +12,7 @@ namespace {
 class MainThreadQueue : public ViewFixture {};
 
 TEST_F(MainThreadQueue, PostsFromWorkerRunOnMainThreadInOrder) {
-  constexpr int kPosts = 500;
+  constexpr int kPosts = 20000;  // more than a thread's message queue holds
   const std::thread::id mainThread = std::this_thread::get_id();
   std::vector<int> order;
   int offThread = 0;
