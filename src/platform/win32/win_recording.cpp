@@ -7,6 +7,7 @@
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/dispatch.h"
 #include "platform/win32/text.h"
+#include "platform/win32/windows_macros.h"
 
 namespace win32 {
 
@@ -102,7 +103,6 @@ class InterfaceTableEntry {
   }
 
  private:
-  static bool failed(HRESULT hr) { return hr < 0; }
   ComPtr<IGlobalInterfaceTable> table_;
   DWORD cookie_ = 0;
 };
@@ -222,10 +222,10 @@ platform::ServiceResult<std::unique_ptr<platform::IsoStream>> WinRecordingServic
   ComPtr<IOpcFactory> factory;
   HRESULT hr = CoCreateInstance(kOpcFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kOpcFactoryInterface,
                                 reinterpret_cast<void**>(factory.put()));
-  if (hr < 0) return failure<platform::IsoStream>(statusOf(hr, "OpcFactory"));
+  if (failed(hr)) return failure<platform::IsoStream>(statusOf(hr, "OpcFactory"));
   ComPtr<IStream> stream;
   hr = factory->CreateStreamOnFile(widen(path).c_str(), OPC_STREAM_IO_READ, nullptr, 0, stream.put());
-  if (hr < 0) return failure<platform::IsoStream>(statusOf(hr, "CreateStreamOnFile"));
+  if (failed(hr)) return failure<platform::IsoStream>(statusOf(hr, "CreateStreamOnFile"));
   return {platform::ServiceStatus::success(), std::make_unique<WinIsoStream>(std::move(factory), std::move(stream))};
 }
 

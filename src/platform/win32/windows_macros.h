@@ -14,8 +14,6 @@ inline HANDLE invalidHandle() { return INVALID_HANDLE_VALUE; }
 inline HWND messageOnlyParent() { return HWND_MESSAGE; }
 inline HWND bottomOfZOrder() { return HWND_BOTTOM; }
 inline HWND topOfZOrder() { return HWND_TOP; }
-inline HWND topmostWindow() { return HWND_TOPMOST; }
-inline HWND notTopmostWindow() { return HWND_NOTOPMOST; }
 inline HCURSOR arrowCursor() { return LoadCursorW(nullptr, IDC_ARROW); }
 inline LPCSTR ordinalName(WORD ordinal) { return MAKEINTRESOURCEA(ordinal); }
 inline LPCWSTR resourceId(WORD id) { return MAKEINTRESOURCEW(id); }
@@ -24,12 +22,10 @@ inline HBRUSH systemBrush(int colorIndex) { return GetSysColorBrush(colorIndex);
 inline HMENU childId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 inline WORD lowWord(WPARAM value) { return LOWORD(value); }
 inline WORD highWord(WPARAM value) { return HIWORD(value); }
-inline WPARAM commandParam(WORD id, WORD code) { return MAKEWPARAM(id, code); }
 inline LPARAM pointParam(int x, int y) { return MAKELPARAM(x, y); }
 inline bool failed(HRESULT hr) { return FAILED(hr); }
 inline HRESULT fromWin32(DWORD code) { return HRESULT_FROM_WIN32(code); }
 inline LANGID userDefaultLanguage() { return MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT); }
-inline HFONT stockFont(int which) { return static_cast<HFONT>(GetStockObject(which)); }
 inline HBRUSH stockBrush(int which) { return static_cast<HBRUSH>(GetStockObject(which)); }
 inline LRESULT brushResult(HBRUSH brush) { return reinterpret_cast<LRESULT>(brush); }
 inline WPARAM fontParam(HFONT font) { return reinterpret_cast<WPARAM>(font); }
