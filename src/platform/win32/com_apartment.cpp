@@ -2,8 +2,6 @@
 
 namespace win32 {
 
-void ensureComOnThisThread() {
-  thread_local const ComApartment apartment(COINIT_MULTITHREADED);
-}
+void ensureComOnThisThread() { thread_local const ComApartment apartment(COINIT_MULTITHREADED); }
 
 }  // namespace win32

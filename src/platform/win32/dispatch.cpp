@@ -64,15 +64,21 @@ platform::ServiceStatus statusOf(HRESULT hr, const std::string& what) {
   return platform::ServiceStatus::failure(text);
 }
 
+platform::ServiceResult<DispatchObject> DispatchObject::create(const GUID& classId, DWORD context,
+                                                               const std::string& name) {
+  ensureComOnThisThread();
+  ComPtr<IDispatch> object;
+  const HRESULT hr = CoCreateInstance(classId, nullptr, context, IID_IDispatch, reinterpret_cast<void**>(object.put()));
+  if (failed(hr)) return {statusOf(hr, name), {}};
+  return {platform::ServiceStatus::success(), DispatchObject(std::move(object))};
+}
+
 platform::ServiceResult<DispatchObject> DispatchObject::create(const wchar_t* progId, DWORD context) {
   ensureComOnThisThread();
   CLSID classId{};
-  HRESULT hr = CLSIDFromProgID(progId, &classId);
+  const HRESULT hr = CLSIDFromProgID(progId, &classId);
   if (failed(hr)) return {statusOf(hr, narrow(progId)), {}};
-  ComPtr<IDispatch> object;
-  hr = CoCreateInstance(classId, nullptr, context, IID_IDispatch, reinterpret_cast<void**>(object.put()));
-  if (failed(hr)) return {statusOf(hr, narrow(progId)), {}};
-  return {platform::ServiceStatus::success(), DispatchObject(std::move(object))};
+  return create(classId, context, narrow(progId));
 }
 
 platform::ServiceStatus DispatchObject::invoke(const wchar_t* name, WORD flags, std::initializer_list<VARIANT> args,

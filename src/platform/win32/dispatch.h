@@ -49,7 +49,8 @@ class DispatchObject {
   DispatchObject() = default;
   explicit DispatchObject(ComPtr<IDispatch> object) : object_(std::move(object)) {}
 
-  // CoCreateInstance of the class named by progId.
+  // CoCreateInstance of a class by its id (name is for the failure's text), or by its ProgID.
+  static platform::ServiceResult<DispatchObject> create(const GUID& classId, DWORD context, const std::string& name);
   static platform::ServiceResult<DispatchObject> create(const wchar_t* progId, DWORD context);
 
   // A method call; the result, if any, goes to result.
@@ -64,8 +65,7 @@ class DispatchObject {
   [[nodiscard]] IDispatch* get() const { return object_.get(); }
 
  private:
-  platform::ServiceStatus invoke(const wchar_t* name, WORD flags, std::initializer_list<VARIANT> args,
-                                 Variant* result);
+  platform::ServiceStatus invoke(const wchar_t* name, WORD flags, std::initializer_list<VARIANT> args, Variant* result);
   ComPtr<IDispatch> object_;
 };
 

@@ -39,8 +39,7 @@ bool isVolumeName(const std::string& name) { return isDeviceName(name) && name.s
 // A control request without input; bytes returned are not needed by any caller.
 DWORD control(HANDLE handle, DWORD code, void* out, DWORD outBytes) {
   DWORD returned = 0;
-  return DeviceIoControl(handle, code, nullptr, 0, out, outBytes, &returned, nullptr) ? ERROR_SUCCESS
-                                                                                      : GetLastError();
+  return DeviceIoControl(handle, code, nullptr, 0, out, outBytes, &returned, nullptr) ? ERROR_SUCCESS : GetLastError();
 }
 
 DWORD seek(HANDLE handle, std::uint64_t offset) {
@@ -86,7 +85,8 @@ class WinBlockHandle final : public platform::BlockHandle {
   platform::ErrorCode dismount() override { return control(handle_.get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0); }
 
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
-    if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
+    if (bytes > std::numeric_limits<DWORD>::max())
+      return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
     if (const DWORD error = seek(handle_.get(), offset); error != ERROR_SUCCESS) {
       return platform::Result<std::size_t>::failure(error);
     }
@@ -98,7 +98,8 @@ class WinBlockHandle final : public platform::BlockHandle {
   }
 
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
-    if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
+    if (bytes > std::numeric_limits<DWORD>::max())
+      return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
     if (const DWORD error = seek(handle_.get(), offset); error != ERROR_SUCCESS) {
       return platform::Result<std::size_t>::failure(error);
     }
@@ -116,9 +117,7 @@ class WinBlockHandle final : public platform::BlockHandle {
     return platform::Result<std::size_t>::success(written);
   }
 
-  platform::ErrorCode flush() override {
-    return FlushFileBuffers(handle_.get()) ? ERROR_SUCCESS : GetLastError();
-  }
+  platform::ErrorCode flush() override { return FlushFileBuffers(handle_.get()) ? ERROR_SUCCESS : GetLastError(); }
 
   platform::ErrorCode close() override {
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
@@ -134,8 +133,8 @@ class WinBlockHandle final : public platform::BlockHandle {
 
 platform::Result<platform::BlockHandlePtr> WinDeviceIo::open(const std::string& name, platform::OpenMode mode) {
   const OpenFlags flags = flagsFor(mode);
-  UniqueHandle handle(CreateFileW(widen(name).c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
-                                  flags.attributes, nullptr));
+  UniqueHandle handle(
+      CreateFileW(widen(name).c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING, flags.attributes, nullptr));
   if (!handle.valid()) return platform::Result<platform::BlockHandlePtr>::failure(GetLastError());
   // A volume handle stops at the file system's end unless extended access is allowed: without it
   // the final sectors past the file system could be neither read nor written. Refused on a volume

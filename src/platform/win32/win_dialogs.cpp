@@ -79,7 +79,8 @@ std::wstring dialogFilter(const std::string& filter) {
 
 platform::MsgResult WinDialogs::messageBox(const std::string& text, const std::string& caption,
                                            platform::MsgButtons buttons, platform::MsgIcon icon) {
-  return resultOf(MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), buttonFlags(buttons) | iconFlags(icon)));
+  return resultOf(
+      MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), buttonFlags(buttons) | iconFlags(icon)));
 }
 
 std::optional<std::string> WinDialogs::saveFileName(const std::string& filter) { return runFileDialog(filter, true); }

@@ -7,8 +7,8 @@ namespace win32 {
 namespace {
 
 // Planned; operating system; upgrade.
-constexpr DWORD kShutdownReason = SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OPERATINGSYSTEM |
-                                  SHTDN_REASON_MINOR_UPGRADE;
+constexpr DWORD kShutdownReason =
+    SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OPERATINGSYSTEM | SHTDN_REASON_MINOR_UPGRADE;
 static_assert(kShutdownReason == 0x80020003);
 
 }  // namespace

@@ -17,6 +17,12 @@ namespace {
 constexpr GUID kOpcFactoryClass = {0x6b2d6ba0, 0x9f3e, 0x4f27, {0x92, 0x0b, 0x31, 0x3c, 0xc4, 0x26, 0xa3, 0x9e}};
 constexpr GUID kOpcFactoryInterface = {0x6d0b4446, 0xcd73, 0x4ab3, {0x94, 0xf4, 0x8c, 0xcd, 0xf6, 0x11, 0x61, 0x54}};
 
+// The recording service's classes, as its public documentation gives them.
+constexpr GUID kDiscMaster2 = {0x2735412E, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5D, 0x77, 0xAF, 0xBE, 0x26, 0x1E}};
+constexpr GUID kDiscRecorder2 = {0x2735412D, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5D, 0x77, 0xAF, 0xBE, 0x26, 0x1E}};
+constexpr GUID kDiscFormat2Data = {0x2735412A, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5D, 0x77, 0xAF, 0xBE, 0x26, 0x1E}};
+constexpr GUID kDiscFormat2Erase = {0x2735412B, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5D, 0x77, 0xAF, 0xBE, 0x26, 0x1E}};
+
 // GetVolumePathNamesForVolumeNameW's buffer, as the list asks for it.
 constexpr DWORD kMountPathCharacters = 261;
 
@@ -96,8 +102,7 @@ class InterfaceTableEntry {
   platform::ServiceResult<DispatchObject> here() const {
     if (!table_ || cookie_ == 0) return {platform::ServiceStatus::failure("CancelWrite: no writer"), {}};
     ComPtr<IDispatch> object;
-    const HRESULT hr =
-        table_->GetInterfaceFromGlobal(cookie_, IID_IDispatch, reinterpret_cast<void**>(object.put()));
+    const HRESULT hr = table_->GetInterfaceFromGlobal(cookie_, IID_IDispatch, reinterpret_cast<void**>(object.put()));
     if (failed(hr)) return {statusOf(hr, "CancelWrite"), {}};
     return {platform::ServiceStatus::success(), DispatchObject(std::move(object))};
   }
@@ -182,7 +187,8 @@ class WinDiscEraser final : public platform::DiscEraser {
 }  // namespace
 
 platform::ServiceResult<std::vector<std::string>> WinRecordingService::recorderIds() {
-  platform::ServiceResult<DispatchObject> master = DispatchObject::create(L"IMAPI2.MsftDiscMaster2", CLSCTX_INPROC_SERVER);
+  platform::ServiceResult<DispatchObject> master =
+      DispatchObject::create(kDiscMaster2, CLSCTX_INPROC_SERVER, "MsftDiscMaster2");
   if (!master.ok()) return {master.status, {}};
   platform::ServiceResult<std::int32_t> count = master.value.getInt(L"Count");
   if (!count.ok()) return {count.status, {}};
@@ -198,20 +204,21 @@ platform::ServiceResult<std::vector<std::string>> WinRecordingService::recorderI
 
 platform::ServiceResult<std::unique_ptr<platform::DiscRecorder>> WinRecordingService::makeRecorder() {
   platform::ServiceResult<DispatchObject> object =
-      DispatchObject::create(L"IMAPI2.MsftDiscRecorder2", CLSCTX_INPROC_SERVER);
+      DispatchObject::create(kDiscRecorder2, CLSCTX_INPROC_SERVER, "MsftDiscRecorder2");
   if (!object.ok()) return failure<platform::DiscRecorder>(object.status);
   return {platform::ServiceStatus::success(), std::make_unique<WinDiscRecorder>(std::move(object.value))};
 }
 
 platform::ServiceResult<std::unique_ptr<platform::DataWriter>> WinRecordingService::makeDataWriter() {
   platform::ServiceResult<DispatchObject> object =
-      DispatchObject::create(L"IMAPI2.MsftDiscFormat2Data", CLSCTX_INPROC_SERVER);
+      DispatchObject::create(kDiscFormat2Data, CLSCTX_INPROC_SERVER, "MsftDiscFormat2Data");
   if (!object.ok()) return failure<platform::DataWriter>(object.status);
   return {platform::ServiceStatus::success(), std::make_unique<WinDataWriter>(std::move(object.value))};
 }
 
 platform::ServiceResult<std::unique_ptr<platform::DiscEraser>> WinRecordingService::makeEraser() {
-  platform::ServiceResult<DispatchObject> object = DispatchObject::create(L"IMAPI2.MsftDiscFormat2Erase", CLSCTX_ALL);
+  platform::ServiceResult<DispatchObject> object =
+      DispatchObject::create(kDiscFormat2Erase, CLSCTX_ALL, "MsftDiscFormat2Erase");
   if (!object.ok()) return failure<platform::DiscEraser>(object.status);
   return {platform::ServiceStatus::success(), std::make_unique<WinDiscEraser>(std::move(object.value))};
 }

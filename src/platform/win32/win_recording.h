@@ -1,5 +1,5 @@
 #pragma once
-// The optical recording service on IMAPI2 (late bound through IDispatch) and the OPC factory's
+// The optical recording service on IMAPI2 (made by class id, late bound through IDispatch) and the OPC factory's
 // read stream on an ISO file. COM is joined on each calling thread when first needed.
 #include "platform/recording.h"
 

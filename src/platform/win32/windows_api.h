@@ -13,8 +13,9 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// windows.h comes first: the others build on its types.
+// clang-format off
 #include <windows.h>
-
 #include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
@@ -22,3 +23,4 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <winioctl.h>
+// clang-format on

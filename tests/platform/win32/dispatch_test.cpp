@@ -1,8 +1,8 @@
 // Late binding as the recording service uses it, tried on an automation object every Windows
 // (and Wine) has: arguments in their order, properties read and written, failures with text.
-#include <gtest/gtest.h>
-
 #include "platform/win32/dispatch.h"
+
+#include <gtest/gtest.h>
 
 namespace wintest {
 namespace {

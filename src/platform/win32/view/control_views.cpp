@@ -64,9 +64,9 @@ HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, c
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (control.Visible) style |= WS_VISIBLE;
   if (!control.Enabled) style |= WS_DISABLED;
-  HWND native = CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, control.Left, control.Top,
-                                control.Width, control.Height + extraHeight, parent, childId(id),
-                                GetModuleHandleW(nullptr), nullptr);
+  HWND native =
+      CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, control.Left, control.Top, control.Width,
+                      control.Height + extraHeight, parent, childId(id), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(native, WM_SETFONT, fontParam(font_), FALSE);
   natives_[&control] = native;
   if ((style & WS_TABSTOP) != 0) tabOrder_.push_back(native);
@@ -97,7 +97,9 @@ void FormView::bindTab(vcl::TTabControl& tabs) {
     item.pszText = text.data();
     SendMessageW(native, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
   }
-  const auto sync = [native, &tabs]() { SendMessageW(native, TCM_SETCURSEL, static_cast<WPARAM>(tabs.TabIndex.get()), 0); };
+  const auto sync = [native, &tabs]() {
+    SendMessageW(native, TCM_SETCURSEL, static_cast<WPARAM>(tabs.TabIndex.get()), 0);
+  };
   sync();
   follow(tabs.TabIndex, sync);
   const int id = GetDlgCtrlID(native);
@@ -177,8 +179,12 @@ void FormView::bindCheckBox(vcl::TCheckBox& box) {
 
 void FormView::bindProgress(vcl::TProgressBar& bar) {
   HWND native = createChild(bar, PROGRESS_CLASSW, "", 0, 0);
-  const auto range = [native, &bar]() { SendMessageW(native, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min.get()), bar.Max.get()); };
-  const auto position = [native, &bar]() { SendMessageW(native, PBM_SETPOS, static_cast<WPARAM>(bar.Position.get()), 0); };
+  const auto range = [native, &bar]() {
+    SendMessageW(native, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min.get()), bar.Max.get());
+  };
+  const auto position = [native, &bar]() {
+    SendMessageW(native, PBM_SETPOS, static_cast<WPARAM>(bar.Position.get()), 0);
+  };
   const auto style = [native, &bar]() {
     const bool marquee = bar.Style == vcl::TProgressBarStyle::pbstMarquee;
     setStyleBits(native, PBS_MARQUEE, marquee);
@@ -225,7 +231,8 @@ void FormView::bindCombo(vcl::TComboBox& combo) {
     info.cbSize = sizeof info;
     if (GetComboBoxInfo(native, &info) && info.hwndItem != nullptr) keys = info.hwndItem;
   }
-  SetWindowSubclass(keys, &FormView::comboKeyProc, reinterpret_cast<UINT_PTR>(&combo), reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(keys, &FormView::comboKeyProc, reinterpret_cast<UINT_PTR>(&combo),
+                    reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK FormView::comboKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -263,7 +270,8 @@ void FormView::fillCombo(vcl::TComboBox& combo, HWND native) {
 void FormView::syncCombo(vcl::TComboBox& combo, HWND native) {
   int row = -1;
   const std::vector<std::string>& rows = combo.Items.all();
-  if (combo.ItemIndex >= 0 && combo.ItemIndex < combo.Items.Count() && combo.Items[combo.ItemIndex] == combo.Text.get()) {
+  if (combo.ItemIndex >= 0 && combo.ItemIndex < combo.Items.Count() &&
+      combo.Items[combo.ItemIndex] == combo.Text.get()) {
     row = combo.ItemIndex;
   } else {
     for (std::size_t i = 0; i < rows.size(); ++i) {

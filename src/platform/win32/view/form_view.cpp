@@ -247,6 +247,8 @@ LRESULT FormView::colour(HDC dc) {
 }
 
 LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // While the view is being taken down its controls may still report: the model may be gone.
+  if (!*alive_) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_COMMAND: {
       const int id = lowWord(wParam);

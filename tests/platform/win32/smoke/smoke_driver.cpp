@@ -2,8 +2,10 @@
 // what it shows, selects a tab with the keyboard, asks it to close. It never presses a button
 // that starts a job. Exit code 0 when every check held; each failed check is printed.
 //   smoke_driver check-start | select-tab <n> | close
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <cwchar>
@@ -76,8 +78,8 @@ std::string narrow(const wchar_t* text) {
 }
 
 // A control of page 0 at its place; width and height are checked when given (> 0).
-void expectControl(HWND main, const wchar_t* windowClass, const wchar_t* text, int left, int top, int width,
-                   int height, bool enabled) {
+void expectControl(HWND main, const wchar_t* windowClass, const wchar_t* text, int left, int top, int width, int height,
+                   bool enabled) {
   const std::string name = narrow(windowClass) + " \"" + (text != nullptr ? narrow(text) : "") + "\"";
   HWND control = visibleControl(main, windowClass, text);
   check(control != nullptr, name + " is shown");
@@ -106,7 +108,8 @@ int checkStart() {
     check(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) == 4, "four tabs");
     check(SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0, "tab 0 selected");
     const RECT at = placeIn(tabs, main);
-    check(at.left == 9 && at.top == 8 && at.right - at.left == 720 && at.bottom - at.top == 217, "tab strip at 9,8 720x217");
+    check(at.left == 9 && at.top == 8 && at.right - at.left == 720 && at.bottom - at.top == 217,
+          "tab strip at 9,8 720x217");
   }
   expectControl(main, L"Button", L"Source", 17, 40, 272, 134, true);
   expectControl(main, L"Button", L"Refresh", 208, 60, 75, 25, true);
