@@ -37,6 +37,12 @@ if [ -n "$geometry" ]; then
 fi
 wine "$build/sektoro_smoke_driver.exe" select-tab 1 | tr -d '\r' || smoke=failed
 wine "$build/sektoro_smoke_driver.exe" close | tr -d '\r' || smoke=failed
+# The program must end by itself after the close request; a hang fails the test.
+for _ in $(seq 1 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then
+  echo "[FAIL] sektoro.exe still runs 60 s after the close request"
+  kill "$program" 2>/dev/null || true
+fi
 code=0
 wait "$program" || code=$?
 if [ "$code" -eq 0 ]; then echo "[ ok ] sektoro.exe exited with 0"; else echo "[FAIL] sektoro.exe exited with $code"; smoke=failed; fi
