@@ -18,17 +18,17 @@ class Property {
   Property(const Property&) = delete;
   Property& operator=(const Property&) = delete;
 
-  Property& operator=(const T& value) {
-    set(value);
+  Property& operator=(T value) {
+    set(std::move(value));
     return *this;
   }
   operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor)
   [[nodiscard]] const T& get() const { return value_; }
 
   // Watchers run after every change of the value (a write of the same value is no change).
-  void set(const T& value) {
+  void set(T value) {
     if (value == value_) return;
-    value_ = value;
+    value_ = std::move(value);
     notify();
   }
   // Returns a token for unwatch(); a view unwatches when it is destroyed before the model.
