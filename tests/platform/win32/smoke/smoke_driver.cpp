@@ -128,6 +128,9 @@ int checkStart() {
     const RECT at = placeIn(combo, main);
     check(at.left == 25 && at.top == 62 && at.right - at.left == 177, "the source selector at 25,62, 177 wide");
     check(SendMessageW(combo, CB_GETCURSEL, 0, 0) == CB_ERR, "no row chosen at start");
+    // What the first scan found depends on the system the test runs on: shown, not checked.
+    std::printf("[info] the source selector lists %ld devices\n",
+                static_cast<long>(SendMessageW(combo, CB_GETCOUNT, 0, 0)));
   }
   check(visibleControl(main, L"Button", L"Browse...") == nullptr, "page 1's Browse... hidden");
   check(visibleControl(main, L"Button", L"Erase Disc..") == nullptr, "page 3's Erase Disc.. hidden");
