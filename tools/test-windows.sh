@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds sektoro.exe and the Windows tests with MinGW-w64, then runs them under Wine on a
 # virtual X display: the view and port tests, and a smoke test of the real program (it starts,
-# shows its window, switches a tab, closes on request and exits with 0; it never starts a job).
-# Leaves a screenshot of the main window in docs/. Fails on any failure.
+# shows its window, switches a tab, opens the About window from the menu, closes on request and
+# exits with 0; it never starts a job). Leaves screenshots of both windows in docs/. Fails on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,6 +37,12 @@ if [ -n "$geometry" ]; then
   import -window root -crop "$geometry" +repage docs/windows-main-window.png || smoke=failed
 fi
 wine "$build/sektoro_smoke_driver.exe" select-tab 1 | tr -d '\r' || smoke=failed
+if out=$(wine "$build/sektoro_smoke_driver.exe" about); then :; else smoke=failed; fi
+printf '%s\n' "$out" | tr -d '\r'
+geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "+" $2 "+" $3}')
+if [ -n "$geometry" ]; then
+  import -window root -crop "$geometry" +repage docs/windows-about-window.png || smoke=failed
+fi
 wine "$build/sektoro_smoke_driver.exe" close | tr -d '\r' || smoke=failed
 # The program must end by itself after the close request; a hang fails the test.
 for _ in $(seq 1 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done

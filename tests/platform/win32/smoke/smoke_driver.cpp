@@ -1,7 +1,7 @@
 // Works the running sektoro.exe from outside, as a user would: waits for its window and checks
 // what it shows, selects a tab with the keyboard, asks it to close. It never presses a button
 // that starts a job. Exit code 0 when every check held; each failed check is printed.
-//   smoke_driver check-start | select-tab <n> | close
+//   smoke_driver check-start | select-tab <n> | about | close
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -166,6 +166,41 @@ int selectTab(int index) {
   return failures == 0 ? 0 : 1;
 }
 
+// Opens the menu bar's "About Sektoro" with the keyboard (Alt, right, right, Enter), as a user
+// may; the About window must come up in front.
+void pressKey(WORD key) {
+  INPUT strokes[2] = {};
+  strokes[0].type = INPUT_KEYBOARD;
+  strokes[0].ki.wVk = key;
+  strokes[1].type = INPUT_KEYBOARD;
+  strokes[1].ki.wVk = key;
+  strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, strokes, sizeof(INPUT));
+  Sleep(200);
+}
+
+int openAbout() {
+  HWND main = findMain();
+  check(main != nullptr, "window found");
+  if (main == nullptr) return 1;
+  SetForegroundWindow(main);
+  Sleep(200);
+  for (WORD key : {WORD{VK_MENU}, WORD{VK_RIGHT}, WORD{VK_RIGHT}, WORD{VK_RETURN}}) pressKey(key);
+  HWND about = nullptr;
+  for (int waited = 0; waited < 50 && about == nullptr; ++waited) {
+    Sleep(100);
+    HWND candidate = FindWindowW(L"SektoroForm", L"About");
+    if (candidate != nullptr && IsWindowVisible(candidate)) about = candidate;
+  }
+  check(about != nullptr, "the About window is shown");
+  if (about == nullptr) return 1;
+  check((GetWindowLongPtrW(about, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the About window stays on top");
+  RECT outer{};
+  GetWindowRect(about, &outer);
+  std::printf("WINDOW %ld %ld %ld %ld\n", outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
+  return failures == 0 ? 0 : 1;
+}
+
 int requestClose() {
   HWND main = findMain();
   check(main != nullptr, "window found");
@@ -181,7 +216,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"check-start") return checkStart();
   if (command == L"select-tab" && argc > 2) return selectTab(_wtoi(argv[2]));
+  if (command == L"about") return openAbout();
   if (command == L"close") return requestClose();
-  std::printf("usage: smoke_driver check-start | select-tab <n> | close\n");
+  std::printf("usage: smoke_driver check-start | select-tab <n> | about | close\n");
   return 2;
 }
