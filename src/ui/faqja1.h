@@ -200,6 +200,9 @@ class TForm1 : public vcl::TForm {
   std::string isopath;
   std::int32_t writespeed = 0;
   std::mutex burnmutex;
+  // The unique id of the drive a burn or an erase works on, copied on the main thread before its
+  // worker starts, so the worker reads no list that a later listing may rebuild.
+  std::string jobrecorderid;
 
   // True once the window has closed: end handlers that run later touch no control.
   bool windowclosed = false;
