@@ -89,8 +89,8 @@ double engineSave(const std::string& source, const std::string& image) {
 
 double ddCopy(const std::string& source, const std::string& target) {
   const double start = bench::now();
-  const int status = bench::run("dd if=" + bench::quoted(source) + " of=" + bench::quoted(target) +
-                                " bs=4M conv=fsync status=none");
+  const int status =
+      bench::run("dd if=" + bench::quoted(source) + " of=" + bench::quoted(target) + " bs=4M conv=fsync status=none");
   if (status != 0) throw std::runtime_error("dd failed");
   return bench::now() - start;
 }

@@ -4,7 +4,8 @@ namespace copyengine {
 
 std::int32_t chunkSectors(CopyKind kind, std::int32_t sectorbytes) {
   switch (kind) {
-    case CopyKind::IsoSave: return 10;
+    case CopyKind::IsoSave:
+      return 10;
     case CopyKind::Save:
       if (sectorbytes == 2048) return 8;
       if (sectorbytes == 4096) return 4;

@@ -41,46 +41,44 @@ void TForm1::closejob() {
 }
 
 void TForm1::thread0Terminate(vcl::TObject*) {
-  endJob(
-      *this,
-      [this]() {
-        resetdevicechoice(0);
-        image0.Text = kImageMask;
-        for (vcl::TButton* button : {&start0, &saveas0, &cancel0}) button->Enabled = false;
-        sectors0.Caption = kZero11;
-        sizeinbytes0.Caption = kZero15;
-        for (vcl::TStaticText* text : {&bytepersector0, &drivesize0, &freespace0}) text->Caption = kZero5;
-      },
-      {&refresh0, &saveas0});
+  endJob(*this,
+         [this]() {
+           resetdevicechoice(0);
+           image0.Text = kImageMask;
+           for (vcl::TButton* button : {&start0, &saveas0, &cancel0}) button->Enabled = false;
+           sectors0.Caption = kZero11;
+           sizeinbytes0.Caption = kZero15;
+           for (vcl::TStaticText* text : {&bytepersector0, &drivesize0, &freespace0}) text->Caption = kZero5;
+         },
+         {&refresh0, &saveas0});
 }
 
 void TForm1::thread1Terminate(vcl::TObject*) {
-  endJob(
-      *this,
-      [this]() {
-        resetdevicechoice(1);
-        image1.Text = kImageMask;
-        for (vcl::TButton* button : {&start1, &cancel1}) button->Enabled = false;
-        sectors1.Caption = kZero11;
-        sizeinbytes1.Caption = kZero15;
-        imagesizebyte1.Caption = kZero15;
-        for (vcl::TStaticText* text : {&imagesize1, &bytepersector1, &drivesize1, &freespace1}) text->Caption = kZero5;
-      },
-      {&browse1, &refresh1});
+  endJob(*this,
+         [this]() {
+           resetdevicechoice(1);
+           image1.Text = kImageMask;
+           for (vcl::TButton* button : {&start1, &cancel1}) button->Enabled = false;
+           sectors1.Caption = kZero11;
+           sizeinbytes1.Caption = kZero15;
+           imagesizebyte1.Caption = kZero15;
+           for (vcl::TStaticText* text : {&imagesize1, &bytepersector1, &drivesize1, &freespace1})
+             text->Caption = kZero5;
+         },
+         {&browse1, &refresh1});
 }
 
 void TForm1::thread2Terminate(vcl::TObject*) {
-  endJob(
-      *this,
-      [this]() {
-        resetdevicechoice(2);
-        image2.Text = kIsoMask;
-        for (vcl::TButton* button : {&start2, &saveas2, &cancel2}) button->Enabled = false;
-        sectors2.Caption = kZero11;
-        sizeinbytes2.Caption = kZero15;
-        for (vcl::TStaticText* text : {&bytepersector2, &drivesize2}) text->Caption = kZero5;
-      },
-      {&refresh2, &saveas2});
+  endJob(*this,
+         [this]() {
+           resetdevicechoice(2);
+           image2.Text = kIsoMask;
+           for (vcl::TButton* button : {&start2, &saveas2, &cancel2}) button->Enabled = false;
+           sectors2.Caption = kZero11;
+           sizeinbytes2.Caption = kZero15;
+           for (vcl::TStaticText* text : {&bytepersector2, &drivesize2}) text->Caption = kZero5;
+         },
+         {&refresh2, &saveas2});
 }
 
 }  // namespace faqja1

@@ -42,9 +42,7 @@ void browse(TForm1& form, const BrowseTarget& target) {
 
 }  // namespace
 
-void TForm1::browse1Click(vcl::TObject*) {
-  browse(*this, {"*.dskraw | *.dskraw", image1, imagesizebyte1, imagesize1});
-}
+void TForm1::browse1Click(vcl::TObject*) { browse(*this, {"*.dskraw | *.dskraw", image1, imagesizebyte1, imagesize1}); }
 
 void TForm1::browse3Click(vcl::TObject*) { browse(*this, {"*.iso | *.iso", image3, imagesizebyte3, imagesize3}); }
 

@@ -14,8 +14,8 @@ namespace imagefiles {
 
 struct SaveTarget {
   vcl::TSaveDialog& dialog;
-  const char* filter;      // "description|pattern"
-  const char* extension;   // with its dot, in lower case
+  const char* filter;     // "description|pattern"
+  const char* extension;  // with its dot, in lower case
   vcl::TStaticText& sourceSizeGb;
   vcl::TEdit& field;
 };

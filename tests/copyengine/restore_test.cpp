@@ -53,7 +53,8 @@ TEST_F(RestoreTest, LongerImageAsksAndWritesOnlyTheTargetsSectors) {
   ASSERT_FALSE(fake.dialogs.shown.empty());
   EXPECT_EQ(fake.dialogs.shown[0].text, kBigger);
   EXPECT_EQ(fake.dialogs.shown[0].buttons, platform::MsgButtons::YesNo);
-  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 100 * 512), std::vector<std::uint8_t>(image.begin(), image.begin() + 100 * 512));
+  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 100 * 512),
+            std::vector<std::uint8_t>(image.begin(), image.begin() + 100 * 512));
   EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
 }
 

@@ -12,8 +12,10 @@ TEST_F(BrowseTest, SizesInBytesAndWholeGigabytes) {
     std::uint64_t length;
     const char* bytes;
     const char* gb;
-  } cases[] = {{4700372992ull, "4700372992", "4"}, {1073741823ull, "1073741823", "0"},
-               {1073741824ull, "1073741824", "1"}, {0, "0", "0"}};
+  } cases[] = {{4700372992ull, "4700372992", "4"},
+               {1073741823ull, "1073741823", "0"},
+               {1073741824ull, "1073741824", "1"},
+               {0, "0", "0"}};
   for (const auto& c : cases) {
     fake.devices.addPatternFile("D:\\f.dskraw", c.length);
     fake.dialogs.fileAnswers = {std::string("D:\\f.dskraw")};

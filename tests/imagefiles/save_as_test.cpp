@@ -68,8 +68,12 @@ TEST_F(SaveAsTest, FreeSpaceMustExceedTheSourceInWholeGigabytes) {
     const char* sourceGb;
     std::uint64_t freeBytes;
     bool accepted;
-  } cases[] = {{"10", 10 * kGb, false},           {"10", 11 * kGb, true},        {"10", 11 * kGb - 1, false},
-               {"9", 10 * kGb + kGb / 2, true},   {"0", kGb, true},              {"0", kGb - 1, false},
+  } cases[] = {{"10", 10 * kGb, false},
+               {"10", 11 * kGb, true},
+               {"10", 11 * kGb - 1, false},
+               {"9", 10 * kGb + kGb / 2, true},
+               {"0", kGb, true},
+               {"0", kGb - 1, false},
                {"0", 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sourceGb) + " " + std::to_string(c.freeBytes));

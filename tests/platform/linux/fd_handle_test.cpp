@@ -1,10 +1,11 @@
 // The descriptor handle and the Linux device port on temporary files, and on a loop device the
 // test makes itself when it runs as root.
+#include "platform/linux/fd_handle.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "platform/linux/errno_message.h"
-#include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
 
 namespace {
@@ -224,7 +224,7 @@ TEST(FdHandle, BlockDeviceSectorSizeLengthAndExclusiveLock) {
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(first.value->lock(), platform::kSuccess);
   EXPECT_EQ(second.value->lock(), static_cast<platform::ErrorCode>(EBUSY));  // held by the first
-  EXPECT_EQ(first.value->close(), platform::kSuccess);                      // the close lets go
+  EXPECT_EQ(first.value->close(), platform::kSuccess);                       // the close lets go
   EXPECT_EQ(second.value->lock(), platform::kSuccess);
   EXPECT_EQ(second.value->flush(), platform::kSuccess);
 }
