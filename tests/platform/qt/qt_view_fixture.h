@@ -1,0 +1,34 @@
+#pragma once
+// The main and About windows on the fake platform with the Qt view attached, offscreen.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/qt/qt_view.h"
+#include "support/form_fixture.h"
+
+namespace testsupport {
+
+class QtViewFixture : public FormFixture {
+ protected:
+  // Attaches the view to the forms made by create().
+  void attach();
+  void TearDown() override;
+
+  // The widget that shows control on the main or About window, as the given Qt class.
+  template <class W>
+  W* widget(const vcl::TControl& control) const {
+    QWidget* w = view->mainWindow().widgetOf(control);
+    if (w == nullptr) w = view->aboutWindow().widgetOf(control);
+    return dynamic_cast<W*>(w);
+  }
+  // A left click on widget through its window, as the window system delivers one: a window that
+  // a modal box blocks does not get it.
+  static void clickThroughWindow(QWidget* widget);
+  // Runs Qt's events until pred holds or about two seconds have passed; returns pred().
+  static bool processUntil(const std::function<bool()>& pred);
+
+  std::unique_ptr<qtview::QtView> view;
+};
+
+}  // namespace testsupport

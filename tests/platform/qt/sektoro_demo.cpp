@@ -1,0 +1,86 @@
+// The real window over a fake machine. Run it to look at the window and try it (nothing real is
+// read or written), or with --screenshots DIR to render each tab and the About window to PNG
+// files offscreen.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTabBar>
+#include <QTimer>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/program.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/qt/demo_devices.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_view.h"
+#include "ui/faqja1.h"
+#include "ui/izoti.h"
+
+namespace {
+
+// Picks the first row of a selector as the user would, if it has one.
+void pickFirstRow(vcl::TComboBox& selector) {
+  if (selector.Items.Count() > 0) selector.userPick(0);
+}
+
+bool save(QWidget& window, const QDir& dir, const QString& name) {
+  const QString path = dir.filePath(name);
+  if (window.grab().save(path)) {
+    std::cout << path.toStdString() << '\n';
+    return true;
+  }
+  std::cerr << "cannot write " << path.toStdString() << '\n';
+  return false;
+}
+
+// Renders the four tabs and the About window, then closes the main window.
+void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& about, const QDir& dir,
+                     bool& ok) {
+  auto* tabs = view.mainWindow().widgetOf(main.TabControl1)->findChild<QTabBar*>();
+  vcl::TComboBox* selectors[] = {&main.drive0, &main.drive1, &main.drive2, &main.drive3};
+  for (int tab = 0; tab < 4; ++tab) {
+    tabs->setCurrentIndex(tab);  // as a click on the tab
+    pickFirstRow(*selectors[tab]);
+    QApplication::processEvents();
+    ok = save(view.mainWindow(), dir, QStringLiteral("screenshot-tab%1.png").arg(tab)) && ok;
+  }
+  tabs->setCurrentIndex(0);
+  main.IZOTI.Click();
+  about.Show();  // in case the menu's handler does not show it yet
+  QApplication::processEvents();
+  ok = save(view.aboutWindow(), dir, QStringLiteral("screenshot-about.png")) && ok;
+  main.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool screenshots = argc == 3 && std::strcmp(argv[1], "--screenshots") == 0;
+  if (screenshots) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  QApplication::setFont(qtview::formFont("Tahoma", 11));
+
+  fake::FakePlatform fake;
+  testsupport::addDemoDevices(fake);
+  qtview::QtDialogService dialogs;
+  qtview::QtEventLoop loop;
+  vcl::TApplication application(dialogs, &loop);
+  vcl::Application = &application;
+
+  std::unique_ptr<qtview::QtView> view;
+  bool ok = true;
+  const QDir dir(screenshots ? QString::fromLocal8Bit(argv[2]) : QString());
+  const int code = app::runProgram(fake.ports(), application, [&](faqja1::TForm1& main, izoti::TForm2& about) {
+    view = std::make_unique<qtview::QtView>(main, about);
+    if (screenshots) {
+      QTimer::singleShot(0, [&view, &main, &about, &dir, &ok]() { takeScreenshots(*view, main, about, dir, ok); });
+    }
+  });
+  if (view) view->forgetModel();  // the forms are gone
+  vcl::Application = nullptr;
+  return ok ? code : 1;
+}
