@@ -1,0 +1,135 @@
+#include "platform/worker/id_thread_component.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Worker : public ::testing::Test {
+ protected:
+  void waitForEnd(const worker::TIdThreadComponent& w) {
+    fake.application.waitUntil([&w]() { return !w.Active(); });
+  }
+
+  fake::FakePlatform fake;
+  worker::TIdThreadComponent component{nullptr, "worker"};
+};
+
+TEST_F(Worker, EveryPostOfARunReachesTheMainThreadBeforeTheEndHandler) {
+  std::vector<std::string> seen;  // main thread only
+  int calls = 0;                  // worker only
+  const auto mainThread = std::this_thread::get_id();
+  component.OnRun = [&](worker::TIdThreadComponent* self) {
+    const int n = calls++;
+    vcl::Application->post([&seen, n]() { seen.push_back(std::to_string(n)); });
+    if (calls == 50) self->Stop();
+  };
+  bool endOnMain = false;
+  component.OnTerminate = [&](vcl::TObject*) {
+    endOnMain = std::this_thread::get_id() == mainThread;
+    seen.push_back("end");
+  };
+  component.Start();
+  EXPECT_TRUE(component.Active());
+  waitForEnd(component);
+
+  ASSERT_EQ(seen.size(), 51u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], std::to_string(i));
+  EXPECT_EQ(seen.back(), "end");
+  EXPECT_TRUE(endOnMain);
+}
+
+TEST_F(Worker, AStopFromAnotherThreadLetsTheCallInProgressFinish) {
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> inCall{false};
+  component.OnRun = [&](worker::TIdThreadComponent*) {
+    ++started;
+    inCall = true;
+    std::this_thread::sleep_for(2ms);
+    inCall = false;
+    ++finished;
+  };
+  std::atomic<int> ends{0};
+  std::atomic<bool> midCallAtEnd{true};
+  component.OnTerminate = [&](vcl::TObject*) {
+    ++ends;
+    midCallAtEnd = inCall.load();
+  };
+  component.Start();
+  int startedAtStop = 0;
+  std::thread stopper([&]() {
+    while (started < 3) std::this_thread::sleep_for(1ms);
+    startedAtStop = started;
+    component.Stop();
+  });
+  stopper.join();
+  waitForEnd(component);
+
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(midCallAtEnd);
+  EXPECT_EQ(started.load(), finished.load());
+  EXPECT_LE(started.load(), startedAtStop + 1);  // at most the call already begun
+  // A further stop of an ended worker does nothing.
+  component.Stop();
+  fake.pump();
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Worker, ASecondStartAfterAnEndRunsAgainAndAStartWhileRunningDoesNothing) {
+  std::atomic<int> runs{0};
+  std::atomic<bool> go{false};
+  component.OnRun = [&](worker::TIdThreadComponent* self) {
+    while (!go) std::this_thread::sleep_for(1ms);
+    ++runs;
+    self->Stop();
+  };
+  int ends = 0;
+  component.OnTerminate = [&](vcl::TObject*) { ++ends; };
+
+  component.Start();
+  component.Start();  // already running
+  go = true;
+  waitForEnd(component);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ends, 1);
+
+  component.Start();
+  EXPECT_TRUE(component.Active());
+  EXPECT_FALSE(component.StopRequested());
+  waitForEnd(component);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(ends, 2);
+}
+
+TEST_F(Worker, AnErrorInTheRunHandlerIsShownAndEndsTheWorker) {
+  component.OnRun = [](worker::TIdThreadComponent*) { throw std::runtime_error("Device not ready."); };
+  int ends = 0;
+  component.OnTerminate = [&](vcl::TObject*) { ++ends; };
+  component.Start();
+  waitForEnd(component);
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Device not ready."});
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Worker, DestroyingARunningWorkerStopsItAndRunsItsEndHandler) {
+  int ends = 0;
+  {
+    worker::TIdThreadComponent local{nullptr, "local"};
+    local.OnRun = [](worker::TIdThreadComponent*) { std::this_thread::sleep_for(1ms); };
+    local.OnTerminate = [&](vcl::TObject*) { ++ends; };
+    local.Start();
+  }
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
