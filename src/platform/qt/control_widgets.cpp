@@ -56,9 +56,14 @@ QWidget* makeStaticText(vcl::TStaticText& model, QWidget* parent, WatchList& wat
   return label;
 }
 
-// A frame: a labelled rectangle, stacked behind the controls inside it by the form.
+// A frame: a labelled rectangle, stacked behind the controls inside it by the form. Its title sits
+// on the top line over the form's own colour, and the rectangle is not filled, so the form's
+// background shows inside.
 QWidget* makeFrame(vcl::TRadioGroup& model, QWidget* parent, WatchList& watches) {
   auto* box = new QGroupBox(parent);
+  box->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid #dcdcdc; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; background-color: palette(window); }"));
   auto title = [&model, box]() { box->setTitle(qs(model.Caption)); };
   title();
   watches.watch(model.Caption, title);

@@ -34,6 +34,9 @@ void TabStrip::paintEvent(QPaintEvent*) {
   option.tabBarRect = QRect(QPoint(0, 0), bar_->sizeHint());
   option.selectedTabRect = bar_->tabRect(bar_->currentIndex());
   painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+  // The page area in the window's colour, as the tab strip of the forms' platform shows it.
+  const int line = option.lineWidth;
+  painter.fillRect(option.rect.adjusted(line, line, -line, -line), palette().color(QPalette::Window));
 }
 
 QWidget* makeTabStrip(vcl::TTabControl& model, QWidget* parent, WatchList& watches) {

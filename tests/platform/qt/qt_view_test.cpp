@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/fonts.h"
 #include "platform/qt/qt_view_fixture.h"
 
 namespace {
@@ -34,20 +37,36 @@ QAction* menuAction(QMenuBar* bar, const QString& text) {
   return nullptr;
 }
 
+TEST(QtFonts, FormsGetTahomaAtTheirPixelHeight) {
+  if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"))) {
+    GTEST_SKIP() << "no Tahoma here (Debian's fonts-wine ships one)";
+  }
+  const QFontInfo info(qtview::formFont("Tahoma", 11));
+  EXPECT_EQ(info.family(), QStringLiteral("Tahoma"));
+  EXPECT_EQ(info.pixelSize(), 11);
+}
+
 TEST_F(QtView, MainWindowRendersAtItsSize) {
   createAndShow();
-  form->Width = 743;
-  form->Height = 283;
   attach();
   qtview::FormWindow& window = view->mainWindow();
   ASSERT_TRUE(window.isVisible());
-  // The outer size less the frame the forms were laid out for.
-  const QSize expected(743 - 2 * qtview::FormWindow::kBorder,
-                       283 - qtview::FormWindow::kCaption - 2 * qtview::FormWindow::kBorder);
+  // FormCreate gives the client size below the menu bar.
+  ASSERT_GT(form->ClientWidth, 0);
+  const QSize client(form->ClientWidth, form->ClientHeight);
+  EXPECT_EQ(window.clientArea()->size(), client);
+  const QSize expected(client.width(), client.height() + window.menuBar()->height());
   EXPECT_EQ(window.size(), expected);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Sektoro"));
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  // Every control of the main window fits in its client area.
+  for (vcl::TComponent* component : form->Components()) {
+    auto* control = dynamic_cast<vcl::TControl*>(component);
+    if (control == nullptr || control->Parent != nullptr || control == &form->palidhje) continue;
+    EXPECT_LE(control->Left + control->Width, client.width()) << control->Name();
+    EXPECT_LE(control->Top + control->Height, client.height()) << control->Name();
+  }
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -63,9 +82,14 @@ TEST_F(QtView, MainWindowRendersAtItsSize) {
   EXPECT_GT(colours.size(), 20);
   EXPECT_EQ(image.pixel(image.width() - 2, image.height() - 2), qRgb(255, 255, 255));
 
-  // The window follows a later change of the model's size.
-  form->Width = 800;
-  EXPECT_EQ(window.width(), 800 - 2 * qtview::FormWindow::kBorder);
+  // The window follows a later change of the model's size; without a client size the outer size
+  // less the frame the forms were laid out for counts.
+  form->ClientWidth = 800;
+  EXPECT_EQ(window.width(), 800);
+  form->ClientWidth = 0;
+  form->ClientHeight = 0;
+  EXPECT_EQ(window.size(), QSize(743 - 2 * qtview::FormWindow::kBorder,
+                                 283 - qtview::FormWindow::kCaption - 2 * qtview::FormWindow::kBorder));
 }
 
 TEST_F(QtView, ControlsSitAtTheirPlacesWithFramesBehind) {
