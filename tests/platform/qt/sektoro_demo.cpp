@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <cstring>
@@ -37,14 +38,25 @@ bool save(QWidget& window, const QDir& dir, const QString& name) {
   return false;
 }
 
-// Renders the four tabs and the About window, then closes the main window.
+// The files the file dialogs answer with while the screenshots are taken, page by page.
+void scriptFileChoices(fake::FakePlatform& fake) {
+  fake.devices.addPatternFile("D:\\images\\usbstick.dskraw", 15ULL << 30);
+  fake.devices.addPatternFile("D:\\images\\debian-12-netinst.iso", 658505728ULL);
+  fake.dialogs.fileAnswers = {"D:\\images\\system.dskraw", "D:\\images\\usbstick.dskraw",
+                              "D:\\images\\debian-12.iso", "D:\\images\\debian-12-netinst.iso"};
+}
+
+// Renders the four tabs, each with a device picked and a file chosen, and the About window; then
+// closes the main window.
 void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& about, const QDir& dir,
                      bool& ok) {
   auto* tabs = view.mainWindow().widgetOf(main.TabControl1)->findChild<QTabBar*>();
   vcl::TComboBox* selectors[] = {&main.drive0, &main.drive1, &main.drive2, &main.drive3};
+  vcl::TButton* fileButtons[] = {&main.saveas0, &main.browse1, &main.saveas2, &main.browse3};
   for (int tab = 0; tab < 4; ++tab) {
     tabs->setCurrentIndex(tab);  // as a click on the tab
     pickFirstRow(*selectors[tab]);
+    if (auto* button = dynamic_cast<QPushButton*>(view.mainWindow().widgetOf(*fileButtons[tab]))) button->click();
     QApplication::processEvents();
     ok = save(view.mainWindow(), dir, QStringLiteral("screenshot-tab%1.png").arg(tab)) && ok;
   }
@@ -66,9 +78,13 @@ int main(int argc, char** argv) {
 
   fake::FakePlatform fake;
   testsupport::addDemoDevices(fake);
+  if (screenshots) scriptFileChoices(fake);
   qtview::QtDialogService dialogs;
   qtview::QtEventLoop loop;
-  vcl::TApplication application(dialogs, &loop);
+  // Offscreen nobody answers a box: the scripted dialogs answer then.
+  vcl::TApplication application(screenshots ? static_cast<platform::DialogService&>(fake.dialogs)
+                                            : static_cast<platform::DialogService&>(dialogs),
+                                &loop);
   vcl::Application = &application;
 
   std::unique_ptr<qtview::QtView> view;
@@ -81,6 +97,7 @@ int main(int argc, char** argv) {
     }
   });
   if (view) view->forgetModel();  // the forms are gone
+  for (const std::string& text : fake.dialogs.texts()) std::cerr << "box: " << text << '\n';
   vcl::Application = nullptr;
   return ok ? code : 1;
 }
