@@ -35,7 +35,9 @@ std::int32_t freeGigabytes(std::uint64_t freeBytes) {
 
 std::string volumeDeviceName(char letter) { return std::string(kDevicePrefix) + letter + ":"; }
 
-std::string physicalDriveName(int number) { return std::string(kDevicePrefix) + "PhysicalDrive" + std::to_string(number); }
+std::string physicalDriveName(int number) {
+  return std::string(kDevicePrefix) + "PhysicalDrive" + std::to_string(number);
+}
 
 std::string cdromName(int number) { return std::string(kDevicePrefix) + "CdRom" + std::to_string(number); }
 

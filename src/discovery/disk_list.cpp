@@ -12,8 +12,7 @@ namespace {
 constexpr int kPhysicalDrives = 10;  // disks 0 to 9
 
 void fillDiskCaptions(const discovery::DiskEntry& entry, vcl::TStaticText& drivesize, vcl::TStaticText& sectors,
-                      vcl::TStaticText& bytepersector, vcl::TStaticText& freespace,
-                      vcl::TStaticText& sizeinbytes) {
+                      vcl::TStaticText& bytepersector, vcl::TStaticText& freespace, vcl::TStaticText& sizeinbytes) {
   drivesize.Caption = std::to_string(static_cast<std::uint64_t>(entry.drivesize));
   sectors.Caption = std::to_string(static_cast<std::uint64_t>(entry.sectors));
   bytepersector.Caption = std::to_string(entry.bytepersector);

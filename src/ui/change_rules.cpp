@@ -96,6 +96,7 @@ void TForm1::resetdevicechoice(int page) {
       drive0.ItemIndex = -1;
       drive0.Text = kSelectPartition;
       drivechosen0 = 0;
+      saveas0.Enabled = false;
       start0.Enabled = false;
       break;
     case 1:
@@ -108,12 +109,15 @@ void TForm1::resetdevicechoice(int page) {
       drive2.ItemIndex = -1;
       drive2.Text = kSelectDisc;
       drivechosen2 = 0;
+      saveas2.Enabled = false;
       start2.Enabled = false;
       break;
     case 3:
       drive3.ItemIndex = -1;
       drive3.Text = kSelectDisc;
       discblank3 = 0;
+      // The old figures may stay in the captions, but no recorder is chosen to erase.
+      erase3.Enabled = false;
       start3.Enabled = false;
       break;
     default:

@@ -222,8 +222,9 @@ class TForm1 : public vcl::TForm {
   void image3Change(vcl::TObject* Sender);
   // Stops every worker and serves the main thread until all have ended (the program's end).
   void windDown();
-  // Puts the selector of page 0..3 back to its placeholder, clears the page's device flag
-  // (discblank3 on page 3) and disables the page's Start, whose condition no longer holds.
+  // Puts the selector of page 0..3 back to its placeholder and clears the page's device flag
+  // (discblank3 on page 3). What needs a chosen device is disabled with it: Start, and Save As
+  // (pages 0, 2) or Erase (page 3), as at start.
   void resetdevicechoice(int page);
   // True while any worker of the window runs (its end handler included): the change rules then
   // enable nothing, so a pick during a job cannot offer a second job.

@@ -15,8 +15,8 @@ TEST(DiskFigures, CountEveryWholeSector) {
       {512, 500107862016, 976773168, 500107862016, 465},
       {4096, 1000204886016, 244190646, 1000204886016, 931},
       {512, 104857600, 204800, 104857600, 0},
-      {512, 1000, 1, 512, 0},                        // a partial last sector is no sector
-      {512, 1073741823, 2097151, 1073741312, 0},     // one byte short of a GB
+      {512, 1000, 1, 512, 0},                     // a partial last sector is no sector
+      {512, 1073741823, 2097151, 1073741312, 0},  // one byte short of a GB
       {2048, 1073741824, 524288, 1073741824, 1},
   };
   for (const auto& c : cases) {

@@ -14,8 +14,7 @@ class DiscList : public testsupport::FormFixture {
     return fake.devices.addDevice("\\\\.\\CdRom" + std::to_string(number), sectorSize, length);
   }
   [[nodiscard]] std::vector<std::string> captions2() const {
-    return {form->drivesize2.Caption, form->sectors2.Caption, form->bytepersector2.Caption,
-            form->sizeinbytes2.Caption};
+    return {form->drivesize2.Caption, form->sectors2.Caption, form->bytepersector2.Caption, form->sizeinbytes2.Caption};
   }
 };
 
@@ -72,16 +71,16 @@ TEST_F(DiscList, RefreshOnPageTwoLeavesPagesZeroAndOneAlone) {
   form->image0.Text = "C:\\a.dskraw";
   form->drive1.userPick(0);
   form->image1.Text = "C:\\b.dskraw";
-  const std::vector<std::string> before{form->drive0.Text,   form->image0.Text,   form->sectors0.Caption,
-                                        form->drive1.Text,   form->image1.Text,   form->sectors1.Caption};
+  const std::vector<std::string> before{form->drive0.Text, form->image0.Text, form->sectors0.Caption,
+                                        form->drive1.Text, form->image1.Text, form->sectors1.Caption};
   ASSERT_TRUE(form->start0.Enabled);
   ASSERT_TRUE(form->start1.Enabled);
 
   form->TabControl1.userSelect(2);
   form->refresh2.Click();
 
-  const std::vector<std::string> after{form->drive0.Text,   form->image0.Text,   form->sectors0.Caption,
-                                       form->drive1.Text,   form->image1.Text,   form->sectors1.Caption};
+  const std::vector<std::string> after{form->drive0.Text, form->image0.Text, form->sectors0.Caption,
+                                       form->drive1.Text, form->image1.Text, form->sectors1.Caption};
   EXPECT_EQ(after, before);
   EXPECT_TRUE(form->start0.Enabled);
   EXPECT_TRUE(form->start1.Enabled);

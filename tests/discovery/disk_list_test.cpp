@@ -13,9 +13,8 @@ using fake::Op;
 class DiskList : public testsupport::FormFixture {
  protected:
   // A volume that opens and reads, with its shell facts.
-  fake::Medium& addVolume(char letter, std::optional<std::string> label, std::uint32_t sectorSize,
-                          std::uint64_t length, int driveType = platform::kDriveFixed,
-                          std::optional<std::uint64_t> freeBytes = 0) {
+  fake::Medium& addVolume(char letter, std::optional<std::string> label, std::uint32_t sectorSize, std::uint64_t length,
+                          int driveType = platform::kDriveFixed, std::optional<std::uint64_t> freeBytes = 0) {
     fake.shell.volumes[letter] = fake::FakeVolume{std::move(label), freeBytes, driveType};
     return fake.devices.addDevice(std::string("\\\\.\\") + letter + ":", sectorSize, length);
   }
@@ -91,9 +90,9 @@ TEST_F(DiskList, ADeviceFailingAnyProbeIsSkippedWithoutMessage) {
   for (Op op : failing) addVolume(letter++, "bad", 512, 1 << 20).faults.push_back({op, 21});
   addVolume('S', "ok", 512, 1 << 20);
   addDisk(0, 512, 1 << 20).faults.push_back({Op::Read, 21});
-  addDisk(1, 0, 1 << 20);        // no sector size
-  addDisk(2, 99999, 1 << 20);    // an absurd one
-  addDisk(3, 512, 100);          // shorter than its first sector
+  addDisk(1, 0, 1 << 20);      // no sector size
+  addDisk(2, 99999, 1 << 20);  // an absurd one
+  addDisk(3, 512, 100);        // shorter than its first sector
   addDisk(4, 512, 1 << 30);
   fake.devices.openFaults["\\\\.\\PhysicalDrive5"] = 5;
   createAndShow();
@@ -161,6 +160,7 @@ TEST_F(DiskList, RefreshOnEitherPageResetsBothPages) {
     EXPECT_EQ(form->image1.Text.get(), "*.dskraw");
     EXPECT_FALSE(form->start0.Enabled);
     EXPECT_FALSE(form->start1.Enabled);
+    EXPECT_FALSE(form->saveas0.Enabled);
     EXPECT_EQ(captions0(), (std::vector<std::string>{"00000", "00000000000", "00000", "00000", "000000000000000"}));
     EXPECT_EQ(captions1(), (std::vector<std::string>{"00000", "00000000000", "00000", "00000", "000000000000000"}));
     EXPECT_EQ(form->imagesize1.Caption.get(), "00000");

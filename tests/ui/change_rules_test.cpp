@@ -180,7 +180,8 @@ TEST_F(ChangeRules, AResetSelectorClearsItsDeviceChoice) {
   EXPECT_EQ(form->drive2.Text.get(), "Select Disc:");
   EXPECT_EQ(form->drive3.Text.get(), "Select Disc:");
   EXPECT_EQ(form->drivechosen0 + form->drivechosen1 + form->drivechosen2 + form->discblank3, 0);
-  for (vcl::TButton* b : {&form->start0, &form->start1, &form->start2, &form->start3}) {
+  for (vcl::TButton* b :
+       {&form->start0, &form->start1, &form->start2, &form->start3, &form->saveas0, &form->saveas2, &form->erase3}) {
     EXPECT_FALSE(b->Enabled) << b->Name();
   }
   // The files stay chosen, yet a new file alone offers no Start.

@@ -38,8 +38,8 @@ class MainWindow : public testsupport::FormFixture {
         out.push_back(line);
       }
     }
-    for (int flag : {form->drivechosen0, form->imagechosen0, form->drivechosen1, form->imagechosen1,
-                     form->drivechosen2, form->imagechosen2, form->discblank3, form->imagechosen3}) {
+    for (int flag : {form->drivechosen0, form->imagechosen0, form->drivechosen1, form->imagechosen1, form->drivechosen2,
+                     form->imagechosen2, form->discblank3, form->imagechosen3}) {
       out.push_back(std::to_string(flag));
     }
     out.push_back(form->progresbar.Position.get() == 0 ? "bar 0" : "bar moved");
@@ -87,13 +87,11 @@ TEST_F(MainWindow, AtStartShowsPageZeroFilledWithNothingToStart) {
   EXPECT_EQ(form->drive0.Text.get(), "Select Partition:");
   EXPECT_EQ(form->drive2.Text.get(), "Select Disc:");
 
-  for (vcl::TButton* b : {&form->saveas0, &form->start0, &form->cancel0, &form->start1, &form->cancel1,
-                          &form->saveas2, &form->start2, &form->cancel2, &form->start3, &form->cancel3,
-                          &form->erase3}) {
+  for (vcl::TButton* b : {&form->saveas0, &form->start0, &form->cancel0, &form->start1, &form->cancel1, &form->saveas2,
+                          &form->start2, &form->cancel2, &form->start3, &form->cancel3, &form->erase3}) {
     EXPECT_FALSE(b->Enabled) << b->Name();
   }
-  EXPECT_EQ(form->ora.Caption.get() + ":" + form->minuti.Caption.get() + ":" + form->sekonda.Caption.get(),
-            "00:00:00");
+  EXPECT_EQ(form->ora.Caption.get() + ":" + form->minuti.Caption.get() + ":" + form->sekonda.Caption.get(), "00:00:00");
   EXPECT_FALSE(form->jobrunning);
   EXPECT_FALSE(form->Timer1.Enabled);
 }
