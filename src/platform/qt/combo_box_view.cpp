@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -15,6 +16,12 @@ namespace {
 class SelectorBox : public QComboBox {
  public:
   SelectorBox(vcl::TComboBox& model, QWidget* parent) : QComboBox(parent), model_(model) {
+    // The model's text shows as plain text even when it is no row: Qt would grey a placeholder.
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      colours.setColor(group, QPalette::PlaceholderText, colours.color(group, QPalette::ButtonText));
+    }
+    setPalette(colours);
     connect(this, &QComboBox::activated, this, [this](int index) {
       model_.userPick(index);
       sync();
