@@ -1,5 +1,6 @@
 #include "platform/qt/qt_view_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -23,10 +24,17 @@ void QtViewFixture::clickThroughWindow(QWidget* widget) {
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-bool QtViewFixture::processUntil(const std::function<bool()>& pred) {
+void QtViewFixture::pickFromList(QComboBox* combo, int row) {
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+bool QtViewFixture::processUntil(const std::function<bool()>& pred, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  while (!pred() && clock.elapsed() < 2000) {
+  while (!pred() && clock.elapsed() < timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(1);
   }

@@ -1,5 +1,6 @@
 #pragma once
 // The main and About windows on the fake platform with the Qt view attached, offscreen.
+#include <QComboBox>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -25,8 +26,10 @@ class QtViewFixture : public FormFixture {
   // A left click on widget through its window, as the window system delivers one: a window that
   // a modal box blocks does not get it.
   static void clickThroughWindow(QWidget* widget);
-  // Runs Qt's events until pred holds or about two seconds have passed; returns pred().
-  static bool processUntil(const std::function<bool()>& pred);
+  // Runs Qt's events until pred holds or timeoutMs have passed; returns pred().
+  static bool processUntil(const std::function<bool()>& pred, int timeoutMs = 2000);
+  // Opens the selector's list and clicks its row, as the user picks one.
+  static void pickFromList(QComboBox* combo, int row);
 
   std::unique_ptr<qtview::QtView> view;
 };

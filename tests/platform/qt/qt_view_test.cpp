@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/demo_devices.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_view_fixture.h"
 
@@ -151,6 +152,35 @@ TEST_F(QtView, PickingARowRunsTheModelsClickThenItsChange) {
   form->drive0.ItemIndex = -1;
   EXPECT_EQ(combo->currentIndex(), -1);
   EXPECT_EQ(combo->placeholderText(), QStringLiteral("Select Partition:"));
+}
+
+TEST_F(QtView, ScannedDevicesPickedInTheWindowFillThePage) {
+  testsupport::addDemoDevices(fake);
+  createAndShow();
+  attach();
+  auto* combo = widget<QComboBox>(form->drive0);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->count(), form->drive0.Items.Count());
+  ASSERT_GT(combo->count(), 1);
+  const int row = rowStartingWith(form->drive0, "D:");
+  ASSERT_GE(row, 0);
+  EXPECT_FALSE(widget<QPushButton>(form->saveas0)->isEnabled());
+
+  pickFromList(combo, row);
+  // The page's own handlers ran: the figures of D: (135 GiB of 512-byte sectors), then the rule
+  // that offers Save As.
+  EXPECT_EQ(form->drive0.ItemIndex, row);
+  EXPECT_EQ(combo->currentIndex(), row);
+  EXPECT_EQ(widget<QLabel>(form->drivesize0)->text(), QStringLiteral("135"));
+  EXPECT_EQ(widget<QLabel>(form->bytepersector0)->text(), QStringLiteral("512"));
+  EXPECT_TRUE(widget<QPushButton>(form->saveas0)->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>(form->image0)->text(), QStringLiteral("*.dskraw"));
+
+  // Another tab shows its own page and hides this one.
+  auto* tabs = widget<QWidget>(form->TabControl1)->findChild<QTabBar*>();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+  EXPECT_TRUE(combo->isHidden());
+  EXPECT_FALSE(widget<QComboBox>(form->drive3)->isHidden());
 }
 
 TEST_F(QtView, TypingIntoTheEditableSelectorReachesTheModel) {
@@ -312,7 +342,7 @@ TEST_F(QtView, TimerFiresWhileEnabled) {
   EXPECT_TRUE(processUntil([&]() { return ticks >= 2; }));
   form->Timer1.Enabled = false;
   const int stopped = ticks;
-  processUntil([]() { return false; });
+  processUntil([]() { return false; }, 100);
   EXPECT_EQ(ticks, stopped);
 }
 
