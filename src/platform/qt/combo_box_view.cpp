@@ -1,11 +1,13 @@
 #include "platform/qt/combo_box_view.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QStyle>
 
 #include "platform/qt/control_widgets.h"
 
@@ -39,6 +41,8 @@ class SelectorBox : public QComboBox {
     if (rows != shown) {
       clear();
       addItems(rows);
+      // The open list is wide enough for its longest row, however narrow the selector.
+      view()->setMinimumWidth(view()->sizeHintForColumn(0) + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     }
     const QString text = qs(model_.Text);
     int index = model_.ItemIndex;
