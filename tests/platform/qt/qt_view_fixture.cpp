@@ -13,6 +13,12 @@ void QtViewFixture::attach() {
   view = std::make_unique<qtview::QtView>(*form, *about);
 }
 
+QTabBar* QtViewFixture::tabBar() const {
+  auto* tabs = widget<QWidget>(form->TabControl1)->findChild<QTabBar*>();
+  if (tabs == nullptr) throw std::runtime_error("the tab strip has no tabs");
+  return tabs;
+}
+
 void QtViewFixture::TearDown() {
   view.reset();
   FormFixture::TearDown();

@@ -1,9 +1,11 @@
 #pragma once
 // The main and About windows on the fake platform with the Qt view attached, offscreen.
 #include <QComboBox>
+#include <QTabBar>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/qt/qt_view.h"
 #include "support/form_fixture.h"
@@ -16,13 +18,18 @@ class QtViewFixture : public FormFixture {
   void attach();
   void TearDown() override;
 
-  // The widget that shows control on the main or About window, as the given Qt class.
+  // The widget that shows control on the main or About window, as the given Qt class; throws
+  // (failing the test) when there is none of that class.
   template <class W>
   W* widget(const vcl::TControl& control) const {
     QWidget* w = view->mainWindow().widgetOf(control);
     if (w == nullptr) w = view->aboutWindow().widgetOf(control);
-    return dynamic_cast<W*>(w);
+    auto* typed = dynamic_cast<W*>(w);
+    if (typed == nullptr) throw std::runtime_error("no widget of the expected class for " + control.Name());
+    return typed;
   }
+  // The tabs of the main window's tab strip.
+  [[nodiscard]] QTabBar* tabBar() const;
   // A left click on widget through its window, as the window system delivers one: a window that
   // a modal box blocks does not get it.
   static void clickThroughWindow(QWidget* widget);

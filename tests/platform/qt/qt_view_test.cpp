@@ -97,11 +97,9 @@ TEST_F(QtView, ControlsSitAtTheirPlacesWithFramesBehind) {
   create();
   attach();
   auto* combo = widget<QComboBox>(form->drive0);
-  ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->geometry(), QRect(25, 62, 177, 21));
   // The shutdown box lies on the tab strip, placed in the strip's coordinates.
   auto* check = widget<QCheckBox>(form->CheckBox1);
-  ASSERT_NE(check, nullptr);
   EXPECT_EQ(check->parentWidget(), widget<QWidget>(form->TabControl1));
   EXPECT_EQ(check->geometry(), QRect(9, 172, 160, 13));
   // Frames and the tab strip are stacked below every other control of the client area.
@@ -128,7 +126,6 @@ TEST_F(QtView, PickingARowRunsTheModelsClickThenItsChange) {
   form->drive0.Items.Add("D: Data");
   form->drive0.Visible = true;
   auto* combo = widget<QComboBox>(form->drive0);
-  ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->count(), 2);
   // The placeholder shows though it is no row.
   EXPECT_EQ(combo->currentIndex(), -1);
@@ -159,7 +156,6 @@ TEST_F(QtView, ScannedDevicesPickedInTheWindowFillThePage) {
   createAndShow();
   attach();
   auto* combo = widget<QComboBox>(form->drive0);
-  ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->count(), form->drive0.Items.Count());
   ASSERT_GT(combo->count(), 1);
   const int row = rowStartingWith(form->drive0, "D:");
@@ -177,7 +173,7 @@ TEST_F(QtView, ScannedDevicesPickedInTheWindowFillThePage) {
   EXPECT_EQ(widget<QLineEdit>(form->image0)->text(), QStringLiteral("*.dskraw"));
 
   // Another tab shows its own page and hides this one.
-  auto* tabs = widget<QWidget>(form->TabControl1)->findChild<QTabBar*>();
+  QTabBar* tabs = tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
   EXPECT_TRUE(combo->isHidden());
   EXPECT_FALSE(widget<QComboBox>(form->drive3)->isHidden());
@@ -195,7 +191,6 @@ TEST_F(QtView, TypingIntoTheEditableSelectorReachesTheModel) {
   };
   form->drive3.Visible = true;
   auto* combo = widget<QComboBox>(form->drive3);
-  ASSERT_NE(combo, nullptr);
   ASSERT_TRUE(combo->isEditable());
   EXPECT_EQ(combo->currentText(), QStringLiteral("Select Disc:"));
   combo->lineEdit()->end(false);
@@ -217,7 +212,6 @@ TEST_F(QtView, ButtonsFollowTheModelAndClickIt) {
   form->start0.OnClick = [&](vcl::TObject*) { ++clicks; };
   form->start0.Visible = true;
   auto* button = widget<QPushButton>(form->start0);
-  ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QStringLiteral("Start"));
   EXPECT_FALSE(button->isEnabled());
   QTest::mouseClick(button, Qt::LeftButton);
@@ -238,7 +232,6 @@ TEST_F(QtView, ProgressBarShowsPositionOrMarquee) {
   create();
   attach();
   auto* bar = widget<QProgressBar>(form->progresbar);
-  ASSERT_NE(bar, nullptr);
   form->progresbar.Max = 5000;
   form->progresbar.Position = 1250;
   EXPECT_EQ(bar->maximum(), 5000);
@@ -254,9 +247,7 @@ TEST_F(QtView, ProgressBarShowsPositionOrMarquee) {
 TEST_F(QtView, TabsCheckBoxAndFileFieldFollowTheModel) {
   create();
   attach();
-  auto* strip = widget<QWidget>(form->TabControl1);
-  auto* tabs = strip->findChild<QTabBar*>();
-  ASSERT_NE(tabs, nullptr);
+  QTabBar* tabs = tabBar();
   ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(3), QStringLiteral("Burn ISO Image to CD/DVD/BD"));
   int changes = 0;
@@ -279,7 +270,6 @@ TEST_F(QtView, TabsCheckBoxAndFileFieldFollowTheModel) {
   EXPECT_FALSE(check->isChecked());
 
   auto* field = widget<QLineEdit>(form->image0);
-  ASSERT_NE(field, nullptr);
   EXPECT_TRUE(field->isReadOnly());
   EXPECT_EQ(field->text(), QStringLiteral("*.dskraw"));
   form->image0.Text = "/srv/images/system.dskraw";

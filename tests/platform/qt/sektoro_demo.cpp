@@ -50,7 +50,13 @@ void scriptFileChoices(fake::FakePlatform& fake) {
 // closes the main window.
 void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& about, const QDir& dir,
                      bool& ok) {
-  auto* tabs = view.mainWindow().widgetOf(main.TabControl1)->findChild<QTabBar*>();
+  QWidget* strip = view.mainWindow().widgetOf(main.TabControl1);
+  auto* tabs = strip != nullptr ? strip->findChild<QTabBar*>() : nullptr;
+  if (tabs == nullptr) {
+    ok = false;
+    main.Close();
+    return;
+  }
   vcl::TComboBox* selectors[] = {&main.drive0, &main.drive1, &main.drive2, &main.drive3};
   vcl::TButton* fileButtons[] = {&main.saveas0, &main.browse1, &main.saveas2, &main.browse3};
   for (int tab = 0; tab < 4; ++tab) {
