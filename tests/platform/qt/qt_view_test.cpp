@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/control_widgets.h"
 #include "platform/qt/demo_devices.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_view_fixture.h"
@@ -320,6 +321,15 @@ TEST_F(QtView, MenuItemsClickTheModel) {
   exit->trigger();
   EXPECT_EQ(aboutClicks, 1);
   EXPECT_EQ(exitClicks, 1);
+
+  // The link entries, in the model's order; one opens its own page.
+  QMenu* links = menuAction(bar, QStringLiteral("Facebook"))->menu();
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->actions().size(), static_cast<qsizetype>(form->facebook.Items.size()));
+  ASSERT_EQ(links->actions().size(), 9);
+  links->actions().value(2)->trigger();
+  ASSERT_EQ(fake.shell.openedLinks.size(), 1U);
+  EXPECT_EQ(links->actions().value(2)->text(), qtview::qs(form->facebook.Items[2]->Caption));
 }
 
 TEST_F(QtView, TimerFiresWhileEnabled) {
