@@ -18,3 +18,11 @@ function(sektoro_target target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC sektoro_sanitize PRIVATE sektoro_warnings)
 endfunction()
+
+# GCC 12's optimiser reports uninitialised and overlapping copies inside libstdc++'s own string
+# code at -O2 and above (false positives: GCC bugs 105329 and 105651). Those two checks stay on in
+# the Debug builds, where they are sound.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(sektoro_warnings INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized -Wno-restrict>)
+endif()

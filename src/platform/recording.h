@@ -12,9 +12,12 @@ namespace platform {
 struct ServiceStatus {
   bool ok = true;
   std::string text;  // the service's text for a failure
+  // The failure is the end of a write that cancelWrite() asked for: no fault of the service.
+  bool cancelled = false;
 
   static ServiceStatus success() { return {}; }
-  static ServiceStatus failure(std::string why) { return {false, std::move(why)}; }
+  static ServiceStatus failure(std::string why) { return {false, std::move(why), false}; }
+  static ServiceStatus cancelledOnRequest(std::string why) { return {false, std::move(why), true}; }
 };
 
 template <class T>

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "copyengine/chunk_step.h"
 #include "copyengine/copy_job.h"
+#include "copyengine/progress_mailbox.h"
 #include "discovery/disc_entry.h"
 #include "discovery/disk_entry.h"
 #include "discovery/recorder_entry.h"
@@ -198,6 +200,9 @@ class TForm1 : public vcl::TForm {
   std::string isopath;
   std::int32_t writespeed = 0;
   std::mutex burnmutex;
+  // The unique id of the drive a burn or an erase works on, copied on the main thread before its
+  // worker starts, so the worker reads no list that a later listing may rebuild.
+  std::string jobrecorderid;
 
   // True once the window has closed: end handlers that run later touch no control.
   bool windowclosed = false;
@@ -264,6 +269,18 @@ class TForm1 : public vcl::TForm {
   void cancel0Clic(vcl::TObject* Sender);
   void cancel1Click(vcl::TObject* Sender);
   void cancel2Click(vcl::TObject* Sender);
+  // Each fills CopyJob and starts its worker; false when the job did not start (a figure did not
+  // parse, or the device or file did not open: the system's text has been shown and nothing
+  // stays open).
+  bool preparesave();
+  bool preparerestore();
+  bool prepareisosave();
+  // Worker thread: one chunk of the running copy; ends the job at completion or failure.
+  void copychunk(TIdThreadComponent* Sender, copyengine::Direction direction);
+  // Main thread: closes the job's handles and releases its buffer.
+  void closejob();
+  // Progress of the running copy on its way to progresbar.
+  copyengine::ProgressMailbox progressmailbox;
 
   // --- Recording (recording/).
   void start3Click(vcl::TObject* Sender);

@@ -117,10 +117,11 @@ class Writer : public platform::DataWriter {
       case Outcome::Success:
         r->writtenIsos.push_back(dynamic_cast<Stream&>(stream).path);
         return {};
-      case Outcome::Failure: return ServiceStatus::failure(r->failureText);
+      case Outcome::Failure:
+        return ServiceStatus::failure(r->failureText);
       case Outcome::WaitForCancel:
         service_.waitForCancel();
-        return ServiceStatus::failure("The write was cancelled.");
+        return ServiceStatus::failure("The request was cancelled.");  // as a plain failure, like some services
     }
     return {};
   }
@@ -186,6 +187,7 @@ class Eraser : public platform::DiscEraser {
 }  // namespace
 
 ServiceResult<std::vector<std::string>> FakeRecordingService::recorderIds() {
+  ++listings;
   std::vector<std::string> ids;
   for (const auto& r : recorders) ids.push_back(r.uniqueId);
   return {{}, ids};
@@ -205,6 +207,9 @@ ServiceResult<std::unique_ptr<platform::DiscEraser>> FakeRecordingService::makeE
 
 ServiceResult<std::unique_ptr<platform::IsoStream>> FakeRecordingService::openIsoStream(const std::string& path) {
   log("openIsoStream(" + path + ")");
+  if (std::find(unreadableIsos.begin(), unreadableIsos.end(), path) != unreadableIsos.end()) {
+    return {ServiceStatus::failure("The system cannot find the file specified."), nullptr};
+  }
   return {{}, std::make_unique<Stream>(*this, path)};
 }
 

@@ -37,6 +37,10 @@ class FakeRecordingService : public platform::RecordingService {
   // Every call made on the service's objects, e.g. "setForceOverwrite(1)", in order.
   std::vector<std::string> calls;
   std::string clientNameSeen;
+  // How many times the recorder list was asked for (each listing asks once).
+  int listings = 0;
+  // ISO paths that cannot be opened as a stream.
+  std::vector<std::string> unreadableIsos;
   bool writeRunning = false;  // true while a write waits for its cancel
 
   platform::ServiceResult<std::vector<std::string>> recorderIds() override;

@@ -1,0 +1,57 @@
+#include "copyengine/chunk_step.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace copyengine {
+
+namespace {
+
+StepOutcome failed(platform::ErrorCode error) { return {StepOutcome::Kind::Failed, error}; }
+
+}  // namespace
+
+StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
+  if (job.sectorsdone >= job.totalsectors) return {StepOutcome::Kind::Complete, platform::kSuccess};
+
+  platform::BlockHandle& source = direction == Direction::DeviceToFile ? *job.devicehandle : *job.imagehandle;
+  platform::BlockHandle& destination = direction == Direction::DeviceToFile ? *job.imagehandle : *job.devicehandle;
+  const auto sectorbytes = static_cast<std::size_t>(job.sectorbytes);
+
+  std::int32_t sectors = std::min(job.chunksectors, job.totalsectors - job.sectorsdone);
+  std::size_t bytes = static_cast<std::size_t>(sectors) * sectorbytes;
+  const auto offset = static_cast<std::uint64_t>(job.byteoffset);
+
+  const platform::Result<std::size_t> read = source.readAt(offset, job.chunkbuffer.data(), bytes);
+  if (!read.ok()) return failed(read.error);
+  bool sourceEnded = false;
+  if (read.value < bytes) {
+    // A device that ends before the total has lost sectors: never a success.
+    if (direction == Direction::DeviceToFile) return failed(platform::kSuccess);
+    // The image ends here: what it has goes out in whole sectors, a partial last one padded with
+    // zeros, and nothing past it reaches the target.
+    sourceEnded = true;
+    const std::size_t whole = (read.value + sectorbytes - 1) / sectorbytes * sectorbytes;
+    std::memset(job.chunkbuffer.data() + read.value, 0, whole - read.value);
+    bytes = whole;
+    sectors = static_cast<std::int32_t>(whole / sectorbytes);
+  }
+
+  if (bytes > 0) {
+    const platform::Result<std::size_t> written = destination.writeAt(offset, job.chunkbuffer.data(), bytes);
+    if (!written.ok()) return failed(written.error);
+    if (written.value != bytes) return failed(platform::kSuccess);
+  }
+
+  job.sectorsdone += sectors;
+  job.byteoffset = std::int64_t{job.sectorsdone} * std::int64_t{job.sectorbytes};
+  if (job.sectorsdone + std::int64_t{job.chunksectors} >= job.totalsectors) {
+    // The buffer keeps its size: one sector is its start.
+    job.chunksectors = 1;
+    job.chunkbytes = job.sectorbytes;
+  }
+  if (sourceEnded || job.sectorsdone >= job.totalsectors) return {StepOutcome::Kind::Complete, platform::kSuccess};
+  return {StepOutcome::Kind::Continue, platform::kSuccess};
+}
+
+}  // namespace copyengine

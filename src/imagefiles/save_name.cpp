@@ -1,0 +1,65 @@
+#include "imagefiles/save_name.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ui/faqja1.h"
+
+namespace imagefiles {
+
+namespace {
+
+constexpr const char* kFileExists = "File name exists!";
+constexpr const char* kNoRoom = "Not enough free space!";
+constexpr const char* kErrorTitle = "Error";
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return text;
+}
+
+void refuse(const char* text) {
+  vcl::Application->MessageBox(text, kErrorTitle, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+}  // namespace
+
+std::string withExtension(const std::string& name, const std::string& extension) {
+  const std::string ending = name.size() <= extension.size() ? name : name.substr(name.size() - extension.size());
+  return lowerCase(ending) == extension ? name : name + extension;
+}
+
+std::int32_t wholeGigabytes(std::uint64_t bytes) {
+  // Kept in 32 bits and compared as a signed number, as the check has always done.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes / (std::uint64_t{1} << 30)));
+}
+
+void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target) {
+  // Each refusal opens the dialog anew; a cancel at any round leaves the field as it was.
+  for (;;) {
+    target.dialog.Filter = target.filter;
+    if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
+    const std::string name = target.dialog.FileName;
+
+    if (form.ports.devices.fileExists(name) || form.ports.devices.fileExists(name + target.extension)) {
+      refuse(kFileExists);
+      continue;
+    }
+
+    // A volume whose free space cannot be learnt counts as full: the image would not be known
+    // to fit.
+    const platform::Result<std::uint64_t> freeBytes = form.ports.shell.freeBytes(form.ports.shell.volumeRootOf(name));
+    const std::int32_t freeGb = freeBytes.ok() ? wholeGigabytes(freeBytes.value) : 0;
+    const std::int32_t sizeGb = vcl::StrToInt(target.sourceSizeGb.Caption);
+    if (sizeGb >= freeGb) {
+      refuse(kNoRoom);
+      continue;
+    }
+
+    target.field.Text = withExtension(name, target.extension);
+    return;
+  }
+}
+
+}  // namespace imagefiles

@@ -1,0 +1,34 @@
+#pragma once
+// Choosing the name of a file to be written: refuses a name that exists (with or without the
+// extension) and a volume whose free space, in whole GB, does not exceed the source's size.
+#include <cstdint>
+#include <string>
+
+#include "platform/vcl/vcl.h"
+
+namespace faqja1 {
+class TForm1;
+}
+
+namespace imagefiles {
+
+struct SaveTarget {
+  vcl::TSaveDialog& dialog;
+  const char* filter;     // "description|pattern"
+  const char* extension;  // with its dot, in lower case
+  vcl::TStaticText& sourceSizeGb;
+  vcl::TEdit& field;
+};
+
+// Shows the dialog until the user picks an acceptable name or cancels; an accepted name, with the
+// extension added when it does not end in it, becomes the field's text.
+void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target);
+
+// The name as it goes into the field: unchanged when its end equals the extension regardless of
+// letter case, otherwise with the extension appended.
+std::string withExtension(const std::string& name, const std::string& extension);
+
+// Free bytes in whole GB as the size check compares them: rounded down, kept in 32 bits.
+std::int32_t wholeGigabytes(std::uint64_t bytes);
+
+}  // namespace imagefiles

@@ -1,0 +1,130 @@
+#include "platform/linux/fd_handle.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace linuxplatform {
+
+namespace {
+
+using platform::ErrorCode;
+using platform::Result;
+
+ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
+
+bool readsOnly(platform::OpenMode mode) {
+  return mode == platform::OpenMode::ReadShared || mode == platform::OpenMode::ReadImage;
+}
+
+}  // namespace
+
+FdHandle::FdHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+FdHandle::~FdHandle() { close(); }
+
+bool FdHandle::isBlockDevice() const {
+  struct stat info {};
+  return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISBLK(info.st_mode);
+}
+
+Result<std::uint32_t> FdHandle::bytesPerSector() {
+  if (fd_ < 0) return Result<std::uint32_t>::failure(EBADF);
+  if (!isBlockDevice()) return Result<std::uint32_t>::success(kFileSectorSize);
+  int size = 0;
+  if (::ioctl(fd_, BLKSSZGET, &size) != 0) return Result<std::uint32_t>::failure(lastError());
+  return Result<std::uint32_t>::success(static_cast<std::uint32_t>(size));
+}
+
+Result<std::uint64_t> FdHandle::length() {
+  if (fd_ < 0) return Result<std::uint64_t>::failure(EBADF);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return Result<std::uint64_t>::failure(lastError());
+  if (!S_ISBLK(info.st_mode)) return Result<std::uint64_t>::success(static_cast<std::uint64_t>(info.st_size));
+  std::uint64_t bytes = 0;
+  if (::ioctl(fd_, BLKGETSIZE64, &bytes) != 0) return Result<std::uint64_t>::failure(lastError());
+  return Result<std::uint64_t>::success(bytes);
+}
+
+Result<std::uint32_t> FdHandle::diskNumber() { return Result<std::uint32_t>::failure(ENOTSUP); }
+
+ErrorCode FdHandle::dismount() { return ENOTSUP; }
+
+ErrorCode FdHandle::lock() {
+  if (fd_ < 0) return EBADF;
+  if (lockFd_ >= 0) return platform::kSuccess;
+  if (!isBlockDevice()) return ENOTBLK;
+  // An exclusive open of a block device fails while it is mounted or held exclusively by anyone
+  // else, and keeps both from happening while it is held.
+  const int held = ::open(path_.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  if (held < 0) return lastError();
+  lockFd_ = held;
+  return platform::kSuccess;
+}
+
+Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
+  if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
+  auto* at = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd_, at + done, bytes - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Result<std::size_t>::failure(lastError());
+    }
+    if (n == 0) break;  // the end of the file or device
+    done += static_cast<std::size_t>(n);
+  }
+  return Result<std::size_t>::success(done);
+}
+
+Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
+  if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
+  const auto* at = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pwrite(fd_, at + done, bytes - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Result<std::size_t>::failure(lastError());
+    }
+    if (n == 0) return Result<std::size_t>::failure(ENOSPC);  // no progress: nothing more fits
+    done += static_cast<std::size_t>(n);
+  }
+  return Result<std::size_t>::success(done);
+}
+
+ErrorCode FdHandle::flush() {
+  if (fd_ < 0) return EBADF;
+  return ::fsync(fd_) == 0 ? platform::kSuccess : lastError();
+}
+
+ErrorCode FdHandle::close() {
+  if (fd_ < 0) return EBADF;
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  // The descriptor is gone whatever close says (EINTR included): never close it twice.
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 ? platform::kSuccess : lastError();
+}
+
+Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::OpenMode mode) {
+  const int flags = (readsOnly(mode) ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Result<platform::BlockHandlePtr>::failure(lastError());
+  // Copies read front to back: let the kernel read ahead generously.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return Result<platform::BlockHandlePtr>::success(std::make_unique<FdHandle>(fd, path));
+}
+
+}  // namespace linuxplatform

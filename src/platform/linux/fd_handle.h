@@ -1,0 +1,46 @@
+#pragma once
+// A device or file reached through a file descriptor: positioned transfers that go on until the
+// whole count has moved (or the end of a file is met), fsync as the flush, and an exclusive open
+// of the same block device as the lock.
+#include <string>
+
+#include "platform/device_io.h"
+
+namespace linuxplatform {
+
+class FdHandle : public platform::BlockHandle {
+ public:
+  // Takes ownership of fd; path is what it was opened as (the lock opens it again).
+  FdHandle(int fd, std::string path);
+  ~FdHandle() override;
+  FdHandle(const FdHandle&) = delete;
+  FdHandle& operator=(const FdHandle&) = delete;
+
+  platform::Result<std::uint32_t> bytesPerSector() override;
+  platform::Result<std::uint64_t> length() override;
+  platform::Result<std::uint32_t> diskNumber() override;
+  platform::ErrorCode lock() override;
+  platform::ErrorCode dismount() override;
+  platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
+  platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
+  platform::ErrorCode flush() override;
+  platform::ErrorCode close() override;
+
+  [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  [[nodiscard]] bool isBlockDevice() const;
+
+  int fd_;
+  int lockFd_ = -1;
+  std::string path_;
+};
+
+// Opens path with the access of mode (read for the reading modes, read and write otherwise).
+platform::Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::OpenMode mode);
+
+// The sector size a plain file stands in with when it takes a device's place.
+inline constexpr std::uint32_t kFileSectorSize = 512;
+
+}  // namespace linuxplatform

@@ -1,0 +1,25 @@
+#pragma once
+// Device and file I/O on Linux: plain paths are files; names in the device namespace ("\\.\...")
+// go to the resolver, which knows the machine's block devices.
+#include "platform/device_io.h"
+#include "platform/linux/device_resolver.h"
+
+namespace linuxplatform {
+
+class LinuxDeviceIo : public platform::DeviceIo {
+ public:
+  explicit LinuxDeviceIo(DeviceResolver& resolver) : resolver_(resolver) {}
+
+  platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
+  platform::ErrorCode createEmpty(const std::string& path) override;
+  bool fileExists(const std::string& path) override;
+  std::string systemMessage(platform::ErrorCode code) override;
+
+  // Whether name is in the device namespace.
+  static bool isDeviceName(const std::string& name);
+
+ private:
+  DeviceResolver& resolver_;
+};
+
+}  // namespace linuxplatform

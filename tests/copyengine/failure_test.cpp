@@ -1,0 +1,231 @@
+// Every way a copy can fail: it shows the system's text, never the completion message, and
+// leaves nothing open; a job that cannot start touches nothing.
+#include <gtest/gtest.h>
+
+#include "support/copy_fixture.h"
+
+namespace {
+
+using testsupport::bytesOf;
+using testsupport::CopyFixture;
+using testsupport::RunGate;
+
+constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
+constexpr const char* kCompleted = "Clone process completed successfully.";
+constexpr const char* kNotFound = "The system cannot find the file specified.\r\n";
+constexpr const char* kAccessDenied = "Access is denied.\r\n";
+
+class FailureTest : public CopyFixture {
+ protected:
+  // The one box shown is the error's, and the page and the job are as before the click.
+  void expectRefusedStart(const std::string& text, vcl::TButton& start) {
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0].text, text);
+    EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+    EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_FALSE(anyWorkerActive());
+    EXPECT_FALSE(form->jobrunning);
+    EXPECT_FALSE(form->Timer1.Enabled.get());
+    EXPECT_TRUE(start.Enabled.get());
+    EXPECT_TRUE(form->TabControl1.Enabled.get());
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+    EXPECT_FALSE(form->CopyJob.devicehandle);
+    EXPECT_FALSE(form->CopyJob.imagehandle);
+  }
+  // The job ended on its failure: the error's box, no completion, the page back at rest.
+  void expectFailedJob(const std::string& text) {
+    EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{text});
+    ASSERT_FALSE(fake.dialogs.shown.empty());
+    EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+    EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_FALSE(form->jobrunning);
+    EXPECT_EQ(clock(), "00:00:00");
+    EXPECT_FALSE(form->Timer1.Enabled.get());
+    EXPECT_EQ(form->progresbar.Position.get(), 0);
+    EXPECT_TRUE(form->TabControl1.Enabled.get());
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
+};
+
+TEST_F(FailureTest, SaveWhoseDeviceDoesNotOpenCreatesNothing) {
+  fake.devices.openFaults[kDisk1] = fake::kErrorAccessDenied;
+  choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\a.dskraw");
+  click(form->start0);
+  expectRefusedStart(kAccessDenied, form->start0);
+  EXPECT_TRUE(fake.devices.created().empty());
+  EXPECT_EQ(form->drive0.Text.get(), "PhysicalDrive1  0 GB");
+  EXPECT_EQ(form->image0.Text.get(), "D:\\a.dskraw");
+}
+
+TEST_F(FailureTest, SaveWhoseFileCannotBeCreatedOrOpenedClosesTheDevice) {
+  fake.devices.addDevice(kDisk1, 512, 100 * 512);
+  fake.devices.addFile("D:\\ro.dskraw").faults.push_back({fake::Op::Create, fake::kErrorAccessDenied});
+  choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\ro.dskraw");
+  click(form->start0);
+  expectRefusedStart(kAccessDenied, form->start0);
+
+  fake.dialogs.shown.clear();
+  fake.devices.openFaults["D:\\locked.dskraw"] = fake::kErrorAccessDenied;
+  choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\locked.dskraw");
+  click(form->start0);
+  expectRefusedStart(kAccessDenied, form->start0);
+}
+
+TEST_F(FailureTest, IsoSaveWhoseDriveDoesNotOpenCreatesNothing) {
+  choosePage2("CdRom0  0 GB", 2048, 100, "E:\\disc.iso");
+  click(form->start2);
+  expectRefusedStart(kNotFound, form->start2);
+  EXPECT_TRUE(fake.devices.created().empty());
+}
+
+TEST_F(FailureTest, RestoreWhoseImageDoesNotOpenLeavesTheTargetAlone) {
+  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 100 * 512);
+  choosePage1("D:\\gone.dskraw", 100 * 512, "E: DATA", 512, 100);
+  click(form->start1);
+  expectRefusedStart(kNotFound, form->start1);
+  EXPECT_EQ(e.dismounts, 0);
+  EXPECT_EQ(fake.devices.opens().size(), 1u);
+}
+
+TEST_F(FailureTest, RestoreWhoseTargetDoesNotOpenClosesTheImage) {
+  fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(512, 7));
+  choosePage1("D:\\img.dskraw", 512, "PhysicalDrive4  0 GB", 512, 1);
+  click(form->start1);
+  expectRefusedStart(kNotFound, form->start1);
+  EXPECT_EQ(fake.devices.opens().size(), 2u);
+}
+
+// Every figure is parsed before anything is opened, created or dismounted.
+TEST_F(FailureTest, FigureThatIsNoIntegerTouchesNothing) {
+  fake.devices.addDevice(kDisk1, 512, 100 * 512);
+  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 100 * 512);
+  fake.devices.addDevice("\\\\.\\CdRom0", 2048, 100 * 2048);
+  fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(512, 1));
+  const struct {
+    const char* sectorSize;
+    const char* total;
+    const char* bad;
+  } cases[] = {{"512", "2147483648", "2147483648"},
+               {"512", "976773168000", "976773168000"},
+               {"5x2", "100", "5x2"},
+               {"", "100", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sectorSize) + " " + c.total);
+    const std::string expected = std::string("'") + c.bad + "' is not a valid integer value.";
+    for (int page = 0; page < 3; ++page) {
+      fake.dialogs.shown.clear();
+      if (page == 0) {
+        choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\new.dskraw");
+        form->bytepersector0.Caption = c.sectorSize;
+        form->sectors0.Caption = c.total;
+        click(form->start0);
+      } else if (page == 1) {
+        choosePage1("D:\\img.dskraw", 512, "E: DATA", 512, 100);
+        form->bytepersector1.Caption = c.sectorSize;
+        form->sectors1.Caption = c.total;
+        fake.dialogs.answers = {platform::MsgResult::Yes};
+        click(form->start1);
+        fake.dialogs.shown.erase(fake.dialogs.shown.begin());  // the size question
+      } else {
+        choosePage2("CdRom0  0 GB", 2048, 100, "E:\\new.iso");
+        form->bytepersector2.Caption = c.sectorSize;
+        form->sectors2.Caption = c.total;
+        click(form->start2);
+      }
+      expectRefusedStart(expected, page == 0 ? form->start0 : page == 1 ? form->start1 : form->start2);
+    }
+  }
+  EXPECT_TRUE(fake.devices.opens().empty());
+  EXPECT_TRUE(fake.devices.created().empty());
+  EXPECT_EQ(e.dismounts, 0);
+}
+
+TEST_F(FailureTest, ReadErrorDuringASaveStopsTheJob) {
+  fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 300 * 512);
+  disk.faults.push_back({fake::Op::Read, fake::kErrorCrc, 160 * 512});
+  choosePage0("PhysicalDrive1  0 GB", 512, 300, "D:\\a.dskraw");
+  click(form->start0);
+  runToEnd();
+  expectFailedJob("Data error (cyclic redundancy check).\r\n");
+  // The chunks before the bad one are in the file; the failed one is not counted.
+  EXPECT_EQ(fake.devices.find("D:\\a.dskraw")->contents(), bytesOf(fake.devices, kDisk1, 0, 160 * 512));
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions[positions.size() - 2], 160);
+  EXPECT_EQ(form->drive0.Text.get(), "Select Partition:");
+}
+
+TEST_F(FailureTest, ReadErrorDuringAnIsoSaveStopsTheJob) {
+  fake::Medium& disc = fake.devices.addDevice("\\\\.\\CdRom0", 2048, 100 * 2048);
+  disc.faults.push_back({fake::Op::Read, fake::kErrorReadFault, 20 * 2048});
+  choosePage2("CdRom0  0 GB", 2048, 100, "E:\\disc.iso");
+  click(form->start2);
+  runToEnd();
+  expectFailedJob("The system cannot read from the specified device.\r\n");
+  EXPECT_EQ(fake.devices.find("E:\\disc.iso")->length, 20u * 2048);
+}
+
+TEST_F(FailureTest, DeviceEndingBeforeTheTotalIsAFailure) {
+  fake.devices.addDevice(kDisk1, 512, 150 * 512);
+  choosePage0("PhysicalDrive1  0 GB", 512, 200, "D:\\a.dskraw");
+  click(form->start0);
+  runToEnd();
+  expectFailedJob("The device ended before all of its sectors were copied.");
+}
+
+TEST_F(FailureTest, FullDestinationDuringASaveStopsTheJob) {
+  fake.devices.addDevice(kDisk1, 512, 300 * 512);
+  fake.devices.addFile("D:\\a.dskraw").capacity = 100 * 512;  // kept when the file is made anew
+  choosePage0("PhysicalDrive1  0 GB", 512, 300, "D:\\a.dskraw");
+  click(form->start0);
+  runToEnd();
+  expectFailedJob("There is not enough space on the disk.\r\n");
+}
+
+TEST_F(FailureTest, ReadAndWriteErrorsDuringARestoreStopTheJob) {
+  const struct {
+    fake::Op op;
+    platform::ErrorCode code;
+    const char* text;
+  } cases[] = {{fake::Op::Read, fake::kErrorCrc, "Data error (cyclic redundancy check).\r\n"},
+               {fake::Op::Write, fake::kErrorWriteProtect, "The media is write protected.\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.op));
+    fake.dialogs.shown.clear();
+    fake::Medium& image = fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(300 * 512, 9));
+    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 300 * 512);
+    (c.op == fake::Op::Read ? image : disk).faults.push_back({c.op, c.code, 80 * 512});
+    choosePage1("D:\\img.dskraw", 300 * 512, "PhysicalDrive1  0 GB", 512, 300);
+    click(form->start1);
+    runToEnd();
+    expectFailedJob(c.text);
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 80 * 512), std::vector<std::uint8_t>(80 * 512, 9));
+    EXPECT_NE(bytesOf(fake.devices, kDisk1, 80 * 512, 512), std::vector<std::uint8_t>(512, 9));
+  }
+}
+
+TEST_F(FailureTest, FailedFlushOrCloseOfTheDestinationIsAFailure) {
+  for (const fake::Op op : {fake::Op::Flush, fake::Op::Close}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    fake.dialogs.shown.clear();
+    fake.devices.addDevice(kDisk1, 512, 100 * 512);
+    choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\a.dskraw");
+    RunGate gate(form->thread0);
+    click(form->start0);
+    pumpUntil([&gate]() { return gate.calls() >= 1; });  // the worker now waits in the gate
+    fake.devices.find("D:\\a.dskraw")->faults.push_back({op, fake::kErrorDiskFull});
+    gate.open();
+    runToEnd();
+    expectFailedJob("There is not enough space on the disk.\r\n");
+  }
+}
+
+TEST_F(FailureTest, FailedFlushOfARestoreTargetIsAFailure) {
+  fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(100 * 512, 3));
+  fake.devices.addDevice(kDisk1, 512, 100 * 512).faults.push_back({fake::Op::Flush, fake::kErrorWriteProtect});
+  choosePage1("D:\\img.dskraw", 100 * 512, "PhysicalDrive1  0 GB", 512, 100);
+  click(form->start1);
+  runToEnd();
+  expectFailedJob("The media is write protected.\r\n");
+}
+
+}  // namespace

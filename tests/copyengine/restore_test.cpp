@@ -1,0 +1,181 @@
+// Restoring an image: the size question, exactly the image's bytes on the target, and the
+// volumes of a disk target locked and taken offline for the job.
+#include <gtest/gtest.h>
+
+#include "support/copy_fixture.h"
+
+namespace {
+
+using testsupport::bytesOf;
+using testsupport::CopyFixture;
+using testsupport::RunGate;
+
+constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
+constexpr const char* kBigger = "The Source is bigger than Destination! (Do you want to Continue?)";
+constexpr const char* kSmaller = "The Source is smaller than Destination! (Do you want to Continue?)";
+constexpr const char* kCompleted = "Clone process completed successfully.";
+
+std::vector<std::uint8_t> pattern(std::size_t count, std::uint8_t salt) {
+  std::vector<std::uint8_t> out(count);
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((i * 31 + salt) ^ (i >> 9));
+  return out;
+}
+
+class RestoreTest : public CopyFixture {};
+
+TEST_F(RestoreTest, ImageOfTheTargetsSizeIsWrittenExactlyWithoutAQuestion) {
+  for (const std::uint32_t sectorSize : {512u, 2048u, 4096u}) {
+    SCOPED_TRACE(sectorSize);
+    fake.dialogs.shown.clear();
+    const std::size_t total = 97;
+    const std::vector<std::uint8_t> image = pattern(total * sectorSize, static_cast<std::uint8_t>(sectorSize >> 8));
+    fake.devices.addFile("D:\\img.dskraw", image);
+    fake.devices.addDevice(kDisk1, sectorSize, total * sectorSize);
+    choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", sectorSize,
+                static_cast<std::int64_t>(total));
+    click(form->start1);
+    runToEnd();
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, image.size()), image);
+    EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kCompleted});
+    EXPECT_EQ(fake.devices.find(kDisk1)->flushes, 1);
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
+}
+
+TEST_F(RestoreTest, LongerImageAsksAndWritesOnlyTheTargetsSectors) {
+  const std::vector<std::uint8_t> image = pattern(100 * 512 + 1024, 1);
+  fake.devices.addFile("D:\\img.dskraw", image);
+  fake.devices.addDevice(kDisk1, 512, 100 * 512);
+  choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512, 100);
+  fake.dialogs.answers = {platform::MsgResult::Yes};
+  click(form->start1);
+  runToEnd();
+  ASSERT_FALSE(fake.dialogs.shown.empty());
+  EXPECT_EQ(fake.dialogs.shown[0].text, kBigger);
+  EXPECT_EQ(fake.dialogs.shown[0].buttons, platform::MsgButtons::YesNo);
+  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 100 * 512),
+            std::vector<std::uint8_t>(image.begin(), image.begin() + 100 * 512));
+  EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
+}
+
+TEST_F(RestoreTest, ShorterImageWritesOnlyItsBytesAndCompletesThere) {
+  // 30 whole sectors and 100 bytes of a 31st: the rest of that sector is padded with zeros and
+  // nothing beyond it is touched.
+  const std::vector<std::uint8_t> image = pattern(30 * 512 + 100, 2);
+  fake.devices.addFile("D:\\img.dskraw", image);
+  fake.devices.addDevice(kDisk1, 512, 200 * 512);
+  const std::vector<std::uint8_t> before = bytesOf(fake.devices, kDisk1, 0, 200 * 512);
+  choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512, 200);
+  fake.dialogs.answers = {platform::MsgResult::Yes};
+  click(form->start1);
+  runToEnd();
+  EXPECT_EQ(fake.dialogs.shown.at(0).text, kSmaller);
+  EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
+  const std::vector<std::uint8_t> after = bytesOf(fake.devices, kDisk1, 0, 200 * 512);
+  std::vector<std::uint8_t> expected = image;
+  expected.resize(31 * 512, 0);
+  expected.insert(expected.end(), before.begin() + 31 * 512, before.end());
+  EXPECT_EQ(after, expected);
+}
+
+TEST_F(RestoreTest, NoToTheSizeQuestionTouchesNothing) {
+  fake.devices.addFile("D:\\img.dskraw", pattern(512, 3));
+  fake.devices.addDevice(kDisk1, 512, 100 * 512);
+  choosePage1("D:\\img.dskraw", 512, "PhysicalDrive1  0 GB", 512, 100);
+  fake.dialogs.answers = {platform::MsgResult::No};
+  click(form->start1);
+  EXPECT_TRUE(fake.devices.opens().empty());
+  EXPECT_FALSE(form->jobrunning);
+  EXPECT_FALSE(form->thread1.Active());
+  EXPECT_TRUE(form->start1.Enabled.get());
+}
+
+TEST_F(RestoreTest, DiskTargetLocksAndDismountsExactlyItsVolumesInLetterOrder) {
+  const std::vector<std::uint8_t> image = pattern(100 * 512, 4);
+  fake.devices.addFile("D:\\img.dskraw", image);  // the image's own volume is a file path here
+  fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 100 * 512);
+  fake::Medium& f = fake.devices.addDevice("\\\\.\\F:", 512, 60 * 512);
+  f.diskNumber = 1;
+  fake::Medium& c = fake.devices.addDevice("\\\\.\\C:", 512, 60 * 512);
+  c.diskNumber = 0;
+  fake::Medium& d = fake.devices.addDevice("\\\\.\\D:", 512, 40 * 512);
+  d.diskNumber = 1;
+  fake::Medium& l = fake.devices.addDevice("\\\\.\\L:", 512, 40 * 512);
+  l.diskNumber = 11;  // "11" is not "1"
+  choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512, 100);
+  RunGate gate(form->thread1);
+  click(form->start1);
+  // While the job runs, the disk and exactly its volumes are locked; the volumes are offline.
+  EXPECT_TRUE(disk.locked);
+  EXPECT_TRUE(d.locked);
+  EXPECT_TRUE(f.locked);
+  EXPECT_FALSE(c.locked);
+  EXPECT_FALSE(l.locked);
+  EXPECT_EQ(d.dismounts, 1);
+  EXPECT_EQ(f.dismounts, 1);
+  EXPECT_EQ(c.dismounts, 0);
+  EXPECT_EQ(l.dismounts, 0);
+  EXPECT_EQ(c.openHandles, 0);
+  std::vector<std::string> volumeOpens;
+  for (const auto& open : fake.devices.opens()) {
+    if (open.name.size() == 6 && open.name[5] == ':') {
+      volumeOpens.push_back(open.name);
+      EXPECT_EQ(open.mode, platform::OpenMode::ReadWriteShared);
+    }
+  }
+  ASSERT_EQ(volumeOpens.size(), 26u);
+  EXPECT_TRUE(std::is_sorted(volumeOpens.begin(), volumeOpens.end()));
+  ASSERT_EQ(form->CopyJob.lockhandles.size(), 2u);
+  gate.open();
+  runToEnd();
+  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, image.size()), image);
+  EXPECT_FALSE(disk.locked);
+  EXPECT_FALSE(d.locked);
+  EXPECT_FALSE(f.locked);
+  EXPECT_EQ(fake.devices.openHandleCount(), 0);
+}
+
+TEST_F(RestoreTest, VolumeTargetIsLockedAndDismounted) {
+  const std::vector<std::uint8_t> image = pattern(40 * 512, 5);
+  fake.devices.addFile("C:\\img.dskraw", image);
+  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 40 * 512);
+  e.diskNumber = 0;
+  choosePage1("C:\\img.dskraw", static_cast<std::int64_t>(image.size()), "E: DATA", 512, 40);
+  RunGate gate(form->thread1);
+  click(form->start1);
+  EXPECT_TRUE(e.locked);
+  EXPECT_EQ(e.dismounts, 1);
+  EXPECT_TRUE(form->CopyJob.lockhandles.empty());
+  gate.open();
+  runToEnd();
+  EXPECT_FALSE(e.locked);
+  EXPECT_EQ(bytesOf(fake.devices, "\\\\.\\E:", 0, image.size()), image);
+  // Only the image and the volume were opened.
+  ASSERT_EQ(fake.devices.opens().size(), 2u);
+  EXPECT_EQ(fake.devices.opens()[0].name, "C:\\img.dskraw");
+  EXPECT_EQ(fake.devices.opens()[0].mode, platform::OpenMode::ReadImage);
+  EXPECT_EQ(fake.devices.opens()[1].name, "\\\\.\\E:");
+  // The page is back at rest.
+  EXPECT_EQ(form->drive1.Text.get(), "Select Partition:");
+  EXPECT_EQ(form->image1.Text.get(), "*.dskraw");
+  EXPECT_EQ(form->imagesizebyte1.Caption.get(), "000000000000000");
+  EXPECT_EQ(form->imagesize1.Caption.get(), "00000");
+  EXPECT_TRUE(form->browse1.Enabled.get());
+  EXPECT_TRUE(form->refresh1.Enabled.get());
+  EXPECT_FALSE(form->start1.Enabled.get());
+}
+
+TEST_F(RestoreTest, RefusedLockDoesNotStopTheJob) {
+  const std::vector<std::uint8_t> image = pattern(512, 6);
+  fake.devices.addFile("C:\\img.dskraw", image);
+  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 512);
+  e.faults.push_back({fake::Op::Lock, fake::kErrorAccessDenied});
+  choosePage1("C:\\img.dskraw", 512, "E: DATA", 512, 1);
+  click(form->start1);
+  runToEnd();
+  EXPECT_EQ(e.dismounts, 1);
+  EXPECT_EQ(bytesOf(fake.devices, "\\\\.\\E:", 0, 512), image);
+  EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
+}
+
+}  // namespace

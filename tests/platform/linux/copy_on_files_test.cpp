@@ -1,0 +1,119 @@
+// A save and a restore through the main window on the real Linux file I/O, a file standing in
+// for the disk, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+#include "platform/linux/fd_handle.h"
+#include "platform/linux/linux_device_io.h"
+#include "ui/faqja1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Device names mapped to files of the test's own.
+class FileResolver : public linuxplatform::DeviceResolver {
+ public:
+  std::map<std::string, std::string> files;
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
+                                                        platform::OpenMode mode) override {
+    const auto it = files.find(deviceName);
+    if (it == files.end()) return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
+    return linuxplatform::openPath(it->second, mode);
+  }
+};
+
+std::vector<char> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class CopyOnFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sektoro-copy-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{io, fake.shell, fake.power, fake.recording});
+    form->create();
+  }
+  void TearDown() override {
+    form->windDown();
+    form.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  static void click(vcl::TButton& button) {
+    button.Visible = true;
+    button.Enabled = true;
+    button.Click();
+  }
+  void waitForEnd() {
+    fake.application.waitUntil([this]() { return !form->thread0.Active() && !form->thread1.Active(); });
+  }
+
+  fake::FakePlatform fake;
+  FileResolver resolver;
+  linuxplatform::LinuxDeviceIo io{resolver};
+  fs::path dir;
+  std::unique_ptr<faqja1::TForm1> form;
+};
+
+TEST_F(CopyOnFiles, SaveThenRestoreGivesTheSameBytes) {
+  constexpr int kSectors = 2000 + 37;  // chunks, then a tail of single sectors
+  std::vector<char> disk(static_cast<std::size_t>(kSectors) * 512);
+  std::srand(7);
+  for (char& c : disk) c = static_cast<char>(std::rand());
+  writeFile(dir / "disk0", disk);
+  writeFile(dir / "disk1", std::vector<char>(disk.size(), 0));
+  resolver.files["\\\\.\\PhysicalDrive0"] = (dir / "disk0").string();
+  resolver.files["\\\\.\\PhysicalDrive1"] = (dir / "disk1").string();
+  const std::string image = (dir / "saved.dskraw").string();
+
+  form->drive0.Text = "PhysicalDrive0  0 GB";
+  form->bytepersector0.Caption = "512";
+  form->sectors0.Caption = std::to_string(kSectors);
+  form->image0.Text = image;
+  click(form->start0);
+  waitForEnd();
+  EXPECT_EQ(readFile(image), disk);
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{faqja1::kCompleted});
+
+  form->image1.Text = image;
+  form->imagesizebyte1.Caption = std::to_string(disk.size());
+  form->drive1.Text = "PhysicalDrive1  0 GB";
+  form->bytepersector1.Caption = "512";
+  form->sectors1.Caption = std::to_string(kSectors);
+  form->sizeinbytes1.Caption = std::to_string(disk.size());
+  click(form->start1);
+  waitForEnd();
+  EXPECT_EQ(readFile(dir / "disk1"), disk);
+  EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{faqja1::kCompleted, faqja1::kCompleted}));
+}
+
+TEST_F(CopyOnFiles, ImageInADirectoryThatIsNotThereStartsNoJob) {
+  writeFile(dir / "disk0", std::vector<char>(512 * 10, 1));
+  resolver.files["\\\\.\\PhysicalDrive0"] = (dir / "disk0").string();
+  form->drive0.Text = "PhysicalDrive0  0 GB";
+  form->bytepersector0.Caption = "512";
+  form->sectors0.Caption = "10";
+  form->image0.Text = (dir / "missing" / "x.dskraw").string();
+  click(form->start0);
+  EXPECT_FALSE(form->thread0.Active());
+  EXPECT_FALSE(form->jobrunning);
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"No such file or directory"});
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The descriptor handle and the Linux device port on temporary files, and on a loop device the
+// test makes itself when it runs as root.
+#include "platform/linux/fd_handle.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/errno_message.h"
+#include "platform/linux/linux_device_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using linuxplatform::LinuxDeviceIo;
+using platform::OpenMode;
+
+// A directory of its own under the system's temporary directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "sektoro-io-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> pattern(std::size_t count) {
+  std::vector<std::uint8_t> out(count);
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+  return out;
+}
+
+// Hands every device name to a recorder; opens the file it was told to stand in for one name.
+class RecordingResolver : public linuxplatform::DeviceResolver {
+ public:
+  std::vector<std::string> asked;
+  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName, OpenMode) override {
+    asked.push_back(deviceName);
+    return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
+  }
+};
+
+TEST(FdHandle, ReadsAndWritesAtOffsetsAndReadsShortAtTheEnd) {
+  TempDir dir;
+  const std::string path = dir.file("data");
+  writeFile(path, pattern(10000));
+  auto opened = linuxplatform::openPath(path, OpenMode::ReadWriteShared);
+  ASSERT_TRUE(opened.ok());
+  platform::BlockHandle& h = *opened.value;
+
+  std::vector<std::uint8_t> buffer(4096);
+  auto read = h.readAt(1000, buffer.data(), buffer.size());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value, 4096u);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), pattern(10000).begin() + 1000));
+  read = h.readAt(8000, buffer.data(), buffer.size());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value, 2000u);  // the end of the file
+  read = h.readAt(20000, buffer.data(), buffer.size());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value, 0u);
+
+  const std::vector<std::uint8_t> ones(3000, 1);
+  const auto written = h.writeAt(9000, ones.data(), ones.size());
+  ASSERT_TRUE(written.ok());
+  EXPECT_EQ(written.value, 3000u);
+  EXPECT_EQ(h.length().value, 12000u);
+  EXPECT_EQ(h.bytesPerSector().value, linuxplatform::kFileSectorSize);
+  EXPECT_EQ(h.flush(), platform::kSuccess);
+  EXPECT_EQ(h.close(), platform::kSuccess);
+  // Closed: every later call fails, a second close included.
+  EXPECT_EQ(h.close(), static_cast<platform::ErrorCode>(EBADF));
+  EXPECT_EQ(h.readAt(0, buffer.data(), 1).error, static_cast<platform::ErrorCode>(EBADF));
+  EXPECT_EQ(h.flush(), static_cast<platform::ErrorCode>(EBADF));
+
+  std::vector<std::uint8_t> expected = pattern(10000);
+  expected.resize(9000);
+  expected.insert(expected.end(), ones.begin(), ones.end());
+  EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(FdHandle, ReadingModesCannotWriteAndVolumeQueriesAreNotHere) {
+  TempDir dir;
+  const std::string path = dir.file("ro");
+  writeFile(path, pattern(512));
+  for (const OpenMode mode : {OpenMode::ReadShared, OpenMode::ReadImage}) {
+    auto opened = linuxplatform::openPath(path, mode);
+    ASSERT_TRUE(opened.ok());
+    const std::uint8_t byte = 1;
+    EXPECT_EQ(opened.value->writeAt(0, &byte, 1).error, static_cast<platform::ErrorCode>(EBADF));
+    EXPECT_EQ(opened.value->diskNumber().error, static_cast<platform::ErrorCode>(ENOTSUP));
+    EXPECT_EQ(opened.value->dismount(), static_cast<platform::ErrorCode>(ENOTSUP));
+    EXPECT_EQ(opened.value->lock(), static_cast<platform::ErrorCode>(ENOTBLK));
+  }
+  EXPECT_EQ(readFile(path), pattern(512));
+}
+
+TEST(FdHandle, WriteToAFullFileSystemFailsWithItsCode) {
+  // /dev/full takes no byte: every write fails with ENOSPC.
+  auto opened = linuxplatform::openPath("/dev/full", OpenMode::WriteImage);
+  if (!opened.ok()) GTEST_SKIP() << "/dev/full is not here";
+  const std::vector<std::uint8_t> data(4096, 1);
+  EXPECT_EQ(opened.value->writeAt(0, data.data(), data.size()).error, static_cast<platform::ErrorCode>(ENOSPC));
+}
+
+TEST(LinuxDeviceIo, FilesAreCreatedEmptyFoundAndOpenedWithTheirModesAccess) {
+  TempDir dir;
+  RecordingResolver resolver;
+  LinuxDeviceIo io(resolver);
+  const std::string path = dir.file("image.dskraw");
+  writeFile(path, pattern(5000));
+  EXPECT_TRUE(io.fileExists(path));
+  EXPECT_EQ(io.createEmpty(path), platform::kSuccess);
+  EXPECT_TRUE(readFile(path).empty());  // an existing file is replaced by an empty one
+
+  EXPECT_FALSE(io.fileExists(dir.file("none")));
+  EXPECT_FALSE(io.fileExists(dir.file("")));  // the directory itself is no file
+  fs::create_symlink(path, dir.file("link"));
+  EXPECT_TRUE(io.fileExists(dir.file("link")));
+  fs::create_symlink(dir.file("none"), dir.file("dangling"));
+  EXPECT_FALSE(io.fileExists(dir.file("dangling")));
+
+  auto missing = io.open(dir.file("none"), OpenMode::ReadShared);
+  EXPECT_EQ(missing.error, static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_EQ(io.systemMessage(missing.error), "No such file or directory");
+  EXPECT_EQ(io.createEmpty(dir.file("no/such/dir/file")), static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_FALSE(io.systemMessage(0).empty());
+
+  auto image = io.open(path, OpenMode::WriteImage);
+  ASSERT_TRUE(image.ok());
+  const std::vector<std::uint8_t> data = pattern(1024);
+  ASSERT_TRUE(image.value->writeAt(0, data.data(), data.size()).ok());
+  EXPECT_EQ(image.value->close(), platform::kSuccess);
+  EXPECT_EQ(readFile(path), data);
+  EXPECT_TRUE(resolver.asked.empty());
+}
+
+TEST(LinuxDeviceIo, DeviceNamesGoToTheResolver) {
+  RecordingResolver resolver;
+  LinuxDeviceIo io(resolver);
+  EXPECT_EQ(io.open("\\\\.\\PhysicalDrive1", OpenMode::ReadShared).error, static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_EQ(io.open("\\\\.\\C:", OpenMode::ReadWriteShared).error, static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_EQ(resolver.asked, (std::vector<std::string>{"\\\\.\\PhysicalDrive1", "\\\\.\\C:"}));
+}
+
+TEST(ErrnoMessage, TextsOfTheSystem) {
+  EXPECT_EQ(linuxplatform::errnoMessage(ENOSPC), "No space left on device");
+  EXPECT_EQ(linuxplatform::errnoMessage(EACCES), "Permission denied");
+  EXPECT_FALSE(linuxplatform::errnoMessage(99999).empty());  // "Unknown error 99999": defined
+}
+
+// A loop device over a file of the test's own, detached again whatever happens.
+class LoopDevice {
+ public:
+  LoopDevice(const std::string& backing, int sectorSize) {
+    const std::string command =
+        "losetup --find --show --sector-size " + std::to_string(sectorSize) + " '" + backing + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return;
+    std::array<char, 128> line{};
+    if (std::fgets(line.data(), static_cast<int>(line.size()), pipe) != nullptr) path_ = line.data();
+    ::pclose(pipe);
+    while (!path_.empty() && (path_.back() == '\n' || path_.back() == ' ')) path_.pop_back();
+  }
+  ~LoopDevice() {
+    if (!path_.empty()) std::system(("losetup --detach '" + path_ + "' 2>/dev/null").c_str());
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(FdHandle, BlockDeviceSectorSizeLengthAndExclusiveLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  TempDir dir;
+  const std::string backing = dir.file("backing");
+  writeFile(backing, pattern(4096 * 256));
+  const LoopDevice loop(backing, 4096);
+  if (loop.path().rfind("/dev/loop", 0) != 0) GTEST_SKIP() << "no loop device available";
+
+  auto first = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value->bytesPerSector().value, 4096u);
+  EXPECT_EQ(first.value->length().value, 4096u * 256);
+  std::vector<std::uint8_t> buffer(8192);
+  ASSERT_EQ(first.value->readAt(4096, buffer.data(), buffer.size()).value, 8192u);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), pattern(4096 * 256).begin() + 4096));
+
+  auto second = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(first.value->lock(), platform::kSuccess);
+  EXPECT_EQ(second.value->lock(), static_cast<platform::ErrorCode>(EBUSY));  // held by the first
+  EXPECT_EQ(first.value->close(), platform::kSuccess);                       // the close lets go
+  EXPECT_EQ(second.value->lock(), platform::kSuccess);
+  EXPECT_EQ(second.value->flush(), platform::kSuccess);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The libburn recording service on pseudo-drives: files of the test's own, never a real drive.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+#include "platform/linux/libburn_recording_service.h"
+#include "ui/faqja1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using linuxplatform::LibburnOptions;
+using linuxplatform::LibburnRecordingService;
+
+// A directory of the test's own under /tmp, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "sektoro-libburn-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<char> readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An image of whole 2048-byte sectors whose every sector differs from the others.
+std::vector<char> writeIso(const std::string& path, int sectors) {
+  std::vector<char> bytes(static_cast<std::size_t>(sectors) * 2048);
+  std::uint32_t x = 2463534242u;
+  for (char& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<char>(x & 0xffu);
+  }
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+class LibburnTest : public ::testing::Test {
+ protected:
+  LibburnTest() : disc(dir.file("disc")), iso(dir.file("image.iso")) {
+    std::ofstream(disc, std::ios::binary).flush();  // an empty file: a blank medium
+  }
+  [[nodiscard]] LibburnOptions pseudoOnly() const {
+    LibburnOptions options;
+    options.scanSystemDrives = false;
+    options.pseudoDrives = {"stdio:" + disc};
+    return options;
+  }
+
+  TempDir dir;
+  std::string disc;
+  std::string iso;
+};
+
+TEST_F(LibburnTest, AnIsoWrittenThroughThePortEqualsTheFileByteForByte) {
+  const std::vector<char> image = writeIso(iso, 300);
+  LibburnRecordingService service(pseudoOnly());
+  const auto ids = service.recorderIds();
+  ASSERT_TRUE(ids.ok()) << ids.status.text;
+  ASSERT_EQ(ids.value, std::vector<std::string>{"stdio:" + disc});
+  {
+    auto recorder = service.makeRecorder().value;
+    ASSERT_TRUE(recorder->initialize(ids.value[0]).ok);
+    ASSERT_TRUE(recorder->acquireExclusiveAccess(true, "Sektoro").ok);
+    EXPECT_EQ(recorder->mountPath().value, disc);
+    auto writer = service.makeDataWriter().value;
+    ASSERT_TRUE(writer->setRecorder(*recorder).ok);
+    EXPECT_TRUE(writer->isRecorderSupported(*recorder).value);
+    // Blank: all of it is free, and there is room for the image.
+    const auto total = writer->totalSectorsOnMedia();
+    const auto free = writer->freeSectorsOnMedia();
+    ASSERT_TRUE(total.ok()) << total.status.text;
+    EXPECT_EQ(free.value, total.value);
+    EXPECT_GE(free.value, 300);
+    // The settings of a burn, as the burn makes them.
+    const auto speed = writer->currentWriteSpeed();
+    EXPECT_TRUE(writer->setBufferUnderrunFreeDisabled(true).ok);
+    EXPECT_TRUE(writer->setForceMediaToBeClosed(true).ok);
+    EXPECT_TRUE(writer->setWriteSpeed(speed.value, true).ok);
+
+    auto stream = service.openIsoStream(iso);
+    ASSERT_TRUE(stream.ok()) << stream.status.text;
+    const auto written = writer->write(*stream.value);
+    ASSERT_TRUE(written.ok) << written.text;
+    EXPECT_TRUE(recorder->ejectMedia().ok);
+  }
+  EXPECT_EQ(readAll(disc), image);
+}
+
+TEST_F(LibburnTest, AFileThatCannotBeOpenedIsReportedWithTheSystemsText) {
+  LibburnRecordingService service(pseudoOnly());
+  const auto stream = service.openIsoStream(dir.file("missing.iso"));
+  EXPECT_FALSE(stream.ok());
+  EXPECT_EQ(stream.status.text, "No such file or directory");
+}
+
+// A cancel that comes while the write runs ends it early, and one that comes before it keeps it
+// from starting; both end as cancelled, not as failed. The drive is a named pipe that the test
+// reads only when it chooses, so the write waits in the middle.
+TEST_F(LibburnTest, ACancelEndsTheWriteAsCancelled) {
+  writeIso(iso, 4096);  // 8 MB: far more than a pipe holds
+  const std::string pipe = dir.file("drive.fifo");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LibburnOptions options;
+  options.scanSystemDrives = false;
+  options.pseudoDrives = {"stdio:" + pipe};
+  LibburnRecordingService service(options);
+  {
+    auto recorder = service.makeRecorder().value;
+    ASSERT_TRUE(recorder->initialize("stdio:" + pipe).ok);
+    auto writer = service.makeDataWriter().value;
+    ASSERT_TRUE(writer->setRecorder(*recorder).ok);
+    auto stream = service.openIsoStream(iso).value;
+
+    std::atomic<bool> done{false};
+    platform::ServiceStatus written;
+    std::thread burning([&]() {
+      written = writer->write(*stream);
+      done = true;
+    });
+    // Data arriving in the pipe means the write is under way.
+    std::vector<char> chunk(65536);
+    std::size_t received = 0;
+    for (int i = 0; i < 1000 && received == 0; ++i) {
+      const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+      if (n > 0) received += static_cast<std::size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(received, 0u);  // without data the write never began; the checks below say so
+    EXPECT_TRUE(writer->cancelWrite().ok);
+    // Drain the pipe so the write can notice the cancel.
+    while (!done) {
+      const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+      if (n > 0) received += static_cast<std::size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    burning.join();
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.cancelled) << written.text;
+    EXPECT_LT(received, 4096u * 2048u);
+
+    // Cancelled before it began: nothing is written at all.
+    const auto again = writer->write(*stream);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.cancelled);
+  }
+  ::close(reader);
+}
+
+// The main window over libburn, with fakes for the other ports.
+class LibburnWindowTest : public LibburnTest {
+ protected:
+  void SetUp() override {
+    service = std::make_unique<LibburnRecordingService>(pseudoOnly());
+    form =
+        std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service});
+    fake.application.MainForm = form.get();
+  }
+  void TearDown() override {
+    form->windDown();
+    fake.application.waitUntil([this]() { return !form->threadrec.Active() && !form->erasethread.Active(); });
+    form.reset();
+  }
+  void pickThePseudoDrive() {
+    form->listrecorders();
+    ASSERT_EQ(form->drive3.Items.Count(), 1);
+    form->drive3.userPick(0);
+  }
+
+  fake::FakePlatform fake;
+  std::unique_ptr<LibburnRecordingService> service;
+  std::unique_ptr<faqja1::TForm1> form;
+};
+
+TEST_F(LibburnWindowTest, ThePseudoDriveIsListedWithTheFiguresOfItsMedium) {
+  pickThePseudoDrive();
+  const std::string row = form->drive3.Items[0];
+  EXPECT_EQ(row.rfind(disc + " [", 0), 0u) << row;
+  EXPECT_EQ(row.back(), ']');
+  EXPECT_EQ(form->recorderindex, 0);
+  EXPECT_EQ(form->recorderlist[0].uniqueid, "stdio:" + disc);
+  const std::int64_t sectors = std::stoll(form->sectors3.Caption.get());
+  EXPECT_GT(sectors, 0);
+  EXPECT_EQ(form->freesectors3.Caption.get(), form->sectors3.Caption.get());
+  EXPECT_EQ(form->freespacebytes.Caption.get(), std::to_string(sectors * 2048));
+  EXPECT_EQ(form->freespacegiga.Caption.get(), std::to_string(sectors * 2048 / 1073741824));
+}
+
+TEST_F(LibburnWindowTest, ABurnFromTheWindowWritesTheIsoAndEndsTheProgram) {
+  const std::vector<char> image = writeIso(iso, 64);
+  pickThePseudoDrive();
+  form->image3.Text = iso;
+  form->imagesizebyte3.Caption = std::to_string(image.size());
+  form->start3Click(&form->start3);
+  fake.application.waitUntil([this]() { return !form->threadrec.Active(); });
+
+  EXPECT_TRUE(fake.dialogs.shown.empty()) << fake.dialogs.shown.front().text;
+  EXPECT_EQ(readAll(disc), image);
+  EXPECT_TRUE(fake.application.Terminated());
+  EXPECT_EQ(form->datawriter, nullptr);
+}
+
+TEST_F(LibburnWindowTest, AnEraseThePseudoDriveCannotDoIsReported) {
+  writeIso(iso, 16);
+  pickThePseudoDrive();
+  form->erase3Click(&form->erase3);
+  fake.application.waitUntil([this]() { return !form->erasethread.Active(); });
+
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_FALSE(fake.dialogs.shown[0].text.empty());
+  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+  EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
+  EXPECT_FALSE(fake.application.Terminated());
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/form_fixture.h"
+#include "support/recorders.h"
+
+namespace {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+using testsupport::recorder;
+
+constexpr const char* kIso = "/isos/debian.iso";
+constexpr std::int64_t kFreeSectors = 2295104;
+constexpr std::int64_t kFreeBytes = kFreeSectors * 2048;
+
+class BurnTest : public testsupport::FormFixture {
+ protected:
+  void SetUp() override {
+    fake.recording.recorders.push_back(recorder("id-a", "E:\\", "V", "P", static_cast<std::int32_t>(kFreeSectors),
+                                                static_cast<std::int32_t>(kFreeSectors)));
+  }
+  fake::FakeRecorder& drive() { return fake.recording.recorders[0]; }
+
+  // Shows the window, picks the blank disc and takes an ISO file of isoBytes, as the file choice
+  // does.
+  void choose(std::int64_t isoBytes) {
+    createAndShow();
+    form->TabControl1.userSelect(3);
+    form->drive3.userPick(0);
+    form->image3.Text = kIso;
+    form->imagesizebyte3.Caption = std::to_string(isoBytes);
+  }
+
+  [[nodiscard]] long count(const std::string& call) {
+    const auto calls = fake.recording.callLog();
+    return std::count(calls.begin(), calls.end(), call);
+  }
+
+  void expectPageReset() {
+    EXPECT_EQ(form->drive3.Text.get(), "Select Disc:");
+    EXPECT_EQ(form->image3.Text.get(), "*.iso");
+    EXPECT_EQ(form->sectors3.Caption.get(), "00000000000");
+    EXPECT_EQ(form->freesectors3.Caption.get(), "00000000000");
+    EXPECT_EQ(form->freespacebytes.Caption.get(), "000000000000000");
+    EXPECT_EQ(form->imagesizebyte3.Caption.get(), "000000000000000");
+    EXPECT_EQ(form->imagesize3.Caption.get(), "00000");
+    EXPECT_EQ(form->freespacegiga.Caption.get(), "00000");
+    EXPECT_FALSE(form->start3.Enabled);
+    EXPECT_FALSE(form->cancel3.Enabled);
+    EXPECT_TRUE(form->TabControl1.Enabled);
+    EXPECT_TRUE(form->browse3.Enabled);
+    EXPECT_TRUE(form->refresh3.Enabled);
+    EXPECT_EQ(form->progresbar.Style.get(), vcl::TProgressBarStyle::pbstNormal);
+    EXPECT_FALSE(form->Timer1.Enabled);
+    EXPECT_EQ(form->sekonda.Caption.get(), "00");
+    EXPECT_FALSE(form->jobrunning);
+    EXPECT_EQ(form->discrecorder, nullptr);
+    EXPECT_EQ(form->datawriter, nullptr);
+    EXPECT_EQ(form->isostream, nullptr);
+    EXPECT_EQ(fake.recording.liveObjects, 0);
+  }
+
+  void expectProgramEnded() {
+    EXPECT_TRUE(fake.application.Terminated());
+    EXPECT_FALSE(form->Visible);
+  }
+
+  void expectNothingStarted() {
+    EXPECT_FALSE(form->threadrec.Active());
+    EXPECT_FALSE(form->jobrunning);
+    EXPECT_TRUE(form->TabControl1.Enabled);
+    EXPECT_TRUE(form->browse3.Enabled);
+    EXPECT_TRUE(form->refresh3.Enabled);
+    EXPECT_FALSE(form->Timer1.Enabled);
+    EXPECT_EQ(count("write"), 0);
+    EXPECT_EQ(drive().ejects, 0);
+  }
+};
+
+TEST_F(BurnTest, StartWithNoDiscChosenListsAgainAndAsksForOne) {
+  createAndShow();
+  form->TabControl1.userSelect(3);
+  form->image3.Text = kIso;
+  form->imagesizebyte3.Caption = "2048";
+  const int before = fake.recording.listings;
+  form->start3Click(&form->start3);
+
+  EXPECT_EQ(fake.recording.listings, before + 1);
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].text, "Select Disc!    ");
+  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  expectNothingStarted();
+}
+
+TEST_F(BurnTest, AnImageLargerThanTheFreeSpaceAsksAndNoChangesNothing) {
+  choose(kFreeBytes + 1);
+  ASSERT_TRUE(form->start3.Enabled);
+  fake.dialogs.answers = {MsgResult::No};
+  form->start3.Click();
+  fake.pump();
+
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].text, "The Source is bigger than Destination! (Do you want to Continue?)");
+  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  expectNothingStarted();
+  EXPECT_TRUE(form->start3.Enabled);
+  EXPECT_EQ(form->image3.Text.get(), kIso);
+}
+
+TEST_F(BurnTest, AnImageLargerThanTheFreeSpaceBurnsOnYes) {
+  choose(kFreeBytes + 1);
+  fake.dialogs.answers = {MsgResult::Yes};
+  form->start3.Click();
+  waitForJobEnd();
+  EXPECT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(drive().writtenIsos, std::vector<std::string>{kIso});
+  expectProgramEnded();
+}
+
+TEST_F(BurnTest, AnImageExactlyAsLargeAsTheFreeSpaceBurnsWithoutAQuestion) {
+  choose(kFreeBytes);
+  form->start3.Click();
+  // The page is locked while the worker runs; its end handler waits for the main thread.
+  EXPECT_TRUE(form->jobrunning);
+  EXPECT_FALSE(form->TabControl1.Enabled);
+  EXPECT_FALSE(form->browse3.Enabled);
+  EXPECT_FALSE(form->refresh3.Enabled);
+  EXPECT_FALSE(form->start3.Enabled);
+  EXPECT_FALSE(form->erase3.Enabled);
+  EXPECT_TRUE(form->drive3.Enabled);
+  EXPECT_FALSE(form->cancel3.Enabled);
+  EXPECT_TRUE(form->Timer1.Enabled);
+  EXPECT_EQ(form->progresbar.Style.get(), vcl::TProgressBarStyle::pbstMarquee);
+  waitForJobEnd();
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(drive().writtenIsos, std::vector<std::string>{kIso});
+}
+
+// The shutdown box ticked or clear.
+class BurnEndTest : public BurnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BurnEndTest, EjectsResetsListsAgainAndEndsTheProgram) {
+  const bool shutDown = GetParam();
+  choose(1000 * 2048);
+  form->CheckBox1.Checked = shutDown;
+  const std::size_t before = fake.recording.callLog().size();
+  const int listed = fake.recording.listings;
+  form->start3.Click();
+  waitForJobEnd();
+
+  // The worker's objects in their order and with their settings, then the disc comes out.
+  const auto calls = fake.recording.callLog();
+  ASSERT_GE(calls.size(), before + 14);
+  const std::vector<std::string> burn(calls.begin() + static_cast<long>(before),
+                                      calls.begin() + static_cast<long>(before) + 14);
+  EXPECT_EQ(burn,
+            (std::vector<std::string>{"initialize(id-a)", "acquireExclusiveAccess(1,Sektoro)", "setRecorder",
+                                      "setClientName(Sektoro)", "currentWriteSpeed", "setBufferUnderrunFreeDisabled(1)",
+                                      "setDisableConsumerDvdCompatibilityMode(1)", "setForceMediaToBeClosed(1)",
+                                      "setForceOverwrite(1)", "setPostgapAlreadyInImage(1)", "setWriteSpeed(3600,1)",
+                                      std::string("openIsoStream(") + kIso + ")", "write", "ejectMedia"}));
+  EXPECT_EQ(form->writespeed, 3600);
+  EXPECT_EQ(drive().writtenIsos, std::vector<std::string>{kIso});
+  EXPECT_EQ(drive().ejects, 1);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  expectPageReset();
+  EXPECT_EQ(fake.recording.listings, listed + 1);
+  EXPECT_EQ(form->recordercount, 1);
+  EXPECT_EQ(fake.power.shutdowns, shutDown ? 1 : 0);
+  expectProgramEnded();
+}
+
+INSTANTIATE_TEST_SUITE_P(ShutdownBox, BurnEndTest, ::testing::Bool());
+
+struct FailedBurn {
+  const char* name;
+  fake::Outcome write;
+  bool isoReadable;
+  const char* text;
+};
+
+void PrintTo(const FailedBurn& failure, std::ostream* os) { *os << failure.name; }
+
+class FailedBurnTest : public BurnTest, public ::testing::WithParamInterface<FailedBurn> {};
+
+TEST_P(FailedBurnTest, IsReportedThenEndsTheSameWay) {
+  const FailedBurn& c = GetParam();
+  drive().writeOutcome = c.write;
+  if (!c.isoReadable) fake.recording.unreadableIsos.push_back(kIso);
+  choose(2048);
+  std::string imageWhenReported;
+  fake.dialogs.whileOpen = [&](const fake::ShownMessage&) { imageWhenReported = form->image3.Text; };
+  form->CheckBox1.Checked = true;
+  form->start3.Click();
+  waitForJobEnd();
+
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].text, c.text);
+  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  // Shown before the end handler reset the page.
+  EXPECT_EQ(imageWhenReported, kIso);
+  EXPECT_TRUE(drive().writtenIsos.empty());
+  EXPECT_EQ(count("write"), c.isoReadable ? 1 : 0);
+  EXPECT_EQ(drive().ejects, 1);
+  expectPageReset();
+  EXPECT_EQ(fake.power.shutdowns, 1);
+  expectProgramEnded();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedBurnTest,
+    ::testing::Values(FailedBurn{"WriteFails", fake::Outcome::Failure, true, "The media is not writable."},
+                      FailedBurn{"IsoUnreadable", fake::Outcome::Success, false,
+                                 "The system cannot find the file specified."}),
+    [](const ::testing::TestParamInfo<FailedBurn>& failure) { return std::string(failure.param.name); });
+
+TEST_F(BurnTest, ACloseDuringABurnCancelsTheWriteAndEndsTheProgram) {
+  drive().writeOutcome = fake::Outcome::WaitForCancel;
+  choose(2048);
+  form->start3.Click();
+  fake.recording.waitUntilWriting();
+
+  form->Close();
+  // The first close only stops the burn.
+  EXPECT_TRUE(form->Visible);
+  EXPECT_FALSE(fake.application.Terminated());
+  EXPECT_EQ(count("cancelWrite"), 1);
+  waitForJobEnd();
+
+  // A cancelled write is no failure to report.
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(drive().ejects, 1);
+  expectPageReset();
+  expectProgramEnded();
+}
+
+// A second close while the cancelled burn winds down closes the window at once; the burn's end
+// then only lets go of its objects.
+TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControl) {
+  drive().writeOutcome = fake::Outcome::WaitForCancel;
+  choose(2048);
+  form->CheckBox1.Checked = true;
+  form->start3.Click();
+  fake.recording.waitUntilWriting();
+  const int listed = fake.recording.listings;
+
+  form->Close();
+  form->Close();
+  EXPECT_FALSE(form->Visible);
+  EXPECT_TRUE(fake.application.Terminated());
+  waitForJobEnd();
+
+  EXPECT_EQ(drive().ejects, 1);
+  EXPECT_EQ(fake.recording.liveObjects, 0);
+  EXPECT_EQ(form->datawriter, nullptr);
+  EXPECT_FALSE(form->jobrunning);
+  EXPECT_EQ(form->image3.Text.get(), kIso);
+  EXPECT_FALSE(form->TabControl1.Enabled);
+  EXPECT_EQ(fake.recording.listings, listed);
+  EXPECT_EQ(fake.power.shutdowns, 0);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(BurnTest, NoSecondBurnOrEraseStartsWhileABurnRuns) {
+  drive().writeOutcome = fake::Outcome::WaitForCancel;
+  choose(2048);
+  form->start3.Click();
+  fake.recording.waitUntilWriting();
+
+  // drive3 stays usable: a pick during the burn, then both buttons pressed even if offered.
+  form->drive3.userPick(0);
+  form->erase3.Enabled = true;
+  form->start3.Enabled = true;
+  form->erase3.Click();
+  form->start3.Click();
+  form->cancel3Click(&form->cancel3);
+  fake.pump();
+  EXPECT_FALSE(form->erasethread.Active());
+  EXPECT_EQ(count("eraser.eraseMedia"), 0);
+  EXPECT_EQ(count("write"), 1);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_FALSE(form->cancel3.Enabled);
+  // The cancel button of the page did nothing: the write still waits.
+  EXPECT_TRUE(form->threadrec.Active());
+  EXPECT_EQ(count("cancelWrite"), 0);
+
+  form->Close();
+  waitForJobEnd();
+  EXPECT_EQ(drive().ejects, 1);
+  expectProgramEnded();
+}
+
+}  // namespace

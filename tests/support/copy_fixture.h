@@ -1,0 +1,60 @@
+#pragma once
+// The main window on the fake platform with pages 0 to 2 filled in as after choosing a device and
+// a file, for the copy jobs, and a power double that records the window at the shutdown order.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/form_fixture.h"
+#include "support/run_gate.h"
+
+namespace testsupport {
+
+// What the window showed when the shutdown was ordered.
+struct ShutdownSnapshot {
+  std::string drive0, drive1, drive2, clock;
+  bool jobrunning = true;
+  int progress = -1;
+};
+
+class CopyFixture : public FormFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A disk, volume or optical entry and its figures, as the lists show them.
+  void choosePage0(const std::string& entry, std::int64_t sectorSize, std::int64_t total, const std::string& image);
+  void choosePage1(const std::string& image, std::int64_t imageBytes, const std::string& entry, std::int64_t sectorSize,
+                   std::int64_t total);
+  void choosePage2(const std::string& entry, std::int64_t sectorSize, std::int64_t total, const std::string& iso);
+  // The user's click, whatever the change rules made of the button meanwhile.
+  static void click(vcl::TButton& button);
+  // Runs the job the click started to its end, the worker free.
+  void runToEnd() { waitForJobEnd(); }
+  // Runs the job with the main thread applying each chunk's progress before the next chunk.
+  void stepToEnd(RunGate& gate);
+  [[nodiscard]] std::string clock() const;
+  [[nodiscard]] bool anyWorkerActive() const;
+
+  std::vector<int> positions;  // each position progresbar took, in order
+  std::vector<ShutdownSnapshot> shutdowns;
+
+ private:
+  // Records the window at each shutdown order instead of shutting anything down.
+  class RecordingPower : public platform::Power {
+   public:
+    explicit RecordingPower(CopyFixture& fixture) : fixture_(fixture) {}
+    void shutdown() override;
+
+   private:
+    CopyFixture& fixture_;
+  };
+  RecordingPower power_{*this};
+};
+
+// The bytes of a medium, from offset, as a vector (devices and files alike).
+std::vector<std::uint8_t> bytesOf(fake::FakeDeviceIo& io, const std::string& name, std::uint64_t offset,
+                                  std::size_t count);
+
+}  // namespace testsupport
