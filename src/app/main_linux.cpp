@@ -7,10 +7,7 @@
 #include <memory>
 
 #include "app/program.h"
-#include "platform/linux/libburn_recording_service.h"
-#include "platform/linux/linux_device_io.h"
-#include "platform/linux/linux_power.h"
-#include "platform/linux/linux_shell.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/root_relaunch.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_dialogs.h"
@@ -40,16 +37,13 @@ int main(int argc, char** argv) {
   }
 
   qtview::QtEventLoop loop;
-  linuxplatform::LinuxDeviceIo devices;
-  linuxplatform::LinuxShell shell;
-  linuxplatform::LinuxPower power;
-  linuxplatform::LibburnRecordingService recording;
+  linuxplatform::LinuxPlatform machine;
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
   application.applyThreadPriority = applyThreadPriority;
 
   std::unique_ptr<qtview::QtView> view;
-  const int code = app::runProgram({devices, shell, power, recording}, application,
+  const int code = app::runProgram(machine.ports(), application,
                                    [&view](faqja1::TForm1& main, izoti::TForm2& about) {
                                      view = std::make_unique<qtview::QtView>(main, about);
                                    });
