@@ -49,7 +49,10 @@ class SelectorBox : public QComboBox {
     if (index < 0 || index >= count() || itemText(index) != text) index = -1;
     if (isEditable()) {
       if (currentIndex() != index) setCurrentIndex(index);
-      if (lineEdit()->text() != text) lineEdit()->setText(text);
+      if (lineEdit()->text() != text) {
+        lineEdit()->setText(text);
+        lineEdit()->setCursorPosition(0);  // the start of a long row, as the model's own control shows
+      }
     } else {
       setPlaceholderText(index < 0 ? text : QString());
       if (currentIndex() != index) setCurrentIndex(index);
@@ -102,6 +105,7 @@ class SelectorBox : public QComboBox {
     }
     model_.userType(static_cast<char>(text[0].unicode()));
     sync();
+    if (isEditable()) lineEdit()->end(false);  // typing goes on at the end
     event->accept();
     return true;
   }

@@ -16,12 +16,15 @@ void addDemoDevices(fake::FakePlatform& platform) {
 
   devices.addDevice("\\\\.\\PhysicalDrive0", 512, 256 * kGiB);
   devices.addDevice("\\\\.\\PhysicalDrive1", 512, 15 * kGiB);
+  devices.addDevice("\\\\.\\PhysicalDrive2", 4096, 2000 * kGiB);
   devices.addDevice("\\\\.\\C:", 512, 120 * kGiB).diskNumber = 0;
   devices.addDevice("\\\\.\\D:", 512, 135 * kGiB).diskNumber = 0;
   devices.addDevice("\\\\.\\E:", 512, 15 * kGiB).diskNumber = 1;
+  devices.addDevice("\\\\.\\G:", 4096, 2000 * kGiB).diskNumber = 2;
   shell.volumes['C'] = {"System", 41 * kGiB, platform::kDriveFixed};
   shell.volumes['D'] = {"Data", 87 * kGiB, platform::kDriveFixed};
   shell.volumes['E'] = {"USBSTICK", 9 * kGiB, platform::kDriveRemovable};
+  shell.volumes['G'] = {"Backup", 1500 * kGiB, platform::kDriveFixed};
 
   // A disc of about 650 MB in the first optical drive.
   devices.addDevice("\\\\.\\CdRom0", 2048, 332800ULL * 2048);

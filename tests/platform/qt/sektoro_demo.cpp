@@ -40,10 +40,10 @@ bool save(QWidget& window, const QDir& dir, const QString& name) {
 
 // The files the file dialogs answer with while the screenshots are taken, page by page.
 void scriptFileChoices(fake::FakePlatform& fake) {
-  fake.devices.addPatternFile("D:\\images\\usbstick.dskraw", 15ULL << 30);
-  fake.devices.addPatternFile("D:\\images\\debian-12-netinst.iso", 658505728ULL);
-  fake.dialogs.fileAnswers = {"D:\\images\\system.dskraw", "D:\\images\\usbstick.dskraw",
-                              "D:\\images\\debian-12.iso", "D:\\images\\debian-12-netinst.iso"};
+  fake.devices.addPatternFile("G:\\images\\usbstick.dskraw", 15ULL << 30);
+  fake.devices.addPatternFile("G:\\images\\debian-12-netinst.iso", 658505728ULL);
+  fake.dialogs.fileAnswers = {"G:\\images\\system.dskraw", "G:\\images\\usbstick.dskraw",
+                              "G:\\images\\debian-12.iso", "G:\\images\\debian-12-netinst.iso"};
 }
 
 // Renders the four tabs, each with a device picked and a file chosen, and the About window; then
