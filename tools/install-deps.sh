@@ -6,8 +6,9 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev libburn-dev libblkid-dev
   util-linux fdisk dosfstools e2fsprogs
+  imagemagick
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
+  wine wine64 xvfb xauth fonts-wine fonts-dejavu-core
   policykit-1
 )
 missing=()
