@@ -6,9 +6,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev libburn-dev libblkid-dev
   util-linux fdisk dosfstools e2fsprogs
-  imagemagick
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 xvfb xauth fonts-wine fonts-dejavu-core
+  wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   policykit-1
 )
 missing=()
