@@ -1,0 +1,52 @@
+// The Windows program: the real ports, the native view of both windows, the system's message
+// loop. COM is joined on the main thread for the view's pictures, the dialogs and the recorder list.
+#include <memory>
+
+#include "app/program.h"
+#include "platform/win32/com_apartment.h"
+#include "platform/win32/view/form_view.h"
+#include "platform/win32/win_device_io.h"
+#include "platform/win32/win_dialogs.h"
+#include "platform/win32/win_event_loop.h"
+#include "platform/win32/win_power.h"
+#include "platform/win32/win_recording.h"
+#include "platform/win32/win_shell.h"
+#include "ui/faqja1.h"
+#include "ui/izoti.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const win32::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+
+  win32::WinEventLoop loop;
+  win32::WinDialogs dialogs;
+  win32::WinDeviceIo devices;
+  win32::WinShell shell;
+  win32::WinPower power;
+  win32::WinRecordingService recording;
+  vcl::TApplication application(dialogs, &loop);
+  vcl::Application = &application;
+  application.applyThreadPriority = [](int level) {
+    SetThreadPriority(GetCurrentThread(), level > 0 ? THREAD_PRIORITY_ABOVE_NORMAL : THREAD_PRIORITY_NORMAL);
+  };
+
+  // The views outlive the windows of the model; once the model is gone they follow nothing.
+  std::unique_ptr<win32::FormView> mainView;
+  std::unique_ptr<win32::FormView> aboutView;
+  loop.preTranslate = [&mainView, &aboutView](MSG& message) {
+    return (mainView && mainView->preTranslate(message)) || (aboutView && aboutView->preTranslate(message));
+  };
+  const int code = app::runProgram({devices, shell, power, recording}, application,
+                                   [&mainView, &aboutView](faqja1::TForm1& main, izoti::TForm2& about) {
+                                     mainView = std::make_unique<win32::FormView>(main);
+                                     aboutView = std::make_unique<win32::FormView>(about, mainView.get());
+                                   });
+  loop.preTranslate = nullptr;
+  aboutView.reset();
+  mainView.reset();
+  vcl::Application = nullptr;
+  return code;
+}

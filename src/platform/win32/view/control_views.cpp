@@ -1,0 +1,341 @@
+// The native control of each kind of the component model, and how it follows its model.
+#include "platform/win32/text.h"
+#include "platform/win32/view/form_view.h"
+#include "platform/win32/view/png_picture.h"
+#include "platform/win32/windows_macros.h"
+
+namespace win32 {
+
+namespace {
+
+// A combo box's height in CreateWindow includes its drop-down list.
+constexpr int kDropDownHeight = 200;
+
+std::wstring windowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+void setStyleBits(HWND window, DWORD bits, bool on) {
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  style = on ? (style | bits) : (style & ~bits);
+  SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(style));
+}
+
+}  // namespace
+
+void FormView::createControls() {
+  for (vcl::TComponent* component : form_.Components()) {
+    if (auto* tabs = dynamic_cast<vcl::TTabControl*>(component)) bindTab(*tabs);
+  }
+  for (vcl::TComponent* component : form_.Components()) {
+    if (auto* frame = dynamic_cast<vcl::TRadioGroup*>(component)) {
+      bindFrame(*frame);
+    } else if (auto* text = dynamic_cast<vcl::TStaticText*>(component)) {
+      bindStatic(*text);
+    } else if (auto* edit = dynamic_cast<vcl::TEdit*>(component)) {
+      bindEdit(*edit);
+    } else if (auto* button = dynamic_cast<vcl::TButton*>(component)) {
+      bindButton(*button);
+    } else if (auto* box = dynamic_cast<vcl::TCheckBox*>(component)) {
+      bindCheckBox(*box);
+    } else if (auto* combo = dynamic_cast<vcl::TComboBox*>(component)) {
+      bindCombo(*combo);
+    } else if (auto* bar = dynamic_cast<vcl::TProgressBar*>(component)) {
+      bindProgress(*bar);
+    } else if (auto* image = dynamic_cast<vcl::TImage*>(component)) {
+      bindImage(*image);
+    } else if (auto* timer = dynamic_cast<vcl::TTimer*>(component)) {
+      createTimer(*timer);
+    }
+  }
+}
+
+HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, const std::string& text, DWORD style,
+                           DWORD exStyle, int extraHeight) {
+  const int id = nextId_++;
+  HWND parent = window_;
+  if (control.Parent != nullptr) {
+    if (HWND native = nativeOf(*control.Parent); native != nullptr) parent = native;
+  }
+  style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (control.Visible) style |= WS_VISIBLE;
+  if (!control.Enabled) style |= WS_DISABLED;
+  HWND native =
+      CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, control.Left, control.Top, control.Width,
+                      control.Height + extraHeight, parent, childId(id), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(native, WM_SETFONT, fontParam(font_), FALSE);
+  natives_[&control] = native;
+  if ((style & WS_TABSTOP) != 0) tabOrder_.push_back(native);
+  follow(control.Visible, [native, &control]() { ShowWindow(native, control.Visible ? SW_SHOWNA : SW_HIDE); });
+  follow(control.Enabled, [native, &control]() { EnableWindow(native, control.Enabled ? TRUE : FALSE); });
+  followPlace(control, native, extraHeight);
+  return native;
+}
+
+void FormView::followPlace(vcl::TControl& control, HWND native, int extraHeight) {
+  const auto move = [native, &control, extraHeight]() {
+    SetWindowPos(native, nullptr, control.Left, control.Top, control.Width, control.Height + extraHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  follow(control.Left, move);
+  follow(control.Top, move);
+  follow(control.Width, move);
+  follow(control.Height, move);
+}
+
+void FormView::bindTab(vcl::TTabControl& tabs) {
+  HWND native = createChild(tabs, WC_TABCONTROLW, "", WS_TABSTOP, 0);
+  tabs_ = native;
+  for (std::size_t i = 0; i < tabs.Tabs.size(); ++i) {
+    std::wstring text = widen(tabs.Tabs[i]);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(native, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+  const auto sync = [native, &tabs]() {
+    SendMessageW(native, TCM_SETCURSEL, static_cast<WPARAM>(tabs.TabIndex.get()), 0);
+  };
+  sync();
+  follow(tabs.TabIndex, sync);
+  const int id = GetDlgCtrlID(native);
+  notifications_[id] = [native, &tabs, sync](WORD code) {
+    if (code != static_cast<WORD>(TCN_SELCHANGE)) return;
+    tabs.userSelect(static_cast<int>(SendMessageW(native, TCM_GETCURSEL, 0, 0)));
+    sync();  // a refused selection goes back to the model's tab
+  };
+  // The check box on the strip reports to the strip; the form takes its messages.
+  SetWindowSubclass(native, &FormView::forwardProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void FormView::bindFrame(vcl::TRadioGroup& frame) {
+  HWND native = createChild(frame, L"BUTTON", frame.Caption, BS_GROUPBOX, 0);
+  frames_.push_back(native);
+  SetWindowSubclass(native, &FormView::frameProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  follow(frame.Caption, [native, &frame]() { SetWindowTextW(native, widen(frame.Caption.get()).c_str()); });
+}
+
+void FormView::sizeToText(vcl::TStaticText& text, HWND native) {
+  if (!text.AutoSize) return;
+  HDC dc = GetDC(native);
+  const HGDIOBJ old = SelectObject(dc, font_);
+  const std::wstring wide = widen(text.Caption.get());
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(native, dc);
+  SetWindowPos(native, nullptr, 0, 0, extent.cx + 1, text.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormView::bindStatic(vcl::TStaticText& text) {
+  HWND native = createChild(text, L"STATIC", text.Caption, SS_LEFT | SS_NOPREFIX, 0);
+  sizeToText(text, native);
+  follow(text.Caption, [this, native, &text]() {
+    SetWindowTextW(native, widen(text.Caption.get()).c_str());
+    sizeToText(text, native);
+  });
+}
+
+void FormView::bindEdit(vcl::TEdit& edit) {
+  DWORD style = WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+  if (edit.ReadOnly) style |= ES_READONLY;
+  HWND native = createChild(edit, L"EDIT", edit.Text, style, WS_EX_CLIENTEDGE);
+  follow(edit.ReadOnly, [native, &edit]() { SendMessageW(native, EM_SETREADONLY, edit.ReadOnly ? TRUE : FALSE, 0); });
+  follow(edit.Text, [this, native, &edit]() {
+    if (narrow(windowText(native)) == edit.Text.get()) return;
+    updating_ = true;
+    SetWindowTextW(native, widen(edit.Text.get()).c_str());
+    updating_ = false;
+  });
+  commands_[GetDlgCtrlID(native)] = [native, &edit](WORD code) {
+    if (code == EN_CHANGE) edit.Text = narrow(windowText(native));
+  };
+}
+
+void FormView::bindButton(vcl::TButton& button) {
+  HWND native = createChild(button, L"BUTTON", button.Caption, WS_TABSTOP | BS_PUSHBUTTON, 0);
+  follow(button.Caption, [native, &button]() { SetWindowTextW(native, widen(button.Caption.get()).c_str()); });
+  commands_[GetDlgCtrlID(native)] = [&button](WORD code) {
+    if (code == BN_CLICKED) button.Click();
+  };
+}
+
+void FormView::bindCheckBox(vcl::TCheckBox& box) {
+  HWND native = createChild(box, L"BUTTON", box.Caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0);
+  const auto sync = [native, &box]() {
+    SendMessageW(native, BM_SETCHECK, box.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  };
+  sync();
+  follow(box.Checked, sync);
+  follow(box.Caption, [native, &box]() { SetWindowTextW(native, widen(box.Caption.get()).c_str()); });
+  commands_[GetDlgCtrlID(native)] = [native, &box](WORD code) {
+    if (code == BN_CLICKED) box.Checked = SendMessageW(native, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+}
+
+void FormView::bindProgress(vcl::TProgressBar& bar) {
+  HWND native = createChild(bar, PROGRESS_CLASSW, "", 0, 0);
+  const auto range = [native, &bar]() {
+    SendMessageW(native, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min.get()), bar.Max.get());
+  };
+  const auto position = [native, &bar]() {
+    SendMessageW(native, PBM_SETPOS, static_cast<WPARAM>(bar.Position.get()), 0);
+  };
+  const auto style = [native, &bar]() {
+    const bool marquee = bar.Style == vcl::TProgressBarStyle::pbstMarquee;
+    setStyleBits(native, PBS_MARQUEE, marquee);
+    SendMessageW(native, PBM_SETMARQUEE, marquee ? TRUE : FALSE, 30);
+    InvalidateRect(native, nullptr, TRUE);
+  };
+  range();
+  position();
+  style();
+  follow(bar.Min, range);
+  follow(bar.Max, range);
+  follow(bar.Position, position);
+  follow(bar.Style, style);
+}
+
+void FormView::bindCombo(vcl::TComboBox& combo) {
+  const bool list = combo.Style == vcl::TComboBoxStyle::csDropDownList;
+  // A drop-down list draws its own selection field, so that a text which is no row (the
+  // placeholder) can be shown there.
+  const DWORD style = WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL |
+                      (list ? CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : CBS_DROPDOWN);
+  HWND native = createChild(combo, WC_COMBOBOXW, "", style, 0, kDropDownHeight);
+  combos_[native] = &combo;
+  fillCombo(combo, native);
+  combo.Items.watch([this, alive = alive_, native, &combo]() {
+    if (*alive) fillCombo(combo, native);
+  });
+  follow(combo.Text, [this, native, &combo]() { syncCombo(combo, native); });
+  follow(combo.ItemIndex, [this, native, &combo]() { syncCombo(combo, native); });
+  commands_[GetDlgCtrlID(native)] = [this, native, &combo](WORD code) {
+    if (code == CBN_SELCHANGE) {
+      const auto row = static_cast<int>(SendMessageW(native, CB_GETCURSEL, 0, 0));
+      if (row >= 0) combo.userPick(row);
+      syncCombo(combo, native);
+    } else if (code == CBN_EDITCHANGE) {
+      combo.userEdit(narrow(windowText(native)));
+    }
+  };
+  // Typed characters go to the model first: its key handler may discard them, and a list takes
+  // none (no search by typing).
+  HWND keys = native;
+  if (!list) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(native, &info) && info.hwndItem != nullptr) keys = info.hwndItem;
+  }
+  SetWindowSubclass(keys, &FormView::comboKeyProc, reinterpret_cast<UINT_PTR>(&combo),
+                    reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK FormView::comboKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR data) {
+  auto* view = reinterpret_cast<FormView*>(data);
+  auto* combo = reinterpret_cast<vcl::TComboBox*>(id);
+  if (message != WM_CHAR || !*view->alive_) return DefSubclassProc(window, message, wParam, lParam);
+  // Control characters (backspace, paste) stay with the field; an editable field reports them.
+  if (wParam < 0x20 || wParam > 0x7e) {
+    if (combo->Style == vcl::TComboBoxStyle::csDropDownList) return 0;
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  auto key = static_cast<char>(wParam);
+  if (combo->Style == vcl::TComboBoxStyle::csDropDownList) {
+    combo->userType(key);
+    return 0;
+  }
+  if (combo->OnKeyPress) vcl::dispatch([combo, &key]() { combo->OnKeyPress(combo, key); });
+  if (key == 0) return 0;
+  return DefSubclassProc(window, message, static_cast<WPARAM>(static_cast<unsigned char>(key)), lParam);
+}
+
+void FormView::fillCombo(vcl::TComboBox& combo, HWND native) {
+  updating_ = true;
+  SendMessageW(native, CB_RESETCONTENT, 0, 0);
+  for (const std::string& row : combo.Items.all()) {
+    SendMessageW(native, CB_ADDSTRING, 0, textParam(widen(row).c_str()));
+  }
+  updating_ = false;
+  syncCombo(combo, native);
+}
+
+// Shows the model's text: its row when it is one, else (a list) no row with the text drawn in
+// the selection field, or (an editable field) the text itself.
+void FormView::syncCombo(vcl::TComboBox& combo, HWND native) {
+  int row = -1;
+  const std::vector<std::string>& rows = combo.Items.all();
+  if (combo.ItemIndex >= 0 && combo.ItemIndex < combo.Items.Count() &&
+      combo.Items[combo.ItemIndex] == combo.Text.get()) {
+    row = combo.ItemIndex;
+  } else {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] == combo.Text.get()) {
+        row = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  updating_ = true;
+  if (combo.Style == vcl::TComboBoxStyle::csDropDownList) {
+    SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    InvalidateRect(native, nullptr, TRUE);
+  } else if (narrow(windowText(native)) != combo.Text.get()) {
+    if (row >= 0) {
+      SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    } else {
+      SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      SetWindowTextW(native, widen(combo.Text.get()).c_str());
+    }
+  }
+  updating_ = false;
+}
+
+void FormView::drawComboItem(const DRAWITEMSTRUCT& item) {
+  const auto it = combos_.find(item.hwndItem);
+  if (it == combos_.end()) return;
+  const vcl::TComboBox& combo = *it->second;
+  std::wstring text;
+  if (item.itemID == static_cast<UINT>(-1)) {
+    if ((item.itemState & ODS_COMBOBOXEDIT) == 0) return;
+    text = widen(combo.Text.get());
+  } else {
+    const auto length = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
+    text.assign(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+  }
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  HDC dc = item.hDC;
+  FillRect(dc, &item.rcItem, systemBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : (selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)));
+  const HGDIOBJ old = SelectObject(dc, font_);
+  RECT area = item.rcItem;
+  area.left += 2;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(dc, old);
+  if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) DrawFocusRect(dc, &item.rcItem);
+}
+
+// A picture: the PNG resource named by the model's Picture, or by the control's name.
+void FormView::bindImage(vcl::TImage& image) {
+  HWND native = createChild(image, L"STATIC", "", SS_BITMAP, 0);
+  const auto load = [this, native, &image]() {
+    const std::string name = image.Picture.get().empty() ? image.Name() : image.Picture.get();
+    HBITMAP picture = loadPngResource(widen(name), backgroundColour_);
+    if (picture == nullptr) return;
+    pictures_.push_back(picture);
+    SendMessageW(native, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+  };
+  load();
+  follow(image.Picture, load);
+}
+
+}  // namespace win32

@@ -1,0 +1,335 @@
+#include "platform/win32/view/form_view.h"
+
+#include "platform/win32/text.h"
+#include "platform/win32/windows_macros.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr const wchar_t* kFormClass = L"SektoroForm";
+
+void registerFormClass(WNDPROC proc) {
+  static const bool registered = [proc]() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = arrowCursor();
+    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), resourceId(1));
+    windowClass.lpszClassName = kFormClass;
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  (void)registered;
+}
+
+DWORD formStyle(const vcl::TForm& form) {
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  if (form.BorderStyle == vcl::TFormBorderStyle::bsDialog) return style | WS_POPUP;
+  style |= WS_OVERLAPPED | WS_MINIMIZEBOX;
+  if (form.BorderIconMaximize) style |= WS_MAXIMIZEBOX;
+  return style;
+}
+
+DWORD formExStyle(const vcl::TForm& form) {
+  DWORD style = WS_EX_CONTROLPARENT;
+  if (form.BorderStyle == vcl::TFormBorderStyle::bsDialog) style |= WS_EX_DLGMODALFRAME;
+  if (form.FormStyle == vcl::TFormStyle::fsStayOnTop) style |= WS_EX_TOPMOST;
+  return style;
+}
+
+// Runs a model event from a window procedure: nothing may unwind through the system's frames.
+template <class Fn>
+void guarded(Fn&& fn) {
+  vcl::dispatch(std::forward<Fn>(fn));
+}
+
+}  // namespace
+
+FormView::FormView(vcl::TForm& form, const FormView* centreOn) : form_(form), centreOn_(centreOn) {
+  const bool white = form_.Color == vcl::TColor::clWhite;
+  backgroundColour_ = white ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNFACE);
+  background_ = white ? stockBrush(WHITE_BRUSH) : systemBrush(COLOR_BTNFACE);
+  // The model's font height is in pixels: a negative height asks for the character height.
+  font_ = CreateFontW(-form_.FontHeight.get(), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                      widen(form_.FontName.get()).c_str());
+  createWindow();
+  buildMenu();
+  createControls();
+  fixZOrder();
+  followForm();
+}
+
+FormView::~FormView() {
+  *alive_ = false;
+  for (const auto& [id, timer] : timers_) KillTimer(window_, id);
+  if (window_ != nullptr) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);  // destroys the children and the attached menu
+  }
+  for (HBITMAP picture : pictures_) DeleteObject(picture);
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+HWND FormView::nativeOf(const vcl::TComponent& component) const {
+  const auto it = natives_.find(&component);
+  return it == natives_.end() ? nullptr : it->second;
+}
+
+int FormView::menuIdOf(const vcl::TMenuItem& item) const {
+  for (const auto& [id, entry] : menuItems_) {
+    if (entry == &item) return id;
+  }
+  return 0;
+}
+
+bool FormView::preTranslate(MSG& message) {
+  if (window_ == nullptr || !IsWindowVisible(window_)) return false;
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+    moveFocus(message.hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    return true;
+  }
+  return IsDialogMessageW(window_, &message) != FALSE;
+}
+
+// Tab moves through the controls in the order they were made (the stacking order runs the other
+// way, later controls lying above earlier ones, so the dialog manager's order would be reversed).
+void FormView::moveFocus(HWND from, bool backwards) {
+  std::vector<HWND> reachable;
+  for (HWND control : tabOrder_) {
+    if (IsWindowVisible(control) && IsWindowEnabled(control)) reachable.push_back(control);
+  }
+  if (reachable.empty()) return;
+  std::size_t at = reachable.size();
+  for (std::size_t i = 0; i < reachable.size(); ++i) {
+    if (reachable[i] == from || IsChild(reachable[i], from)) at = i;
+  }
+  std::size_t next = 0;
+  if (at == reachable.size()) {
+    next = backwards ? reachable.size() - 1 : 0;
+  } else if (backwards) {
+    next = at == 0 ? reachable.size() - 1 : at - 1;
+  } else {
+    next = (at + 1) % reachable.size();
+  }
+  SetFocus(reachable[next]);
+}
+
+void FormView::createWindow() {
+  registerFormClass(&FormView::formProc);
+  const HWND owner = centreOn_ != nullptr ? centreOn_->window() : nullptr;
+  window_ = CreateWindowExW(formExStyle(form_), kFormClass, widen(form_.Caption.get()).c_str(), formStyle(form_),
+                            CW_USEDEFAULT, CW_USEDEFAULT, form_.Width.get(), form_.Height.get(), owner, nullptr,
+                            GetModuleHandleW(nullptr), this);
+}
+
+void FormView::followForm() {
+  follow(form_.Caption, [this]() { SetWindowTextW(window_, widen(form_.Caption.get()).c_str()); });
+  const auto resize = [this]() { place(); };
+  follow(form_.Width, resize);
+  follow(form_.Height, resize);
+  follow(form_.ClientWidth, resize);
+  follow(form_.ClientHeight, resize);
+  follow(form_.Visible, [this]() {
+    if (form_.Visible) {
+      if (!placed_) place();
+      ShowWindow(window_, SW_SHOW);
+      SetForegroundWindow(window_);
+    } else {
+      ShowWindow(window_, SW_HIDE);
+    }
+  });
+  follow(form_.FrontRequests, [this]() {
+    if (!IsWindowVisible(window_)) return;
+    ShowWindow(window_, SW_RESTORE);
+    BringWindowToTop(window_);
+    SetForegroundWindow(window_);
+  });
+  place();
+  if (form_.Visible) ShowWindow(window_, SW_SHOW);
+}
+
+// The outer size is the model's Width and Height, or its client size when the form has one;
+// the first place is centred on the screen or on the main form.
+void FormView::place() {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+  int width = form_.Width;
+  int height = form_.Height;
+  if (form_.ClientWidth > 0 && form_.ClientHeight > 0) {
+    RECT outer{0, 0, form_.ClientWidth, form_.ClientHeight};
+    AdjustWindowRectEx(&outer, style, menu_ != nullptr, exStyle);
+    width = outer.right - outer.left;
+    height = outer.bottom - outer.top;
+  }
+  if (width <= 0 || height <= 0) return;
+  RECT area{};
+  if (form_.Position == vcl::TPosition::poMainFormCenter && centreOn_ != nullptr) {
+    GetWindowRect(centreOn_->window(), &area);
+  } else {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  }
+  if (placed_) {
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const int left = area.left + (area.right - area.left - width) / 2;
+  const int top = area.top + (area.bottom - area.top - height) / 2;
+  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  placed_ = form_.Visible;
+}
+
+void FormView::buildMenu() {
+  if (form_.Menu == nullptr) return;
+  menu_ = CreateMenu();
+  const auto addItem = [this](HMENU parent, vcl::TMenuItem& item) {
+    const int id = nextMenuId_++;
+    menuItems_[id] = &item;
+    AppendMenuW(parent, MF_STRING, static_cast<UINT_PTR>(id), widen(item.Caption.get()).c_str());
+  };
+  for (vcl::TMenuItem* item : form_.Menu->Items) {
+    if (item->Items.empty()) {
+      addItem(menu_, *item);
+      continue;
+    }
+    HMENU popup = CreatePopupMenu();
+    for (vcl::TMenuItem* entry : item->Items) addItem(popup, *entry);
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(item->Caption.get()).c_str());
+  }
+  SetMenu(window_, menu_);
+}
+
+void FormView::createTimer(vcl::TTimer& timer) {
+  const auto id = static_cast<UINT_PTR>(nextId_++);
+  timers_[id] = &timer;
+  const auto sync = [this, id, &timer]() {
+    if (timer.Enabled && timer.Interval > 0) {
+      SetTimer(window_, id, static_cast<UINT>(timer.Interval.get()), nullptr);
+    } else {
+      KillTimer(window_, id);
+    }
+  };
+  follow(timer.Enabled, sync);
+  follow(timer.Interval, sync);
+  sync();
+}
+
+LRESULT CALLBACK FormView::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* view = reinterpret_cast<FormView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return view->handle(window, message, wParam, lParam);
+}
+
+// Children of a child (the check box on the tab strip) report to their parent: hand that on.
+LRESULT CALLBACK FormView::forwardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR data) {
+  auto* view = reinterpret_cast<FormView*>(data);
+  switch (message) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return view->handle(view->window_, message, wParam, lParam);
+    default:
+      return DefSubclassProc(window, message, wParam, lParam);
+  }
+}
+
+LRESULT FormView::colour(HDC dc) {
+  SetBkColor(dc, backgroundColour_);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return brushResult(background_);
+}
+
+LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // While the view is being taken down its controls may still report: the model may be gone.
+  if (!*alive_) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = lowWord(wParam);
+      if (lParam != 0) {
+        const auto it = commands_.find(id);
+        if (it != commands_.end() && !updating_) {
+          const Handler handler = it->second;
+          guarded([&handler, wParam]() { handler(highWord(wParam)); });
+        }
+        return 0;
+      }
+      const auto it = menuItems_.find(id);
+      if (it != menuItems_.end()) it->second->Click();
+      return 0;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      const auto it = notifications_.find(static_cast<int>(header->idFrom));
+      if (it != notifications_.end() && !updating_) {
+        const Handler handler = it->second;
+        const auto code = static_cast<WORD>(header->code);
+        guarded([&handler, code]() { handler(code); });
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return colour(reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: {
+      RECT area{};
+      GetClientRect(window, &area);
+      FillRect(reinterpret_cast<HDC>(wParam), &area, background_);
+      return 1;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      // The selection field of a 21-pixel combo box, and its rows.
+      item->itemHeight = 15;
+      return TRUE;
+    }
+    case WM_DRAWITEM:
+      drawComboItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_TIMER: {
+      const auto it = timers_.find(wParam);
+      if (it != timers_.end()) it->second->fire();
+      return 0;
+    }
+    case WM_CLOSE:
+      // The model decides: its close handler may refuse, and hiding the main form ends the loop.
+      form_.Close();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// Later controls lie above earlier ones; the frames lie below all other controls and the tab
+// strip at the very bottom, so that each frame is drawn behind the controls inside it.
+void FormView::fixZOrder() {
+  constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;) {
+    const HWND next = GetWindow(child, GW_HWNDNEXT);
+    SetWindowPos(child, topOfZOrder(), 0, 0, 0, 0, keep);
+    child = next;
+  }
+  for (HWND frame : frames_) SetWindowPos(frame, bottomOfZOrder(), 0, 0, 0, 0, keep);
+  if (tabs_ != nullptr) SetWindowPos(tabs_, bottomOfZOrder(), 0, 0, 0, 0, keep);
+}
+
+// A frame paints only its line and caption: its inside gets the form's background first.
+LRESULT CALLBACK FormView::frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR data) {
+  if (message == WM_ERASEBKGND) {
+    const auto* view = reinterpret_cast<const FormView*>(data);
+    RECT area{};
+    GetClientRect(window, &area);
+    FillRect(reinterpret_cast<HDC>(wParam), &area, view->background_);
+    return 1;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace win32

@@ -1,0 +1,104 @@
+#pragma once
+// The native window of one form of the component model. The model stays the single source of
+// truth: the view draws what the model holds, follows every change of it, and turns the user's
+// actions into the model's own events (a picked row, a click, a selected tab, a close request).
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/vcl/vcl.h"
+#include "platform/win32/windows_api.h"
+
+namespace win32 {
+
+class FormView {
+ public:
+  // Builds the form's window and every control it owns. centreOn is the window that a form
+  // placed at the main form's centre is centred on (and owned by).
+  FormView(vcl::TForm& form, const FormView* centreOn = nullptr);
+  ~FormView();
+  FormView(const FormView&) = delete;
+  FormView& operator=(const FormView&) = delete;
+
+  [[nodiscard]] HWND window() const { return window_; }
+  // The native control of a component of the form (null when it has none).
+  [[nodiscard]] HWND nativeOf(const vcl::TComponent& component) const;
+  // The command id of a menu item, as WM_COMMAND carries it.
+  [[nodiscard]] int menuIdOf(const vcl::TMenuItem& item) const;
+  // Keyboard navigation between the controls; true when the message was taken.
+  bool preTranslate(MSG& message);
+
+ private:
+  using Handler = std::function<void(WORD code)>;
+
+  static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK forwardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data);
+  static LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR data);
+  static LRESULT CALLBACK comboKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+  LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT colour(HDC dc);
+
+  // Runs fn after each change of the property for as long as this view lives.
+  template <class T>
+  void follow(vcl::Property<T>& property, std::function<void()> fn) {
+    property.watch([alive = alive_, fn = std::move(fn)]() {
+      if (*alive) fn();
+    });
+  }
+
+  void createWindow();
+  void followForm();
+  void buildMenu();
+  void createControls();
+  void createTimer(vcl::TTimer& timer);
+  HWND createChild(vcl::TControl& control, const wchar_t* windowClass, const std::string& text, DWORD style,
+                   DWORD exStyle, int extraHeight = 0);
+  void followPlace(vcl::TControl& control, HWND native, int extraHeight = 0);
+  void bindTab(vcl::TTabControl& tabs);
+  void bindFrame(vcl::TRadioGroup& frame);
+  void bindStatic(vcl::TStaticText& text);
+  void bindEdit(vcl::TEdit& edit);
+  void bindButton(vcl::TButton& button);
+  void bindCheckBox(vcl::TCheckBox& box);
+  void bindCombo(vcl::TComboBox& combo);
+  void bindProgress(vcl::TProgressBar& bar);
+  void bindImage(vcl::TImage& image);
+  void syncCombo(vcl::TComboBox& combo, HWND native);
+  void fillCombo(vcl::TComboBox& combo, HWND native);
+  void drawComboItem(const DRAWITEMSTRUCT& item);
+  void sizeToText(vcl::TStaticText& text, HWND native);
+  void place();
+  void fixZOrder();
+  void moveFocus(HWND from, bool backwards);
+
+  vcl::TForm& form_;
+  const FormView* centreOn_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  HBRUSH background_ = nullptr;
+  COLORREF backgroundColour_ = RGB(255, 255, 255);
+  HMENU menu_ = nullptr;
+  bool placed_ = false;
+  int nextId_ = 100;
+  int nextMenuId_ = 1000;
+  std::unordered_map<int, Handler> commands_;
+  std::unordered_map<int, Handler> notifications_;
+  std::unordered_map<int, vcl::TMenuItem*> menuItems_;
+  std::unordered_map<UINT_PTR, vcl::TTimer*> timers_;
+  std::unordered_map<const vcl::TComponent*, HWND> natives_;
+  std::unordered_map<HWND, vcl::TComboBox*> combos_;
+  std::vector<HWND> frames_;
+  HWND tabs_ = nullptr;
+  std::vector<HWND> tabOrder_;
+  std::vector<HBITMAP> pictures_;
+  // Set while the view itself writes to a native control, so its echo is not taken as the user's.
+  bool updating_ = false;
+};
+
+}  // namespace win32

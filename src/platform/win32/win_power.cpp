@@ -1,0 +1,30 @@
+#include "platform/win32/win_power.h"
+
+#include "platform/win32/unique_handle.h"
+
+namespace win32 {
+
+namespace {
+
+// Planned; operating system; upgrade.
+constexpr DWORD kShutdownReason =
+    SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OPERATINGSYSTEM | SHTDN_REASON_MINOR_UPGRADE;
+static_assert(kShutdownReason == 0x80020003);
+
+}  // namespace
+
+void WinPower::shutdown() {
+  // No result is looked at: each step runs even when the one before failed.
+  HANDLE rawToken = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken);
+  UniqueHandle token(rawToken);
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
+  token.close();
+  ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, kShutdownReason);
+}
+
+}  // namespace win32

@@ -1,0 +1,27 @@
+#pragma once
+// Volumes and links through kernel32 and shell32.
+#include "platform/shell.h"
+#include "platform/win32/windows_api.h"
+
+namespace win32 {
+
+class WinShell final : public platform::Shell {
+ public:
+  WinShell();
+  ~WinShell() override;
+  WinShell(const WinShell&) = delete;
+  WinShell& operator=(const WinShell&) = delete;
+
+  platform::Result<std::string> volumeLabel(char letter) override;
+  platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
+  std::string volumeRootOf(const std::string& path) override;
+  int driveType(int driveNumber) override;
+  void openLink(const std::string& address) override;
+
+ private:
+  using RealDriveTypeFn = int(WINAPI*)(int, BOOL);
+  HMODULE shell32_ = nullptr;
+  RealDriveTypeFn realDriveType_ = nullptr;
+};
+
+}  // namespace win32

@@ -1,0 +1,106 @@
+// The kernel32 ports on files of the test's own (under Wine, in the prefix's temporary folder).
+// No device is ever opened for writing here.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "platform/win32/text.h"
+#include "platform/win32/win_device_io.h"
+#include "platform/win32/win_shell.h"
+#include "platform/win32/windows_api.h"
+
+namespace wintest {
+namespace {
+
+class WinFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+    path = win32::narrow(folder) + "sektoro_win_test_" + std::to_string(GetCurrentProcessId()) + ".dskraw";
+  }
+  void TearDown() override { DeleteFileW(win32::widen(path).c_str()); }
+
+  win32::WinDeviceIo io;
+  std::string path;
+};
+
+TEST_F(WinFiles, CreatedImageIsWrittenFlushedAndReadBack) {
+  ASSERT_EQ(io.createEmpty(path), platform::kSuccess);
+  EXPECT_TRUE(io.fileExists(path));
+  std::array<unsigned char, 1024> sectors{};
+  for (std::size_t i = 0; i < sectors.size(); ++i) sectors[i] = static_cast<unsigned char>(i * 7);
+  {
+    auto image = io.open(path, platform::OpenMode::WriteImage);
+    ASSERT_TRUE(image.ok()) << image.error;
+    auto written = image.value->writeAt(512, sectors.data(), sectors.size());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written.value, sectors.size());
+    EXPECT_EQ(image.value->flush(), platform::kSuccess);
+    EXPECT_EQ(image.value->close(), platform::kSuccess);
+    EXPECT_NE(image.value->close(), platform::kSuccess) << "a closed handle stays closed";
+  }
+  auto image = io.open(path, platform::OpenMode::ReadImage);
+  ASSERT_TRUE(image.ok());
+  auto length = image.value->length();
+  ASSERT_TRUE(length.ok());
+  EXPECT_EQ(length.value, 1536u);
+  std::array<unsigned char, 1024> back{};
+  auto read = image.value->readAt(512, back.data(), back.size());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value, back.size());
+  EXPECT_EQ(back, sectors);
+  // At and past the end a read succeeds with fewer bytes or none.
+  read = image.value->readAt(1024, back.data(), back.size());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value, 512u);
+  read = image.value->readAt(4096, back.data(), back.size());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value, 0u);
+}
+
+TEST_F(WinFiles, ShareModesOfEachUseHold) {
+  ASSERT_EQ(io.createEmpty(path), platform::kSuccess);
+  auto writer = io.open(path, platform::OpenMode::WriteImage);
+  ASSERT_TRUE(writer.ok());
+  // The image being written may be read by others, never written by them.
+  EXPECT_TRUE(io.open(path, platform::OpenMode::ReadShared).ok());
+  auto second = io.open(path, platform::OpenMode::ReadWriteShared);
+  EXPECT_EQ(second.error, static_cast<platform::ErrorCode>(ERROR_SHARING_VIOLATION));
+}
+
+TEST_F(WinFiles, FailuresCarryTheSystemsCodeAndText) {
+  auto missing = io.open(path + ".none", platform::OpenMode::ReadImage);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error, static_cast<platform::ErrorCode>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(missing.value);
+  EXPECT_FALSE(io.fileExists(path + ".none"));
+  const std::string text = io.systemMessage(ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n') << "the system's closing line break is kept";
+}
+
+TEST_F(WinFiles, AFolderIsNoFile) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  EXPECT_FALSE(io.fileExists(win32::narrow(folder)));
+}
+
+TEST(WinShell, RootAndFreeSpaceOfAPathsVolume) {
+  win32::WinShell shell;
+  EXPECT_EQ(shell.volumeRootOf("D:\\images\\disk.dskraw"), "D:\\");
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::string root = shell.volumeRootOf(win32::narrow(folder));
+  auto free = shell.freeBytes(root);
+  ASSERT_TRUE(free.ok()) << free.error;
+  EXPECT_GT(free.value, 0u);
+  const int type = shell.driveType(root[0] - 'A');
+  EXPECT_GE(type, platform::kDriveNoRootDir);
+  EXPECT_LE(type, platform::kDriveRamdisk);
+  EXPECT_NE(type, platform::kDriveCdrom);
+}
+
+}  // namespace
+}  // namespace wintest

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Cross-builds sektoro.exe and the Windows tests with MinGW-w64, then runs them under Wine on a
+# virtual X display: the view and port tests, and a smoke test of the real program (it starts,
+# shows its window, switches a tab, opens the About window from the menu, closes on request and
+# exits with 0; it never starts a job). Leaves screenshots of both windows in docs/. Fails on any
+# failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+cmake --preset windows -DSEKTORO_WITH_WIN32_TESTS=ON >/dev/null
+cmake --build --preset windows
+
+prefix=$(mktemp -d /tmp/sektoro-wine.XXXXXX)
+trap 'WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf "$prefix"' EXIT
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+cat >"$prefix/run.sh" <<'INNER'
+#!/usr/bin/env bash
+# Runs inside the virtual display. Prints one line per suite: "<name> passed" or "<name> failed".
+set -u
+build=build/windows
+wineboot -i >/dev/null 2>&1
+# Without a window manager Wine draws the windows' frames and titles itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+
+if wine "$build/sektoro_win_tests.exe"; then echo "RESULT view-and-ports passed"; else echo "RESULT view-and-ports failed"; fi
+
+wine "$build/sektoro.exe" &
+program=$!
+smoke=passed
+if out=$(wine "$build/sektoro_smoke_driver.exe" check-start); then :; else smoke=failed; fi
+printf '%s\n' "$out" | tr -d '\r'
+geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "+" $2 "+" $3}')
+if [ -n "$geometry" ]; then
+  import -window root -crop "$geometry" +repage docs/windows-main-window.png || smoke=failed
+fi
+wine "$build/sektoro_smoke_driver.exe" select-tab 1 | tr -d '\r' || smoke=failed
+if out=$(wine "$build/sektoro_smoke_driver.exe" about); then :; else smoke=failed; fi
+printf '%s\n' "$out" | tr -d '\r'
+geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "+" $2 "+" $3}')
+if [ -n "$geometry" ]; then
+  import -window root -crop "$geometry" +repage docs/windows-about-window.png || smoke=failed
+fi
+wine "$build/sektoro_smoke_driver.exe" close | tr -d '\r' || smoke=failed
+# The program must end by itself after the close request; a hang fails the test.
+for _ in $(seq 1 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then
+  echo "[FAIL] sektoro.exe still runs 60 s after the close request"
+  kill "$program" 2>/dev/null || true
+fi
+code=0
+wait "$program" || code=$?
+if [ "$code" -eq 0 ]; then echo "[ ok ] sektoro.exe exited with 0"; else echo "[FAIL] sektoro.exe exited with $code"; smoke=failed; fi
+echo "RESULT smoke $smoke"
+INNER
+mkdir -p docs
+log="$prefix/log.txt"
+timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" bash "$prefix/run.sh" 2>&1 | tee "$log" | grep -v '^X connection' || true
+
+passed=$(grep -c '^RESULT .* passed' "$log" || true)
+failed=$(grep -c '^RESULT .* failed' "$log" || true)
+expected=2
+missing=$((expected - passed - failed))
+echo "Windows tests under Wine: $passed passed, $((failed + missing)) failed"
+[ "$passed" -eq "$expected" ]
