@@ -67,9 +67,12 @@ void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& 
     ok = save(view.mainWindow(), dir, QStringLiteral("screenshot-tab%1.png").arg(tab)) && ok;
   }
   tabs->setCurrentIndex(0);
-  main.IZOTI.Click();
-  about.Show();  // in case the menu's handler does not show it yet
+  main.IZOTI.Click();  // "About Sektoro" in the menu
   QApplication::processEvents();
+  if (!about.Visible) {
+    std::cerr << "the About window did not open\n";
+    ok = false;
+  }
   ok = save(view.aboutWindow(), dir, QStringLiteral("screenshot-about.png")) && ok;
   main.Close();
 }
