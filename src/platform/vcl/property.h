@@ -27,7 +27,7 @@ class Property {
 
   // Watchers run after every change of the value (a write of the same value is no change).
   void set(T value) {
-    if (value == value_) return;
+    if (value_ == value) return;
     value_ = std::move(value);
     notify();
   }

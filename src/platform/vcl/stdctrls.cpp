@@ -39,7 +39,10 @@ int TStrings::IndexOf(const std::string& text) const {
 }
 
 void TStrings::notify() const {
-  for (const auto& watcher : watchers_) watcher();
+  // Index loop: a watcher may add watchers.
+  for (std::size_t i = 0; i < watchers_.size(); ++i) {
+    if (watchers_[i]) watchers_[i]();
+  }
 }
 
 void TComboBox::userPick(int index) {

@@ -58,7 +58,14 @@ class TStrings {
   // The first row equal to text regardless of letter case, as a combo box's exact search; -1 if none.
   [[nodiscard]] int IndexOf(const std::string& text) const;
   [[nodiscard]] const std::vector<std::string>& all() const { return items_; }
-  void watch(std::function<void()> watcher) { watchers_.push_back(std::move(watcher)); }
+  // Returns a token for unwatch(), as Property does.
+  std::size_t watch(std::function<void()> watcher) {
+    watchers_.push_back(std::move(watcher));
+    return watchers_.size() - 1;
+  }
+  void unwatch(std::size_t token) {
+    if (token < watchers_.size()) watchers_[token] = nullptr;
+  }
 
  private:
   void notify() const;
