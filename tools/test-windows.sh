@@ -63,5 +63,5 @@ passed=$(grep -c '^RESULT .* passed' "$log" || true)
 failed=$(grep -c '^RESULT .* failed' "$log" || true)
 expected=2
 missing=$((expected - passed - failed))
-echo "Windows tests under Wine: $passed passed, $((failed + missing)) failed"
+echo "Windows suites under Wine: $passed of $expected passed"
 [ "$passed" -eq "$expected" ]

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
+#include "support/temp_dir.h"
 #include "ui/faqja1.h"
 
 namespace {
@@ -43,17 +44,13 @@ void writeFile(const fs::path& path, const std::vector<char>& bytes) {
 class CopyOnFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sektoro-copy-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = tempdir.path();
     form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{io, fake.shell, fake.power, fake.recording});
     form->create();
   }
   void TearDown() override {
     form->windDown();
     form.reset();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
   static void click(vcl::TButton& button) {
     button.Visible = true;
@@ -67,6 +64,7 @@ class CopyOnFiles : public ::testing::Test {
   fake::FakePlatform fake;
   FileResolver resolver;
   linuxplatform::LinuxDeviceIo io{resolver};
+  testsupport::TempDir tempdir{"sektoro-copy"};
   fs::path dir;
   std::unique_ptr<faqja1::TForm1> form;
 };

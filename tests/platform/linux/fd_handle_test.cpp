@@ -18,6 +18,7 @@
 
 #include "platform/linux/errno_message.h"
 #include "platform/linux/linux_device_io.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -25,25 +26,7 @@ namespace fs = std::filesystem;
 using linuxplatform::LinuxDeviceIo;
 using platform::OpenMode;
 
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sektoro-io-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using TempDir = testsupport::TempDir;
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -17,6 +17,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/libburn_recording_service.h"
+#include "support/temp_dir.h"
 #include "ui/faqja1.h"
 
 namespace {
@@ -25,25 +26,7 @@ namespace fs = std::filesystem;
 using linuxplatform::LibburnOptions;
 using linuxplatform::LibburnRecordingService;
 
-// A directory of the test's own under /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sektoro-libburn-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using TempDir = testsupport::TempDir;
 
 std::vector<char> readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace linuxplatform {
 namespace {
 
@@ -24,16 +26,14 @@ bool appears(const fs::path& path) {
 }
 
 TEST(ProcessSpawnTest, AnArgumentReachesTheProgramAsOneArgumentWithoutAShell) {
-  const fs::path dir = fs::temp_directory_path() / ("sektoro-spawn-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempDir temp("sektoro-spawn");
+  const fs::path& dir = temp.path();
   // A shell would split this, run the second command and expand the variable.
   const std::string name = "a b; touch injected $HOME 'q'";
   ASSERT_TRUE(spawnDetached({"touch", (dir / name).string()}, std::nullopt));
   EXPECT_TRUE(appears(dir / name));
   EXPECT_FALSE(fs::exists(dir / "injected"));
   EXPECT_FALSE(fs::exists("injected"));
-  fs::remove_all(dir);
 }
 
 // Run as root on behalf of a desktop user, a program we start (the browser) runs as that user.
@@ -54,16 +54,14 @@ TEST(ProcessSpawnTest, RunsAsTheInvokingUserWhenRootActsForThem) {
   EXPECT_EQ(user->uid, nobody->pw_uid);
   EXPECT_EQ(user->name, "nobody");
 
-  const fs::path dir = fs::temp_directory_path() / ("sektoro-asuser-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempDir temp("sektoro-asuser");
+  const fs::path& dir = temp.path();
   fs::permissions(dir, fs::perms::all);
   ASSERT_TRUE(spawnDetached({"touch", (dir / "made").string()}, user));
   ASSERT_TRUE(appears(dir / "made"));
   struct stat info {};
   ASSERT_EQ(::stat((dir / "made").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, nobody->pw_uid);
-  fs::remove_all(dir);
 }
 
 TEST(ProcessSpawnTest, AProgramThatIsNotThereIsReported) {

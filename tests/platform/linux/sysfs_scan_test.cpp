@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 
+#include "support/temp_dir.h"
+
 namespace linuxplatform {
 namespace {
 
@@ -15,14 +17,7 @@ namespace fs = std::filesystem;
 // A canned /sys/block tree in a temporary folder.
 class SysfsTreeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("sektoro-sysfs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { root = temp.path(); }
 
   void write(const std::string& relative, const std::string& text) {
     const fs::path path = root / relative;
@@ -35,6 +30,7 @@ class SysfsTreeTest : public ::testing::Test {
     return it == nodes.end() ? nullptr : &*it;
   }
 
+  testsupport::TempDir temp{"sektoro-sysfs"};
   fs::path root;
 };
 
