@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev
-  qt6-base-dev libgl-dev libburn-dev libblkid-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libburn-dev libblkid-dev
   util-linux fdisk dosfstools e2fsprogs
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
@@ -18,5 +18,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
