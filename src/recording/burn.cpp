@@ -125,9 +125,6 @@ void TForm1::threadrecTerminate(vcl::TObject*) {
   refresh3.Enabled = true;
   erase3.Enabled = true;
   listrecorders();
-  elapsedseconds = 0;
-  elapsedminutes = 0;
-  elapsedhours = 0;
   if (CheckBox1.Checked) shutdownmachine();
   Close();
 }

@@ -58,22 +58,16 @@ void TForm1::erasethreadTerminate(vcl::TObject*) {
   // The window has gone: the program is ending and no control may be touched.
   if (windowclosed) return;
 
-  Timer1.Enabled = false;
+  resetclock();
   progresbar.Style = vcl::TProgressBarStyle::pbstNormal;
   drive3.Enabled = true;
   TabControl1.Enabled = true;
   refresh3.Enabled = true;
   browse3.Enabled = true;
-  ora.Caption = "00";
-  minuti.Caption = "00";
-  sekonda.Caption = "00";
   resetdevicechoice(3);
   image3.Text = kIsoMask;
   listrecorders();
   recording::resetDetailCaptions(*this);
-  elapsedseconds = 0;
-  elapsedminutes = 0;
-  elapsedhours = 0;
 }
 
 }  // namespace faqja1
