@@ -10,7 +10,6 @@
 namespace {
 
 using platform::MsgButtons;
-using platform::MsgIcon;
 using platform::MsgResult;
 
 constexpr const char* kIso = "/isos/debian.iso";
@@ -75,11 +74,7 @@ TEST_F(BurnTest, StartWithNoDiscChosenListsAgainAndAsksForOne) {
   form->start3Click(&form->start3);
 
   EXPECT_EQ(fake.recording.listings, before + 1);
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, "Select Disc!    ");
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(expectOneErrorBox("Select Disc!    ", MsgButtons::Ok));
   expectNothingStarted();
 }
 
@@ -90,11 +85,8 @@ TEST_F(BurnTest, AnImageLargerThanTheFreeSpaceAsksAndNoChangesNothing) {
   form->start3.Click();
   fake.pump();
 
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, "The Source is bigger than Destination! (Do you want to Continue?)");
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(
+      expectOneErrorBox("The Source is bigger than Destination! (Do you want to Continue?)", MsgButtons::YesNo));
   expectNothingStarted();
   EXPECT_TRUE(form->start3.Enabled);
   EXPECT_EQ(form->image3.Text.get(), kIso);
@@ -187,11 +179,7 @@ TEST_P(FailedBurnTest, IsReportedThenEndsTheSameWay) {
   form->start3.Click();
   waitForJobEnd();
 
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, c.text);
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(expectOneErrorBox(c.text, MsgButtons::Ok));
   // Shown before the end handler reset the page.
   EXPECT_EQ(imageWhenReported, kIso);
   EXPECT_TRUE(drive().writtenIsos.empty());

@@ -91,11 +91,7 @@ TEST_F(EraseTest, AFailedEraseIsReportedThenThePageIsReset) {
   form->erase3.Click();
   waitForJobEnd();
 
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, "The media cannot be erased.");
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, platform::MsgButtons::Ok);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(expectOneErrorBox("The media cannot be erased.", platform::MsgButtons::Ok));
   EXPECT_TRUE(pageStillLocked);
   EXPECT_EQ(drive().ejects, 1);
   expectPageReset();

@@ -26,6 +26,15 @@ class RecordingFixture : public FormFixture {
     return std::count(calls.begin(), calls.end(), call);
   }
 
+  // Exactly one box was shown: text, under the program's caption, with an error icon.
+  void expectOneErrorBox(const std::string& text, platform::MsgButtons buttons) {
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0].text, text);
+    EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
+    EXPECT_EQ(fake.dialogs.shown[0].buttons, buttons);
+    EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
+  }
+
   // The disc page's choice and figures are back to their blanks and no recording object is left.
   void expectDiscChoiceCleared() {
     EXPECT_EQ(form->drive3.Text.get(), "Select Disc:");
