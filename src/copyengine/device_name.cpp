@@ -1,22 +1,18 @@
 #include "copyengine/device_name.h"
 
+#include "discovery/device_figures.h"
+
 namespace copyengine {
-
-namespace {
-
-constexpr const char* kDeviceNamespace = "\\\\.\\";
-
-}  // namespace
 
 bool isDiskEntry(const std::string& comboText) { return comboText.compare(0, 8, "Physical") == 0; }
 
 std::string volumeOrDiskPath(const std::string& comboText) {
   std::string path;
-  if (comboText.size() >= 2 && comboText[1] == ':') path = kDeviceNamespace + comboText.substr(0, 2);
-  if (isDiskEntry(comboText)) path = kDeviceNamespace + comboText.substr(0, 14);
+  if (comboText.size() >= 2 && comboText[1] == ':') path = discovery::kDevicePrefix + comboText.substr(0, 2);
+  if (isDiskEntry(comboText)) path = discovery::kDevicePrefix + comboText.substr(0, 14);
   return path;
 }
 
-std::string opticalPath(const std::string& comboText) { return kDeviceNamespace + comboText.substr(0, 6); }
+std::string opticalPath(const std::string& comboText) { return discovery::kDevicePrefix + comboText.substr(0, 6); }
 
 }  // namespace copyengine

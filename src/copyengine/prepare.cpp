@@ -6,6 +6,7 @@
 
 #include "copyengine/chunk_table.h"
 #include "copyengine/device_name.h"
+#include "discovery/device_figures.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -116,7 +117,7 @@ bool TForm1::preparerestore() {
     // Every volume that lies on the disk, in letter order, is locked and taken offline.
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
       platform::Result<BlockHandlePtr> volume =
-          ports.devices.open(std::string("\\\\.\\") + letter + ":", OpenMode::ReadWriteShared);
+          ports.devices.open(discovery::volumeDeviceName(letter), OpenMode::ReadWriteShared);
       if (!volume.ok()) continue;
       const platform::Result<std::uint32_t> disk = volume.value->diskNumber();
       if (disk.ok() && std::to_string(disk.value) == digit) {

@@ -34,7 +34,6 @@ void TForm1::Timer1Timer(vcl::TObject*) {
 void TForm1::resetclock() {
   // The timer stops first, so that no tick falls between the steps below.
   Timer1.Enabled = false;
-  elapsedseconds = 0;
   sekonda.Caption = "00";
   minuti.Caption = "00";
   ora.Caption = "00";

@@ -8,6 +8,7 @@
 #include "recording/cancel_aware_writer.h"
 #include "recording/detail_captions.h"
 #include "recording/failure_report.h"
+#include "recording/open_recorder.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -61,11 +62,10 @@ void TForm1::threadrecRun(TIdThreadComponent* Sender) {
   platform::RecordingService& service = ports.recording;
   recording::FirstFailure failure;
 
-  auto madeRecorder = service.makeRecorder();
-  if (failure.note(madeRecorder.status) && madeRecorder.value) {
-    discrecorder = std::move(madeRecorder.value);
-    if (failure.note(discrecorder->initialize(jobrecorderid))) {
-      (void)discrecorder->acquireExclusiveAccess(true, clientname);
+  recording::OpenedRecorder opened = recording::openRecorder(service, jobrecorderid, clientname, failure);
+  if (opened.recorder) {
+    discrecorder = std::move(opened.recorder);
+    if (opened.ready) {
       auto madeWriter = service.makeDataWriter();
       if (failure.note(madeWriter.status) && madeWriter.value) {
         auto made = std::make_unique<recording::CancelAwareWriter>(std::move(madeWriter.value));
@@ -125,9 +125,6 @@ void TForm1::threadrecTerminate(vcl::TObject*) {
   refresh3.Enabled = true;
   erase3.Enabled = true;
   listrecorders();
-  elapsedseconds = 0;
-  elapsedminutes = 0;
-  elapsedhours = 0;
   if (CheckBox1.Checked) shutdownmachine();
   Close();
 }

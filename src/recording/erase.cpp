@@ -4,6 +4,7 @@
 
 #include "recording/detail_captions.h"
 #include "recording/failure_report.h"
+#include "recording/open_recorder.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -30,12 +31,11 @@ void TForm1::erasethreadRun(TIdThreadComponent* Sender) {
   platform::RecordingService& service = ports.recording;
   recording::FirstFailure failure;
 
-  auto madeRecorder = service.makeRecorder();
-  if (failure.note(madeRecorder.status) && madeRecorder.value) {
-    platform::DiscRecorder& recorder = *madeRecorder.value;
+  recording::OpenedRecorder opened = recording::openRecorder(service, jobrecorderid, clientname, failure);
+  if (opened.recorder) {
+    platform::DiscRecorder& recorder = *opened.recorder;
     std::unique_ptr<platform::DiscEraser> eraser;
-    if (failure.note(recorder.initialize(jobrecorderid))) {
-      (void)recorder.acquireExclusiveAccess(true, clientname);
+    if (opened.ready) {
       auto madeEraser = service.makeEraser();
       if (failure.note(madeEraser.status) && madeEraser.value) {
         eraser = std::move(madeEraser.value);
@@ -47,7 +47,7 @@ void TForm1::erasethreadRun(TIdThreadComponent* Sender) {
     }
     (void)recorder.ejectMedia();
     // The recorder goes first, then the eraser.
-    madeRecorder.value.reset();
+    opened.recorder.reset();
     eraser.reset();
   }
   recording::reportFromWorker(failure, windowclosed);
@@ -58,22 +58,16 @@ void TForm1::erasethreadTerminate(vcl::TObject*) {
   // The window has gone: the program is ending and no control may be touched.
   if (windowclosed) return;
 
-  Timer1.Enabled = false;
+  resetclock();
   progresbar.Style = vcl::TProgressBarStyle::pbstNormal;
   drive3.Enabled = true;
   TabControl1.Enabled = true;
   refresh3.Enabled = true;
   browse3.Enabled = true;
-  ora.Caption = "00";
-  minuti.Caption = "00";
-  sekonda.Caption = "00";
   resetdevicechoice(3);
   image3.Text = kIsoMask;
   listrecorders();
   recording::resetDetailCaptions(*this);
-  elapsedseconds = 0;
-  elapsedminutes = 0;
-  elapsedhours = 0;
 }
 
 }  // namespace faqja1

@@ -8,6 +8,16 @@
 
 namespace faqja1 {
 
+namespace {
+
+// The burn's writer is published and released by its worker under burnmutex.
+void cancelBurnWrite(TForm1& form) {
+  const std::lock_guard lock(form.burnmutex);
+  if (form.datawriter) form.datawriter->cancelWrite();
+}
+
+}  // namespace
+
 void TForm1::FormCreate(vcl::TObject*) {
   Width = 743;
   Height = 283;
@@ -37,10 +47,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   thread0.Stop();
   thread1.Stop();
   thread2.Stop();
-  {
-    const std::lock_guard lock(burnmutex);
-    if (datawriter) datawriter->cancelWrite();
-  }
+  cancelBurnWrite(*this);
   threadrec.Stop();
   jobrunning = false;
 }
@@ -60,10 +67,7 @@ bool TForm1::workerActive() const {
 void TForm1::windDown() {
   windowclosed = true;
   for (TIdThreadComponent* w : {&thread0, &thread1, &thread2, &threadrec, &erasethread, &kohathread}) w->Stop();
-  {
-    const std::lock_guard lock(burnmutex);
-    if (datawriter) datawriter->cancelWrite();
-  }
+  cancelBurnWrite(*this);
   // A worker hands its end handler to the main thread and waits for it: keep serving the queue
   // until every one has ended (an erase cannot be cancelled, so this waits for it).
   vcl::TApplication* app = vcl::Application;

@@ -7,10 +7,10 @@ namespace {
 
 using testsupport::bytesOf;
 using testsupport::CopyFixture;
+using testsupport::kCompleted;
+using testsupport::kDisk1;
 using testsupport::RunGate;
 
-constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
-constexpr const char* kCompleted = "Clone process completed successfully.";
 constexpr const char* kCancelQuestion = "Are you sure to Cancel? (Click Yes to Cancel, click No to Continue)";
 
 class CancelTest : public CopyFixture {

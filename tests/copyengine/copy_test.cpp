@@ -8,10 +8,9 @@ namespace {
 
 using testsupport::bytesOf;
 using testsupport::CopyFixture;
+using testsupport::kCompleted;
+using testsupport::kDisk1;
 using testsupport::RunGate;
-
-constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
-constexpr const char* kCompleted = "Clone process completed successfully.";
 
 class CopyTest : public CopyFixture {};
 

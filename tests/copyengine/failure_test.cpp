@@ -8,10 +8,10 @@ namespace {
 
 using testsupport::bytesOf;
 using testsupport::CopyFixture;
+using testsupport::kCompleted;
+using testsupport::kDisk1;
 using testsupport::RunGate;
 
-constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
-constexpr const char* kCompleted = "Clone process completed successfully.";
 constexpr const char* kNotFound = "The system cannot find the file specified.\r\n";
 constexpr const char* kAccessDenied = "Access is denied.\r\n";
 

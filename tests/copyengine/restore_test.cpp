@@ -8,12 +8,12 @@ namespace {
 
 using testsupport::bytesOf;
 using testsupport::CopyFixture;
+using testsupport::kCompleted;
+using testsupport::kDisk1;
 using testsupport::RunGate;
 
-constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
 constexpr const char* kBigger = "The Source is bigger than Destination! (Do you want to Continue?)";
 constexpr const char* kSmaller = "The Source is smaller than Destination! (Do you want to Continue?)";
-constexpr const char* kCompleted = "Clone process completed successfully.";
 
 std::vector<std::uint8_t> pattern(std::size_t count, std::uint8_t salt) {
   std::vector<std::uint8_t> out(count);

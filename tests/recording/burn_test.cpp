@@ -1,32 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/form_fixture.h"
-#include "support/recorders.h"
+#include "support/recording_fixture.h"
 
 namespace {
 
 using platform::MsgButtons;
-using platform::MsgIcon;
 using platform::MsgResult;
-using testsupport::recorder;
 
 constexpr const char* kIso = "/isos/debian.iso";
 constexpr std::int64_t kFreeSectors = 2295104;
 constexpr std::int64_t kFreeBytes = kFreeSectors * 2048;
 
-class BurnTest : public testsupport::FormFixture {
+class BurnTest : public testsupport::RecordingFixture {
  protected:
   void SetUp() override {
-    fake.recording.recorders.push_back(recorder("id-a", "E:\\", "V", "P", static_cast<std::int32_t>(kFreeSectors),
-                                                static_cast<std::int32_t>(kFreeSectors)));
+    addRecorder(static_cast<std::int32_t>(kFreeSectors), static_cast<std::int32_t>(kFreeSectors));
   }
-  fake::FakeRecorder& drive() { return fake.recording.recorders[0]; }
 
   // Shows the window, picks the blank disc and takes an ISO file of isoBytes, as the file choice
   // does.
@@ -38,20 +32,8 @@ class BurnTest : public testsupport::FormFixture {
     form->imagesizebyte3.Caption = std::to_string(isoBytes);
   }
 
-  [[nodiscard]] long count(const std::string& call) {
-    const auto calls = fake.recording.callLog();
-    return std::count(calls.begin(), calls.end(), call);
-  }
-
   void expectPageReset() {
-    EXPECT_EQ(form->drive3.Text.get(), "Select Disc:");
-    EXPECT_EQ(form->image3.Text.get(), "*.iso");
-    EXPECT_EQ(form->sectors3.Caption.get(), "00000000000");
-    EXPECT_EQ(form->freesectors3.Caption.get(), "00000000000");
-    EXPECT_EQ(form->freespacebytes.Caption.get(), "000000000000000");
-    EXPECT_EQ(form->imagesizebyte3.Caption.get(), "000000000000000");
-    EXPECT_EQ(form->imagesize3.Caption.get(), "00000");
-    EXPECT_EQ(form->freespacegiga.Caption.get(), "00000");
+    expectDiscChoiceCleared();
     EXPECT_FALSE(form->start3.Enabled);
     EXPECT_FALSE(form->cancel3.Enabled);
     EXPECT_TRUE(form->TabControl1.Enabled);
@@ -64,7 +46,6 @@ class BurnTest : public testsupport::FormFixture {
     EXPECT_EQ(form->discrecorder, nullptr);
     EXPECT_EQ(form->datawriter, nullptr);
     EXPECT_EQ(form->isostream, nullptr);
-    EXPECT_EQ(fake.recording.liveObjects, 0);
   }
 
   void expectProgramEnded() {
@@ -93,11 +74,7 @@ TEST_F(BurnTest, StartWithNoDiscChosenListsAgainAndAsksForOne) {
   form->start3Click(&form->start3);
 
   EXPECT_EQ(fake.recording.listings, before + 1);
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, "Select Disc!    ");
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(expectOneErrorBox("Select Disc!    ", MsgButtons::Ok));
   expectNothingStarted();
 }
 
@@ -108,11 +85,8 @@ TEST_F(BurnTest, AnImageLargerThanTheFreeSpaceAsksAndNoChangesNothing) {
   form->start3.Click();
   fake.pump();
 
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, "The Source is bigger than Destination! (Do you want to Continue?)");
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(
+      expectOneErrorBox("The Source is bigger than Destination! (Do you want to Continue?)", MsgButtons::YesNo));
   expectNothingStarted();
   EXPECT_TRUE(form->start3.Enabled);
   EXPECT_EQ(form->image3.Text.get(), kIso);
@@ -205,11 +179,7 @@ TEST_P(FailedBurnTest, IsReportedThenEndsTheSameWay) {
   form->start3.Click();
   waitForJobEnd();
 
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, c.text);
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(expectOneErrorBox(c.text, MsgButtons::Ok));
   // Shown before the end handler reset the page.
   EXPECT_EQ(imageWhenReported, kIso);
   EXPECT_TRUE(drive().writtenIsos.empty());

@@ -1,22 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "support/form_fixture.h"
-#include "support/recorders.h"
+#include "support/recording_fixture.h"
 
 namespace {
 
-using testsupport::recorder;
-
 constexpr const char* kIso = "/isos/debian.iso";
 
-class EraseTest : public testsupport::FormFixture {
+class EraseTest : public testsupport::RecordingFixture {
  protected:
-  void SetUp() override { fake.recording.recorders.push_back(recorder("id-a", "E:\\", "V", "P", 1000, 400)); }
-  fake::FakeRecorder& drive() { return fake.recording.recorders[0]; }
+  void SetUp() override { addRecorder(1000, 400); }
 
   // Shows the window, chooses an ISO file and picks the written disc.
   void choose() {
@@ -28,14 +23,7 @@ class EraseTest : public testsupport::FormFixture {
   }
 
   void expectPageReset() {
-    EXPECT_EQ(form->drive3.Text.get(), "Select Disc:");
-    EXPECT_EQ(form->image3.Text.get(), "*.iso");
-    EXPECT_EQ(form->sectors3.Caption.get(), "00000000000");
-    EXPECT_EQ(form->freesectors3.Caption.get(), "00000000000");
-    EXPECT_EQ(form->freespacebytes.Caption.get(), "000000000000000");
-    EXPECT_EQ(form->imagesizebyte3.Caption.get(), "000000000000000");
-    EXPECT_EQ(form->imagesize3.Caption.get(), "00000");
-    EXPECT_EQ(form->freespacegiga.Caption.get(), "00000");
+    expectDiscChoiceCleared();
     EXPECT_EQ(form->ora.Caption.get(), "00");
     EXPECT_EQ(form->minuti.Caption.get(), "00");
     EXPECT_EQ(form->sekonda.Caption.get(), "00");
@@ -50,7 +38,6 @@ class EraseTest : public testsupport::FormFixture {
     EXPECT_FALSE(form->erase3.Enabled);
     EXPECT_FALSE(form->start3.Enabled);
     EXPECT_FALSE(form->cancel3.Enabled);
-    EXPECT_EQ(fake.recording.liveObjects, 0);
   }
 };
 
@@ -104,11 +91,7 @@ TEST_F(EraseTest, AFailedEraseIsReportedThenThePageIsReset) {
   form->erase3.Click();
   waitForJobEnd();
 
-  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, "The media cannot be erased.");
-  EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
-  EXPECT_EQ(fake.dialogs.shown[0].buttons, platform::MsgButtons::Ok);
-  EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
+  ASSERT_NO_FATAL_FAILURE(expectOneErrorBox("The media cannot be erased.", platform::MsgButtons::Ok));
   EXPECT_TRUE(pageStillLocked);
   EXPECT_EQ(drive().ejects, 1);
   expectPageReset();
@@ -126,8 +109,7 @@ TEST_F(EraseTest, NoBurnStartsWhileAnEraseRuns) {
   EXPECT_FALSE(form->jobrunning);
   fake.recording.cancel();  // lets the erase end
   waitForJobEnd();
-  const auto calls = fake.recording.callLog();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "write"), 0);
+  EXPECT_EQ(count("write"), 0);
 }
 
 TEST_F(EraseTest, ACloseDuringAnEraseClosesAtOnceAndItsEndTouchesNoControl) {

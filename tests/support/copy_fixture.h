@@ -11,6 +11,10 @@
 
 namespace testsupport {
 
+// The fake disk most copy tests use, and the box a completed copy shows.
+inline constexpr const char* kDisk1 = "\\\\.\\PhysicalDrive1";
+inline constexpr const char* kCompleted = "Clone process completed successfully.";
+
 // What the window showed when the shutdown was ordered.
 struct ShutdownSnapshot {
   std::string drive0, drive1, drive2, clock;

@@ -190,15 +190,7 @@ ServiceStatus LibburnDataWriter::write(platform::IsoStream& stream) {
   const std::lock_guard guard(library_.lock());
   writing_ = false;
   if (cancelRequested_) return ServiceStatus::cancelledOnRequest(kCancelled);
-  // A write that libburn refused to start leaves the drive's last result as it was; its refusal
-  // is queued as a message. Either one makes the write a failure.
-  std::string complaint = startComplaint;
-  const std::string later = library_.failureText("");
-  complaint += (complaint.empty() || later.empty() ? "" : "\n") + later;
-  if (burn::burn_drive_wrote_well(d) == 0 || !complaint.empty()) {
-    return ServiceStatus::failure(complaint.empty() ? "The write failed." : complaint);
-  }
-  return ServiceStatus::success();
+  return jobOutcome(library_, d, startComplaint, "The write failed.");
 }
 
 ServiceStatus LibburnDataWriter::cancelWrite() {

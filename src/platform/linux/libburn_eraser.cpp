@@ -39,14 +39,7 @@ ServiceStatus LibburnEraser::eraseMedia() {
   }
   waitUntilIdle(library_, d);
   const std::lock_guard guard(library_.lock());
-  // As with a write: a refused start shows only as a queued message.
-  std::string complaint = startComplaint;
-  const std::string later = library_.failureText("");
-  complaint += (complaint.empty() || later.empty() ? "" : "\n") + later;
-  if (burn::burn_drive_wrote_well(d) == 0 || !complaint.empty()) {
-    return ServiceStatus::failure(complaint.empty() ? "The erase failed." : complaint);
-  }
-  return ServiceStatus::success();
+  return jobOutcome(library_, d, startComplaint, "The erase failed.");
 }
 
 }  // namespace linuxplatform

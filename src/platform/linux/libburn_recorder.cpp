@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace linuxplatform {
 
@@ -144,6 +145,17 @@ void waitUntilIdle(LibburnLibrary& library, burn::burn_drive* drive) {
     }
     std::this_thread::sleep_for(100ms);
   }
+}
+
+ServiceStatus jobOutcome(LibburnLibrary& library, burn::burn_drive* drive, std::string startComplaint,
+                         const char* fallback) {
+  std::string complaint = std::move(startComplaint);
+  const std::string later = library.failureText("");
+  complaint += (complaint.empty() || later.empty() ? "" : "\n") + later;
+  if (burn::burn_drive_wrote_well(drive) == 0 || !complaint.empty()) {
+    return ServiceStatus::failure(complaint.empty() ? fallback : complaint);
+  }
+  return ServiceStatus::success();
 }
 
 }  // namespace linuxplatform

@@ -55,4 +55,11 @@ platform::ServiceResult<MediaFigures> mediaFigures(burn::burn_drive* drive);
 // Waits, without holding the lock, until the drive's asynchronous job (write, erase) has ended.
 void waitUntilIdle(LibburnLibrary& library, burn::burn_drive* drive);
 
+// How the drive's asynchronous job went once it is idle. A job that libburn refused to start
+// leaves the drive's last result as it was and shows only as a queued message, so any complaint,
+// at the start (startComplaint) or since, makes it a failure; fallback is the text of a failure
+// without one. Caller holds the library's lock.
+platform::ServiceStatus jobOutcome(LibburnLibrary& library, burn::burn_drive* drive, std::string startComplaint,
+                                   const char* fallback);
+
 }  // namespace linuxplatform
