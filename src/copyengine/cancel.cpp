@@ -6,9 +6,9 @@ namespace faqja1 {
 namespace {
 
 void askToCancel(worker::TIdThreadComponent& worker) {
-  const platform::MsgResult answer =
-      vcl::Application->MessageBox("Are you sure to Cancel? (Click Yes to Cancel, click No to Continue)", "Sektoro",
-                                   platform::MsgButtons::YesNoCancel, platform::MsgIcon::Error);
+  const platform::MsgResult answer = vcl::Application->MessageBox(
+      "Are you sure to Cancel? (Click Yes to Cancel, click No to Continue)", vcl::Application->Title,
+      platform::MsgButtons::YesNoCancel, platform::MsgIcon::Error);
   if (answer == platform::MsgResult::Yes) worker.Stop();
 }
 

@@ -32,10 +32,10 @@ void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializ
 void TForm1::closejob() {
   // Results are not looked at: a job that completed has closed its destination already.
   for (platform::BlockHandlePtr* handle : {&CopyJob.devicehandle, &CopyJob.imagehandle}) {
-    if (*handle) (*handle)->close();
+    if (*handle) static_cast<void>((*handle)->close());
     handle->reset();
   }
-  for (platform::BlockHandlePtr& volume : CopyJob.lockhandles) volume->close();
+  for (platform::BlockHandlePtr& volume : CopyJob.lockhandles) static_cast<void>(volume->close());
   CopyJob.lockhandles.clear();
   std::vector<std::uint8_t>().swap(CopyJob.chunkbuffer);
 }

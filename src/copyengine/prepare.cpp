@@ -16,10 +16,9 @@ namespace {
 using platform::BlockHandlePtr;
 using platform::OpenMode;
 
-constexpr const char* kTitle = "Sektoro";
-
 void showSystemText(TForm1& form, platform::ErrorCode code) {
-  vcl::Application->MessageBox(form.systemmessage(code), kTitle, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  vcl::Application->MessageBox(form.systemmessage(code), vcl::Application->Title, platform::MsgButtons::Ok,
+                               platform::MsgIcon::Error);
 }
 
 // The handle, or null after the system's text for the failure was shown.
@@ -86,8 +85,8 @@ bool prepareFileSave(TForm1& form, const FileSave& save) {
 // system is in use, it is asked again once the volume is off; neither result stops the job.
 void lockAndDismount(platform::BlockHandle& volume) {
   const bool locked = volume.lock() == platform::kSuccess;
-  volume.dismount();
-  if (!locked) volume.lock();
+  static_cast<void>(volume.dismount());
+  if (!locked) static_cast<void>(volume.lock());
 }
 
 }  // namespace
@@ -124,10 +123,10 @@ bool TForm1::preparerestore() {
         lockAndDismount(*volume.value);
         job.lockhandles.push_back(std::move(volume.value));
       } else {
-        volume.value->close();
+        static_cast<void>(volume.value->close());  // only examined
       }
     }
-    if (!diskLocked) job.devicehandle->lock();
+    if (!diskLocked) static_cast<void>(job.devicehandle->lock());
   } else {
     job.devicehandle = openOrShow(*this, copyengine::volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
     if (!job.devicehandle) return false;

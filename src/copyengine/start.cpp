@@ -28,8 +28,9 @@ void TForm1::start1Click(vcl::TObject*) {
   const std::int64_t image = vcl::Trunc(vcl::StrToFloat(imagesizebyte1.Caption));
   const std::int64_t target = vcl::Trunc(vcl::StrToFloat(sizeinbytes1.Caption));
   if (image != target) {
-    const platform::MsgResult answer = vcl::Application->MessageBox(
-        image > target ? kBigger : kSmaller, "Sektoro", platform::MsgButtons::YesNo, platform::MsgIcon::Error);
+    const platform::MsgResult answer =
+        vcl::Application->MessageBox(image > target ? kBigger : kSmaller, vcl::Application->Title,
+                                     platform::MsgButtons::YesNo, platform::MsgIcon::Error);
     if (answer != platform::MsgResult::Yes) return;
   }
   if (preparerestore()) runningState(*this, cancel1, {&browse1, &refresh1, &start1});

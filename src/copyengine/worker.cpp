@@ -1,11 +1,13 @@
 // The copy workers: one chunk per run call, progress to the main thread, and the job's end.
+#include <functional>
+#include <string>
+
 #include "ui/faqja1.h"
 
 namespace faqja1 {
 
 namespace {
 
-constexpr const char* kTitle = "Sektoro";
 // A transfer that came up short without an error of the system's (a device that ended early).
 constexpr const char* kShortTransfer = "The device ended before all of its sectors were copied.";
 
@@ -18,18 +20,21 @@ void TForm1::thread1Run(TIdThreadComponent* Sender) { copychunk(Sender, copyengi
 void TForm1::thread2Run(TIdThreadComponent* Sender) { copychunk(Sender, copyengine::Direction::DeviceToFile); }
 
 void TForm1::copychunk(TIdThreadComponent* Sender, copyengine::Direction direction) {
-  const auto fail = [this, Sender](platform::ErrorCode error) {
+  const auto fail = [this, Sender](const std::function<std::string()>& text) {
     // The worker waits for the box; nothing of this chunk is counted and no success follows.
-    vcl::Application->send([this, error]() {
-      const std::string text = error != platform::kSuccess ? systemmessage(error) : std::string(kShortTransfer);
-      vcl::Application->MessageBox(text, kTitle, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    vcl::Application->send([&text]() {
+      vcl::Application->MessageBox(text(), vcl::Application->Title, platform::MsgButtons::Ok, platform::MsgIcon::Error);
     });
     Sender->Terminate();
   };
 
   const copyengine::StepOutcome step = copyengine::copyNextChunk(CopyJob, direction);
   if (step.kind == copyengine::StepOutcome::Kind::Failed) {
-    fail(step.error);
+    fail([this, &step]() { return systemmessage(step.error); });
+    return;
+  }
+  if (step.kind == copyengine::StepOutcome::Kind::ShortTransfer) {
+    fail([]() { return std::string(kShortTransfer); });
     return;
   }
   // One delivery at a time: the main thread is never flooded and ends on the last figure.
@@ -49,7 +54,7 @@ void TForm1::copychunk(TIdThreadComponent* Sender, copyengine::Direction directi
   destination.reset();
   if (stored == platform::kSuccess) stored = closed;
   if (stored != platform::kSuccess) {
-    fail(stored);
+    fail([this, stored]() { return systemmessage(stored); });
     return;
   }
   Sender->Stop();
@@ -58,7 +63,8 @@ void TForm1::copychunk(TIdThreadComponent* Sender, copyengine::Direction directi
     resetclock();
     // The box's state is read here, on the main thread, when the job completes.
     if (!CheckBox1.Checked) {
-      vcl::Application->MessageBox(kCompleted, kTitle, platform::MsgButtons::Ok, platform::MsgIcon::Information);
+      vcl::Application->MessageBox(kCompleted, vcl::Application->Title, platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Information);
     }
   });
 }

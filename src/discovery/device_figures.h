@@ -5,12 +5,13 @@
 
 #include "discovery/disc_entry.h"
 #include "discovery/disk_entry.h"
+#include "platform/units.h"
 
 namespace discovery {
 
 // The device-name prefix of the system's device namespace.
 inline constexpr const char* kDevicePrefix = "\\\\.\\";
-inline constexpr std::uint64_t kGigabyte = 1073741824;  // 2^30
+using platform::kGigabyte;
 
 // A sector size the lists accept: one sector must fit a sane buffer and the count must not
 // divide by zero.

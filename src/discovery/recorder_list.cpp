@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/units.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -11,7 +12,7 @@ namespace faqja1 {
 namespace {
 
 constexpr std::int64_t kBytesPerDiscSector = 2048;
-constexpr std::int64_t kBytesPerGiga = 1073741824;
+constexpr auto kBytesPerGiga = static_cast<std::int64_t>(platform::kGigabyte);
 
 // A figure or text the service does not deliver counts as empty or zero: a listing shows no
 // message.

@@ -14,6 +14,7 @@ namespace linuxplatform {
 namespace {
 
 using platform::ErrorCode;
+using platform::Status;
 using platform::Result;
 
 ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
@@ -26,7 +27,7 @@ bool readsOnly(platform::OpenMode mode) {
 
 FdHandle::FdHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
-FdHandle::~FdHandle() { close(); }
+FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
 
 bool FdHandle::isBlockDevice() const {
   struct stat info {};
@@ -53,9 +54,9 @@ Result<std::uint64_t> FdHandle::length() {
 
 Result<std::uint32_t> FdHandle::diskNumber() { return Result<std::uint32_t>::failure(ENOTSUP); }
 
-ErrorCode FdHandle::dismount() { return ENOTSUP; }
+Status FdHandle::dismount() { return ENOTSUP; }
 
-ErrorCode FdHandle::lock() {
+Status FdHandle::lock() {
   if (fd_ < 0) return EBADF;
   if (lockFd_ >= 0) return platform::kSuccess;
   if (!isBlockDevice()) return ENOTBLK;
@@ -99,12 +100,12 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
   return Result<std::size_t>::success(done);
 }
 
-ErrorCode FdHandle::flush() {
+Status FdHandle::flush() {
   if (fd_ < 0) return EBADF;
   return ::fsync(fd_) == 0 ? platform::kSuccess : lastError();
 }
 
-ErrorCode FdHandle::close() {
+Status FdHandle::close() {
   if (fd_ < 0) return EBADF;
   if (lockFd_ >= 0) {
     ::close(lockFd_);
