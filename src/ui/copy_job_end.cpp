@@ -10,7 +10,7 @@ namespace faqja1 {
 namespace {
 
 void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializer_list<vcl::TControl*> enable) {
-  form.closejob();
+  form.copyrunner.end();
   if (form.windowclosed) {
     // The window is gone: its controls are left alone.
     form.Timer1.Enabled = false;
@@ -28,17 +28,6 @@ void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializ
 }
 
 }  // namespace
-
-void TForm1::closejob() {
-  // Results are not looked at: a job that completed has closed its destination already.
-  for (platform::BlockHandlePtr* handle : {&CopyJob.devicehandle, &CopyJob.imagehandle}) {
-    if (*handle) static_cast<void>((*handle)->close());
-    handle->reset();
-  }
-  for (platform::BlockHandlePtr& volume : CopyJob.lockhandles) static_cast<void>(volume->close());
-  CopyJob.lockhandles.clear();
-  std::vector<std::uint8_t>().swap(CopyJob.chunkbuffer);
-}
 
 void TForm1::thread0Terminate(vcl::TObject*) {
   endJob(*this,
