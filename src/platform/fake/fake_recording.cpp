@@ -114,7 +114,6 @@ std::vector<std::string> FakeRecordingService::callLog() {
 bool FakeRecordingService::hold(const platform::CancelToken& cancel) {
   std::unique_lock lock(mutex_);
   held_ = true;
-  ++running_;
   changed_.notify_all();
   bool cancelled = false;
   for (;;) {
@@ -127,7 +126,6 @@ bool FakeRecordingService::hold(const platform::CancelToken& cancel) {
   }
   held_ = false;
   released_ = false;
-  --running_;
   return cancelled;
 }
 
@@ -151,11 +149,6 @@ void FakeRecordingService::resumeWrite() {
   const std::lock_guard lock(mutex_);
   resumed_ = true;
   changed_.notify_all();
-}
-
-bool FakeRecordingService::busy() {
-  const std::lock_guard lock(mutex_);
-  return running_ > 0;
 }
 
 }  // namespace fake

@@ -57,8 +57,6 @@ class FakeRecordingService : public platform::RecordingService {
   // Lets a held job end as done, or a paused burn go on to its write.
   void release();
   void resumeWrite();
-  // True while a job of the service runs.
-  [[nodiscard]] bool busy();
 
  private:
   FakeRecorder* find(const std::string& uniqueId);
@@ -72,7 +70,6 @@ class FakeRecordingService : public platform::RecordingService {
   bool released_ = false;
   bool paused_ = false;
   bool resumed_ = false;
-  int running_ = 0;
 };
 
 }  // namespace fake

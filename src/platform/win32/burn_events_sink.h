@@ -16,6 +16,10 @@ namespace win32 {
 inline constexpr GUID kDiscFormat2DataEvents = {
     0x2735413C, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5D, 0x77, 0xAF, 0xBE, 0x26, 0x1E}};
 
+// A COM object is deleted by its own Release, never through a pointer to its interface, whose
+// destructor COM leaves non-virtual.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class BurnEventsSink final : public IDispatch {
  public:
   // Made with one reference, which the maker owns.
@@ -45,5 +49,6 @@ class BurnEventsSink final : public IDispatch {
   std::atomic<bool> cancelSent_{false};
   std::atomic<int> updates_{0};
 };
+#pragma GCC diagnostic pop
 
 }  // namespace win32
