@@ -39,7 +39,8 @@ for file in \
   usr/share/polkit-1/actions/org.sektoro.Sektoro.policy \
   usr/share/metainfo/org.sektoro.Sektoro.metainfo.xml \
   usr/share/doc/sektoro/copyright \
-  usr/share/doc/sektoro/changelog.Debian.gz; do
+  usr/share/doc/sektoro/changelog.Debian.gz \
+  usr/share/man/man1/sektoro.1.gz; do
   [ -s "$work/root/$file" ] || fail "the package lacks /$file"
 done
 for size in 48 128; do
