@@ -71,7 +71,7 @@ elseif(TARGET sektoro)
     message(WARNING "rsvg-convert (librsvg2-bin) not found: the package gets only the scalable icon")
   endif()
 
-  # What Debian asks of every package: its copyright and a compressed changelog.
+  # What Debian asks of every package: its copyright, a compressed changelog and manual page.
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Sektoro developers <developers@sektoro.org>")
   set(SEKTORO_DEB_VERSION "${PROJECT_VERSION}-1")
   set(SEKTORO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/sektoro)
@@ -81,8 +81,14 @@ elseif(TARGET sektoro)
   add_custom_command(OUTPUT ${SEKTORO_PACKAGING_OUT}/changelog.Debian.gz
     COMMAND ${SEKTORO_GZIP} -9nkf ${SEKTORO_PACKAGING_OUT}/changelog.Debian
     DEPENDS ${SEKTORO_PACKAGING_OUT}/changelog.Debian VERBATIM)
-  add_custom_target(sektoro_changelog ALL DEPENDS ${SEKTORO_PACKAGING_OUT}/changelog.Debian.gz)
+  configure_file(${SEKTORO_PACKAGING_DIR}/sektoro.1.in ${SEKTORO_PACKAGING_OUT}/sektoro.1 @ONLY)
+  add_custom_command(OUTPUT ${SEKTORO_PACKAGING_OUT}/sektoro.1.gz
+    COMMAND ${SEKTORO_GZIP} -9nkf ${SEKTORO_PACKAGING_OUT}/sektoro.1
+    DEPENDS ${SEKTORO_PACKAGING_OUT}/sektoro.1 VERBATIM)
+  add_custom_target(sektoro_debian_documents ALL
+    DEPENDS ${SEKTORO_PACKAGING_OUT}/changelog.Debian.gz ${SEKTORO_PACKAGING_OUT}/sektoro.1.gz)
   install(FILES ${SEKTORO_PACKAGING_OUT}/changelog.Debian.gz DESTINATION ${SEKTORO_DOC_DIR})
+  install(FILES ${SEKTORO_PACKAGING_OUT}/sektoro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   set(CPACK_GENERATOR "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

@@ -40,6 +40,6 @@ done < <(find . -path ./build -prune -o -path ./.git -prune -o -type f \( -name 
 while IFS= read -r -d '' file; do
   has_tag "$file" && continue
   if head -n 1 "$file" | grep -q '^#!'; then after_shebang "$file" "# $tag"; else prepend "$file" "# $tag"; fi
-done < <(find tools -type f -name '*.sh' -print0)
+done < <(find tools tests bench -type f -name '*.sh' -print0)
 
 echo "SPDX lines added to $changed files"

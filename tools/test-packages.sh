@@ -39,7 +39,8 @@ for file in \
   usr/share/polkit-1/actions/org.sektoro.Sektoro.policy \
   usr/share/metainfo/org.sektoro.Sektoro.metainfo.xml \
   usr/share/doc/sektoro/copyright \
-  usr/share/doc/sektoro/changelog.Debian.gz; do
+  usr/share/doc/sektoro/changelog.Debian.gz \
+  usr/share/man/man1/sektoro.1.gz; do
   [ -s "$work/root/$file" ] || fail "the package lacks /$file"
 done
 for size in 48 128; do
@@ -58,6 +59,9 @@ if appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.sektoro.Sek
 else
   fail "appstreamcli validate"
 fi
+# A new project version needs its release entry in the metainfo (software centres show it).
+grep -q "<release version=\"${version}\"" "$work/root/usr/share/metainfo/org.sektoro.Sektoro.metainfo.xml" ||
+  fail "the metainfo has no release entry for version ${version}"
 # pkexec picks the action by the program's path: it must be where the package puts the program.
 grep -q '<annotate key="org.freedesktop.policykit.exec.path">/usr/bin/sektoro</annotate>' \
   "$work/root/usr/share/polkit-1/actions/org.sektoro.Sektoro.policy" || fail "the polkit action does not name /usr/bin/sektoro"
