@@ -87,6 +87,7 @@ TEST_F(LibburnTest, TheListedPseudoDriveTakesAnIsoByteForByte) {
 
 TEST_F(LibburnTest, AFileThatCannotBeOpenedFailsTheBurnWithTheSystemsText) {
   LibburnRecordingService service(pseudoOnly());
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
   const platform::CancelToken cancel;
   const platform::JobOutcome burnt = service.burn({"stdio:" + disc, dir.file("missing.iso"), "Sektoro"}, cancel);
   EXPECT_EQ(burnt.end, platform::JobEnd::Failed);
@@ -94,10 +95,36 @@ TEST_F(LibburnTest, AFileThatCannotBeOpenedFailsTheBurnWithTheSystemsText) {
   EXPECT_TRUE(readAll(disc).empty());
 }
 
+// A recorder's address names a drive only as long as that drive is there: a burn, an erase or an
+// eject reaches only the drive the address stood for when the recorders were listed.
+TEST_F(LibburnTest, AJobReachesOnlyTheDriveItsAddressWasListedWith) {
+  writeIso(iso, 64);
+  LibburnRecordingService service(pseudoOnly());
+  const platform::CancelToken cancel;
+  const std::string address = "stdio:" + disc;
+  // Never listed: nothing is written.
+  EXPECT_EQ(service.burn({address, iso, "Sektoro"}, cancel).text, "No such device");
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
+  // Another medium under the same address (a new file in the old one's place).
+  std::filesystem::remove(disc);
+  std::ofstream(disc, std::ios::binary).flush();
+  const platform::JobOutcome burnt = service.burn({address, iso, "Sektoro"}, cancel);
+  EXPECT_EQ(burnt.end, platform::JobEnd::Failed);
+  EXPECT_EQ(burnt.text, "No such device");
+  EXPECT_EQ(service.erase({address, "Sektoro"}, cancel).text, "No such device");
+  EXPECT_FALSE(service.eject(address, "Sektoro").ok);
+  EXPECT_TRUE(readAll(disc).empty());
+  // Listed again, the address reaches the drive now there.
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
+  EXPECT_EQ(service.burn({address, iso, "Sektoro"}, cancel).end, platform::JobEnd::Done);
+  EXPECT_EQ(readAll(disc), readAll(iso));
+}
+
 // The close of the window came after the burn had started and before its write began.
 TEST_F(LibburnTest, ACancelAskedBeforeTheWriteBeginsEndsTheBurnAsCancelledWithTheDiscUntouched) {
   writeIso(iso, 64);
   LibburnRecordingService service(pseudoOnly());
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
   platform::CancelToken cancel;
   cancel.request();
   const platform::JobOutcome burnt = service.burn({"stdio:" + disc, iso, "Sektoro"}, cancel);
@@ -118,6 +145,7 @@ TEST_F(LibburnTest, ACancelDuringTheWriteEndsItEarlyAsCancelled) {
   options.scanSystemDrives = false;
   options.pseudoDrives = {"stdio:" + pipe};
   LibburnRecordingService service(options);
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
 
   platform::CancelToken cancel;
   std::atomic<bool> done{false};
