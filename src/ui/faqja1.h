@@ -238,7 +238,7 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   // True while any worker of the window runs (its end handler included): the change rules then
   // enable nothing, so a pick during a job cannot offer a second job.
   [[nodiscard]] bool workerActive() const;
-  [[nodiscard]] bool jobActive() const override { return workerActive(); }
+  [[nodiscard]] bool jobActive() const override { return jobrunning || workerActive(); }
 
   // --- Device discovery (discovery/).
   void listpartitions();
