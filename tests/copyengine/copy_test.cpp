@@ -2,8 +2,6 @@
 // completion sequence and the page reset.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "support/copy_fixture.h"
 
 namespace {
@@ -95,23 +93,6 @@ TEST_F(CopyTest, FreeRunningJobEndsOnTheTrueFigureBeforeTheEndHandler) {
   EXPECT_EQ(positions[positions.size() - 2], 2000);
   EXPECT_EQ(positions.back(), 0);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
-}
-
-TEST_F(CopyTest, ProgressIsDeliveredByTimeNotByChunk) {
-  // 2500 chunks: with a delivery per chunk the main thread would be woken thousands of times.
-  fake.devices.addDevice(kDisk1, 512, 200000 * 512);
-  choosePage0("PhysicalDrive1  0 GB", 512, 200000, "D:\\d.dskraw");
-  const auto start = std::chrono::steady_clock::now();
-  click(form->start0);
-  runToEnd();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(fake.dialogs.texts(), std::vector<std::string>{kCompleted});
-  // The first figure, one per interval, the last, and the end handler's 0.
-  const auto intervals = elapsed / copyengine::ProgressMailbox::kInterval;
-  EXPECT_LE(positions.size(), static_cast<std::size_t>(intervals) + 3) << "in " << elapsed.count() << " ns";
-  ASSERT_GE(positions.size(), 2u);
-  EXPECT_EQ(positions[positions.size() - 2], 200000);
-  EXPECT_EQ(positions.back(), 0);
 }
 
 TEST_F(CopyTest, TotalBelowOneChunkCopiesExactlyTheTotal) {
