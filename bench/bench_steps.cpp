@@ -81,7 +81,6 @@ HeldWarm::HeldWarm(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY 
 HeldWarm::~HeldWarm() { ::close(fd_); }
 
 bool dropCaches() {
-  ::sync();
   if (::geteuid() != 0) return false;
   std::ofstream control("/proc/sys/vm/drop_caches");
   control << "3\n";

@@ -39,11 +39,13 @@ class HeldWarm {
   int fd_ = -1;
 };
 
-// Writes dirty pages out and drops the page cache so the next read comes from the disk. False
-// when the cache could not be dropped (not root).
+// Drops the clean pages of the page cache so the next read comes from the disk (what is to be
+// dropped must have been stored first: see settle). Writes nothing: a global sync would also
+// flush the file systems other programs have mounted. False when the cache could not be dropped.
 bool dropCaches();
 
-// Waits until what the file system does after a removal (its discards) has settled.
+// Stores what was written in dir's file system and waits until what it does after a removal
+// (its discards) has settled.
 void settle(const std::string& dir);
 
 // One measured process: wall seconds from its start to its end, its CPU seconds, its peak

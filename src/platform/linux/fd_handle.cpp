@@ -18,14 +18,14 @@ using platform::Result;
 
 ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
 
-// Read-ahead: 8 MiB ahead of the position, asked for 2 MiB at a time. Write-behind: started 4 MiB
-// at a time, at most 8 MiB in flight: the device stays busy on both sides of the copy while
-// dirty data stays a few MiB, so the final flush is short.
+// Read-ahead: 32 MiB ahead of the position, asked for 4 MiB at a time. Write-behind: started 8 MiB
+// at a time, at most 32 MiB in flight: the devices stay busy on both sides of the copy while
+// dirty data stays a few tens of MiB, so the final flush is short.
 constexpr std::uint64_t kMiB = 1 << 20;
-constexpr std::uint64_t kReadAheadWindow = 8 * kMiB;
-constexpr std::uint64_t kReadAheadStep = 2 * kMiB;
-constexpr std::uint64_t kWriteBehindStep = 4 * kMiB;
-constexpr std::uint64_t kWriteBehindDepth = 2;
+constexpr std::uint64_t kReadAheadWindow = 32 * kMiB;
+constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
+constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
+constexpr std::uint64_t kWriteBehindDepth = 4;
 
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::ReadShared || mode == platform::OpenMode::ReadImage;
