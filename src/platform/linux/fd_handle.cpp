@@ -28,7 +28,8 @@ constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
 constexpr std::uint64_t kWriteBehindDepth = 4;
 
 bool readsOnly(platform::OpenMode mode) {
-  return mode == platform::OpenMode::ReadShared || mode == platform::OpenMode::ReadImage;
+  return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
+         mode == platform::OpenMode::ReadImage;
 }
 
 }  // namespace
