@@ -20,6 +20,7 @@ bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadC
   direction_ = direction;
   worker_ = &worker;
   ticket_ = ++lastTicket_;
+  mailbox.reset();
   worker.Start();
   return true;
 }
@@ -35,10 +36,10 @@ void CopyRunner::run(worker::TIdThreadComponent& worker) {
     });
     return;
   }
-  // One delivery at a time: the main thread is never flooded and ends on the last figure.
-  if (mailbox_.deposit(job.sectorsdone)) {
+  // Progress goes by time; a job's last figure is always asked for.
+  if (mailbox.deposit(job.sectorsdone, step.kind == StepOutcome::Kind::Complete)) {
     vcl::Application->post([this]() {
-      const std::int32_t figure = mailbox_.collect();
+      const std::int32_t figure = mailbox.collect();
       if (events_.progress) events_.progress(figure);
     });
   }

@@ -30,6 +30,8 @@ class CopyRunner {
 
   // The running copy's job; empty handles and buffer when none runs.
   CopyJob job;
+  // Its progress on the way to the main thread (see ProgressMailbox).
+  ProgressMailbox mailbox;
 
   // Main thread: takes the prepared job and starts worker on it, whose OnRun must call run().
   // Refused (false, the job closed) while a copy of this runner is running.
@@ -48,7 +50,6 @@ class CopyRunner {
  private:
   std::function<std::string(platform::ErrorCode)> systemText_;
   Events events_;
-  ProgressMailbox mailbox_;
   Direction direction_ = Direction::DeviceToFile;
   worker::TIdThreadComponent* worker_ = nullptr;
   std::uint64_t ticket_ = 0;

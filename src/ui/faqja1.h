@@ -193,6 +193,7 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   // The copies of pages 0 to 2 and the running one's job.
   copyengine::CopyRunner copyrunner;
   copyengine::CopyJob& CopyJob = copyrunner.job;
+  copyengine::ProgressMailbox& progressmailbox = copyrunner.mailbox;
 
   std::int32_t elapsedseconds = 0;
   std::int32_t elapsedminutes = 0;
