@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
                                    [&view](faqja1::TForm1& main, izoti::TForm2& about) {
                                      view = std::make_unique<qtview::QtView>(main, about);
                                    });
-  // The forms are gone: the view follows nothing any more.
-  if (view) view->forgetModel();
+  // The forms are gone; the view's subscriptions ended with them.
   view.reset();
   vcl::Application = nullptr;
   return code;
