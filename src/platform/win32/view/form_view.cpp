@@ -58,10 +58,12 @@ FormView::FormView(vcl::TForm& form, const FormView* centreOn) : form_(form), ce
   buildMenu();
   createControls();
   fixZOrder();
+  nameControls();
   followForm();
 }
 
 FormView::~FormView() {
+  subscriptions_.clear();
   *alive_ = false;
   for (const auto& [id, timer] : timers_) KillTimer(window_, id);
   if (window_ != nullptr) {
@@ -94,12 +96,13 @@ bool FormView::preTranslate(MSG& message) {
   return IsDialogMessageW(window_, &message) != FALSE;
 }
 
-// Tab moves through the controls in the order they were made (the stacking order runs the other
-// way, later controls lying above earlier ones, so the dialog manager's order would be reversed).
+// Tab moves through the controls in reading order (the stacking order puts frames and the tab
+// strip below the rest, so the dialog manager's order would not be the reading order).
 void FormView::moveFocus(HWND from, bool backwards) {
   std::vector<HWND> reachable;
-  for (HWND control : tabOrder_) {
-    if (IsWindowVisible(control) && IsWindowEnabled(control)) reachable.push_back(control);
+  for (const vcl::TControl* control : tabOrder_) {
+    const HWND native = nativeOf(*control);
+    if (native != nullptr && IsWindowVisible(native) && IsWindowEnabled(native)) reachable.push_back(native);
   }
   if (reachable.empty()) return;
   std::size_t at = reachable.size();
@@ -175,28 +178,37 @@ void FormView::place() {
     SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  const int left = area.left + (area.right - area.left - width) / 2;
-  const int top = area.top + (area.bottom - area.top - height) / 2;
-  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const vcl::Rect centred =
+      vcl::centredIn({area.left, area.top, area.right - area.left, area.bottom - area.top}, width, height);
+  SetWindowPos(window_, nullptr, centred.left, centred.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   placed_ = form_.Visible;
 }
 
 void FormView::buildMenu() {
   if (form_.Menu == nullptr) return;
   menu_ = CreateMenu();
-  const auto addItem = [this](HMENU parent, vcl::TMenuItem& item) {
+  // Each caption with its access key among its siblings: Alt and the letter open it.
+  const auto captions = [](const std::vector<vcl::TMenuItem*>& items) {
+    std::vector<std::string> plain;
+    for (const vcl::TMenuItem* item : items) plain.push_back(item->Caption);
+    return vcl::withAccessKeys(plain);
+  };
+  const auto addItem = [this](HMENU parent, vcl::TMenuItem& item, const std::string& caption) {
     const int id = nextMenuId_++;
     menuItems_[id] = &item;
-    AppendMenuW(parent, MF_STRING, static_cast<UINT_PTR>(id), widen(item.Caption.get()).c_str());
+    AppendMenuW(parent, MF_STRING, static_cast<UINT_PTR>(id), widen(caption).c_str());
   };
-  for (vcl::TMenuItem* item : form_.Menu->Items) {
-    if (item->Items.empty()) {
-      addItem(menu_, *item);
+  const std::vector<std::string> top = captions(form_.Menu->Items);
+  for (std::size_t i = 0; i < form_.Menu->Items.size(); ++i) {
+    vcl::TMenuItem& item = *form_.Menu->Items[i];
+    if (item.Items.empty()) {
+      addItem(menu_, item, top[i]);
       continue;
     }
     HMENU popup = CreatePopupMenu();
-    for (vcl::TMenuItem* entry : item->Items) addItem(popup, *entry);
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(item->Caption.get()).c_str());
+    const std::vector<std::string> entries = captions(item.Items);
+    for (std::size_t j = 0; j < item.Items.size(); ++j) addItem(popup, *item.Items[j], entries[j]);
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(top[i]).c_str());
   }
   SetMenu(window_, menu_);
 }
@@ -306,17 +318,14 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-// Later controls lie above earlier ones; the frames lie below all other controls and the tab
-// strip at the very bottom, so that each frame is drawn behind the controls inside it.
+// The stacking order of the model: the tab strip at the very bottom, the frames above it and
+// below the controls inside them, the rest in the order they were made.
 void FormView::fixZOrder() {
   constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;) {
-    const HWND next = GetWindow(child, GW_HWNDNEXT);
-    SetWindowPos(child, topOfZOrder(), 0, 0, 0, 0, keep);
-    child = next;
+  // From the bottom up: each control in turn goes on top of those before it.
+  for (const vcl::TControl* control : vcl::paintOrder(form_)) {
+    if (HWND native = nativeOf(*control)) SetWindowPos(native, topOfZOrder(), 0, 0, 0, 0, keep);
   }
-  for (HWND frame : frames_) SetWindowPos(frame, bottomOfZOrder(), 0, 0, 0, 0, keep);
-  if (tabs_ != nullptr) SetWindowPos(tabs_, bottomOfZOrder(), 0, 0, 0, 0, keep);
 }
 
 // A frame paints only its line and caption: its inside gets the form's background first.
