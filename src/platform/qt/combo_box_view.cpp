@@ -49,7 +49,10 @@ class SelectorBox : public QComboBox {
     const QString text = qs(model_.Text);
     const int index = model_.ShownRow();
     if (isEditable()) {
-      if (currentIndex() != index) setCurrentIndex(index);
+      if (currentIndex() != index) {
+        setCurrentIndex(index);  // puts the row's text in the field, the cursor at its end
+        lineEdit()->setCursorPosition(0);
+      }
       if (lineEdit()->text() != text) {
         lineEdit()->setText(text);
         lineEdit()->setCursorPosition(0);  // the start of a long row, as the model's own control shows

@@ -81,10 +81,7 @@ std::vector<TStaticText*> runOf(const TStaticText& text, const std::vector<TStat
 }
 
 std::string figureName(const TStaticText& text, const TForm& form) {
-  std::vector<TStaticText*> captions;
-  for (TControl* control : controlsOf(form)) {
-    if (auto* caption = dynamic_cast<TStaticText*>(control)) captions.push_back(caption);
-  }
+  const std::vector<TStaticText*> captions = captionsOf(form);
   if (isLabel(text.Caption)) return text.Caption;
   std::string value;
   std::string named;
@@ -259,6 +256,14 @@ void watchNames(const TForm& form, Subscriptions& subscriptions, const std::func
     subscriptions.add(control->Visible.watch(whenChanged));
     subscriptions.add(control->AccessibleName.watch(whenChanged));
   }
+}
+
+std::vector<TStaticText*> captionsOf(const TForm& form) {
+  std::vector<TStaticText*> captions;
+  for (TControl* control : controlsOf(form)) {
+    if (auto* caption = dynamic_cast<TStaticText*>(control)) captions.push_back(caption);
+  }
+  return captions;
 }
 
 std::vector<TTimer*> timersOf(const TForm& form) {

@@ -8,6 +8,7 @@
 
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls.h"
 
 namespace vcl {
 
@@ -55,6 +56,8 @@ std::vector<std::string> withAccessKeys(const std::vector<std::string>& captions
 // The place of a window of size width × height centred on area.
 Rect centredIn(const Rect& area, int width, int height);
 
+// The form's captions, in the order they were made.
+std::vector<TStaticText*> captionsOf(const TForm& form);
 // The form's timers, in the order they were made.
 std::vector<TTimer*> timersOf(const TForm& form);
 // Whether a view's timer for the model's timer runs, and at which interval (at least 1 ms).

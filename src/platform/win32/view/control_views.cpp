@@ -67,9 +67,9 @@ HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, c
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (control.Visible) style |= WS_VISIBLE;
   if (!control.Enabled) style |= WS_DISABLED;
-  HWND native =
-      CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, control.Left, control.Top, control.Width,
-                      control.Height + extraHeight, parent, childId(id), GetModuleHandleW(nullptr), nullptr);
+  HWND native = CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, scaled(control.Left),
+                                scaled(control.Top), scaled(control.Width), scaled(control.Height + extraHeight),
+                                parent, childId(id), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(native, WM_SETFONT, fontParam(font_), FALSE);
   natives_[&control] = native;
   follow(control.Visible, [native, &control]() { ShowWindow(native, control.Visible ? SW_SHOWNA : SW_HIDE); });
@@ -79,10 +79,11 @@ HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, c
 }
 
 void FormView::followPlace(vcl::TControl& control, HWND native, int extraHeight) {
-  const auto move = [native, &control, extraHeight]() {
-    SetWindowPos(native, nullptr, control.Left, control.Top, control.Width, control.Height + extraHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  const auto move = [this, native, &control, extraHeight]() {
+    SetWindowPos(native, nullptr, scaled(control.Left), scaled(control.Top), scaled(control.Width),
+                 scaled(control.Height + extraHeight), SWP_NOZORDER | SWP_NOACTIVATE);
   };
+  relayout_.push_back(move);
   follow(control.Left, move);
   follow(control.Top, move);
   follow(control.Width, move);
@@ -128,12 +129,13 @@ void FormView::sizeToText(vcl::TStaticText& text, HWND native) {
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
   SelectObject(dc, old);
   ReleaseDC(native, dc);
-  SetWindowPos(native, nullptr, 0, 0, extent.cx + 1, text.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(native, nullptr, 0, 0, extent.cx + 1, scaled(text.Height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormView::bindStatic(vcl::TStaticText& text) {
   HWND native = createChild(text, L"STATIC", text.Caption, SS_LEFT | SS_NOPREFIX, 0);
   sizeToText(text, native);
+  relayout_.push_back([this, native, &text]() { sizeToText(text, native); });
   follow(text.Caption, [this, native, &text]() {
     SetWindowTextW(native, widen(text.Caption.get()).c_str());
     sizeToText(text, native);
@@ -208,6 +210,13 @@ void FormView::bindCombo(vcl::TComboBox& combo) {
                       (list ? CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : CBS_DROPDOWN);
   HWND native = createChild(combo, WC_COMBOBOXW, "", style, 0, kDropDownHeight);
   combos_[native] = &combo;
+  if (list) {
+    // An owner-drawn list measures its rows once: tell it again at a new scale.
+    relayout_.push_back([this, native]() {
+      SendMessageW(native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), scaled(15));
+      SendMessageW(native, CB_SETITEMHEIGHT, 0, scaled(15));
+    });
+  }
   fillCombo(combo, native);
   subscriptions_.add(combo.Items.watch([this, native, &combo]() { fillCombo(combo, native); }));
   follow(combo.Text, [this, native, &combo]() { syncCombo(combo, native); });
@@ -325,7 +334,8 @@ void FormView::drawComboItem(const DRAWITEMSTRUCT& item) {
 
 // A picture: the PNG resource named by the model's Picture, or by the control's name.
 void FormView::bindImage(vcl::TImage& image) {
-  HWND native = createChild(image, L"STATIC", "", SS_BITMAP, 0);
+  // The picture is stretched to the control, which is scaled with the window.
+  HWND native = createChild(image, L"STATIC", "", SS_BITMAP | SS_REALSIZECONTROL, 0);
   const auto load = [this, native, &image]() {
     const std::string name = image.Picture.get().empty() ? image.Name() : image.Picture.get();
     HBITMAP picture = loadPngResource(widen(name), backgroundColour_);

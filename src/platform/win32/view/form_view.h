@@ -26,6 +26,8 @@ class FormView {
   FormView& operator=(const FormView&) = delete;
 
   [[nodiscard]] HWND window() const { return window_; }
+  // The scale the window is drawn at (96 is 100 %).
+  [[nodiscard]] int dpi() const { return dpi_; }
   // The native control of a component of the form (null when it has none).
   [[nodiscard]] HWND nativeOf(const vcl::TComponent& component) const;
   // The command id of a menu item, as WM_COMMAND carries it.
@@ -77,6 +79,10 @@ class FormView {
   void drawComboItem(const DRAWITEMSTRUCT& item);
   void sizeToText(vcl::TStaticText& text, HWND native);
   void place();
+  // Redraws everything at a new scale: font, places, sizes, list rows, the window's own size.
+  void applyDpi(int dpi);
+  [[nodiscard]] HFONT makeFont() const;
+  [[nodiscard]] int scaled(int value) const;
   void fixZOrder();
   friend class ControlBinder;
   void moveFocus(HWND from, bool backwards);
@@ -85,6 +91,9 @@ class FormView {
   const FormView* centreOn_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   HWND window_ = nullptr;
+  int dpi_ = 96;
+  // What places and sizes the controls, run again when the scale changes.
+  std::vector<std::function<void()>> relayout_;
   HFONT font_ = nullptr;
   HBRUSH background_ = nullptr;
   COLORREF backgroundColour_ = RGB(255, 255, 255);
