@@ -100,7 +100,9 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Write, offset)) return Result<std::size_t>::failure(e);
-    if (mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage) return Result<std::size_t>::failure(kErrorAccessDenied);
+    if (mode_ == OpenMode::Probe || mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage) {
+      return Result<std::size_t>::failure(kErrorAccessDenied);
+    }
     std::size_t count = bytes;
     if (medium_->isFile) {
       if (offset + bytes > medium_->capacity) return Result<std::size_t>::failure(kErrorDiskFull);
@@ -228,14 +230,22 @@ bool FakeDeviceIo::fileExists(const std::string& path) {
 
 std::string FakeDeviceIo::systemMessage(ErrorCode code) {
   switch (code) {
-    case platform::kSuccess: return "The operation completed successfully.\r\n";
-    case kErrorFileNotFound: return "The system cannot find the file specified.\r\n";
-    case kErrorAccessDenied: return "Access is denied.\r\n";
-    case kErrorWriteProtect: return "The media is write protected.\r\n";
-    case kErrorCrc: return "Data error (cyclic redundancy check).\r\n";
-    case kErrorReadFault: return "The system cannot read from the specified device.\r\n";
-    case kErrorDiskFull: return "There is not enough space on the disk.\r\n";
-    default: return "";
+    case platform::kSuccess:
+      return "The operation completed successfully.\r\n";
+    case kErrorFileNotFound:
+      return "The system cannot find the file specified.\r\n";
+    case kErrorAccessDenied:
+      return "Access is denied.\r\n";
+    case kErrorWriteProtect:
+      return "The media is write protected.\r\n";
+    case kErrorCrc:
+      return "Data error (cyclic redundancy check).\r\n";
+    case kErrorReadFault:
+      return "The system cannot read from the specified device.\r\n";
+    case kErrorDiskFull:
+      return "There is not enough space on the disk.\r\n";
+    default:
+      return "";
   }
 }
 
