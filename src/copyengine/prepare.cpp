@@ -6,6 +6,7 @@
 
 #include "copyengine/copy_core.h"
 #include "copyengine/device_name.h"
+#include "copyengine/run_out.h"
 #include "platform/device_names.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/sysutils.h"
@@ -69,6 +70,7 @@ std::optional<CopyJob> prepareFileSave(platform::DeviceIo& devices, CopyKind kin
   // The device before the file: a device that cannot be read leaves the file system untouched.
   job.devicehandle = openOrShow(devices, devicePath, OpenMode::ReadShared);
   if (!job.devicehandle) return notStarted(job);
+  if (kind == CopyKind::IsoSave) job.volumeend = runOutEnd(job, *job.devicehandle);
   if (const platform::ErrorCode created = devices.createEmpty(imagePath); created != platform::kSuccess) {
     showSystemText(devices, created);
     return notStarted(job);

@@ -10,27 +10,31 @@ constexpr platform::ErrorCode kNotReady = 21;
 
 }  // namespace
 
-platform::Result<std::string> FakeShell::volumeLabel(char letter) {
-  const auto it = volumes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-  if (it == volumes.end() || !it->second.label) return platform::Result<std::string>::failure(kNotReady);
-  return platform::Result<std::string>::success(*it->second.label);
+std::vector<platform::VolumeRow> FakeShell::volumes() {
+  ++looks;
+  std::vector<platform::VolumeRow> rows;
+  for (const auto& [letter, volume] : letters) {
+    platform::VolumeRow row;
+    row.letter = letter;
+    row.driveType = volume.driveType;
+    row.label = volume.label ? platform::Result<std::string>::success(*volume.label)
+                             : platform::Result<std::string>::failure(kNotReady);
+    row.freeBytes = volume.freeBytes ? platform::Result<std::uint64_t>::success(*volume.freeBytes)
+                                     : platform::Result<std::uint64_t>::failure(kNotReady);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 platform::Result<std::uint64_t> FakeShell::freeBytes(const std::string& path) {
   if (path.empty()) return platform::Result<std::uint64_t>::failure(kNotReady);
-  const auto it = volumes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
-  if (it == volumes.end() || !it->second.freeBytes) return platform::Result<std::uint64_t>::failure(kNotReady);
+  const auto it = letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+  if (it == letters.end() || !it->second.freeBytes) return platform::Result<std::uint64_t>::failure(kNotReady);
   return platform::Result<std::uint64_t>::success(*it->second.freeBytes);
 }
 
 std::string FakeShell::volumeRootOf(const std::string& path) {
   return path.empty() ? std::string(":\\") : path.substr(0, 1) + ":\\";
-}
-
-int FakeShell::driveType(int driveNumber) {
-  if (driveNumber < 0 || driveNumber > 25) return platform::kDriveNoRootDir;
-  const auto it = volumes.find(static_cast<char>('A' + driveNumber));
-  return it == volumes.end() ? platform::kDriveNoRootDir : it->second.driveType;
 }
 
 }  // namespace fake

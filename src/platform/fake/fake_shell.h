@@ -10,21 +10,21 @@
 namespace fake {
 
 struct FakeVolume {
-  std::optional<std::string> label;     // none: the label query fails
+  std::optional<std::string> label;        // none: the label query fails
   std::optional<std::uint64_t> freeBytes;  // none: the free-space query fails
   int driveType = platform::kDriveFixed;
 };
 
 class FakeShell : public platform::Shell {
  public:
-  std::map<char, FakeVolume> volumes;  // by upper-case letter
+  std::map<char, FakeVolume> letters;  // by upper-case letter
+  int looks = 0;                       // how often volumes() was asked
   std::vector<std::string> openedLinks;
 
-  platform::Result<std::string> volumeLabel(char letter) override;
+  std::vector<platform::VolumeRow> volumes() override;
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   // As Windows: the first character of the path and ":\".
   std::string volumeRootOf(const std::string& path) override;
-  int driveType(int driveNumber) override;
   void openLink(const std::string& address) override { openedLinks.push_back(address); }
 };
 
