@@ -31,16 +31,16 @@ class BlockHandle {
   // The number of the disk on which a volume's first extent lies.
   virtual Result<std::uint32_t> diskNumber() = 0;
   // Keeps others from using a volume or disk until the handle is closed.
-  virtual ErrorCode lock() = 0;
+  virtual Status lock() = 0;
   // Takes a volume's file system off it (it stays offline while locked).
-  virtual ErrorCode dismount() = 0;
+  virtual Status dismount() = 0;
   // Positioned transfers. A read at or past the end of a file succeeds with fewer bytes or none.
   virtual Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) = 0;
   virtual Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) = 0;
   // Stores what was written on the medium.
-  virtual ErrorCode flush() = 0;
+  virtual Status flush() = 0;
   // Closes with its result; later calls fail.
-  virtual ErrorCode close() = 0;
+  virtual Status close() = 0;
 };
 
 using BlockHandlePtr = std::unique_ptr<BlockHandle>;
@@ -50,7 +50,7 @@ class DeviceIo {
   virtual ~DeviceIo() = default;
   virtual Result<BlockHandlePtr> open(const std::string& name, OpenMode mode) = 0;
   // Creates the file empty, replacing one of that name, and closes it.
-  virtual ErrorCode createEmpty(const std::string& path) = 0;
+  virtual Status createEmpty(const std::string& path) = 0;
   // Whether a file of that name exists (links followed).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).

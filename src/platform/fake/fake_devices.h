@@ -79,7 +79,7 @@ class FakeDeviceIo : public platform::DeviceIo {
   std::map<std::string, platform::ErrorCode> openFaults;
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::ErrorCode createEmpty(const std::string& path) override;
+  platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
 

@@ -82,8 +82,8 @@ class WinBlockHandle final : public platform::BlockHandle {
     return platform::Result<std::uint32_t>::success(extents.Extents[0].DiskNumber);
   }
 
-  platform::ErrorCode lock() override { return control(handle_.get(), FSCTL_LOCK_VOLUME, nullptr, 0); }
-  platform::ErrorCode dismount() override { return control(handle_.get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0); }
+  platform::Status lock() override { return control(handle_.get(), FSCTL_LOCK_VOLUME, nullptr, 0); }
+  platform::Status dismount() override { return control(handle_.get(), FSCTL_DISMOUNT_VOLUME, nullptr, 0); }
 
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     if (bytes > std::numeric_limits<DWORD>::max())
@@ -118,9 +118,9 @@ class WinBlockHandle final : public platform::BlockHandle {
     return platform::Result<std::size_t>::success(written);
   }
 
-  platform::ErrorCode flush() override { return FlushFileBuffers(handle_.get()) ? ERROR_SUCCESS : GetLastError(); }
+  platform::Status flush() override { return FlushFileBuffers(handle_.get()) ? ERROR_SUCCESS : GetLastError(); }
 
-  platform::ErrorCode close() override {
+  platform::Status close() override {
     if (!handle_.valid()) return ERROR_INVALID_HANDLE;
     return handle_.close();
   }
@@ -145,7 +145,7 @@ platform::Result<platform::BlockHandlePtr> WinDeviceIo::open(const std::string& 
       std::make_unique<WinBlockHandle>(std::move(handle), isDeviceName(name)));
 }
 
-platform::ErrorCode WinDeviceIo::createEmpty(const std::string& path) {
+platform::Status WinDeviceIo::createEmpty(const std::string& path) {
   UniqueHandle handle(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return GetLastError();

@@ -7,7 +7,7 @@ namespace win32 {
 class WinDeviceIo final : public platform::DeviceIo {
  public:
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::ErrorCode createEmpty(const std::string& path) override;
+  platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
 };
