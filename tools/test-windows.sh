@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds sektoro.exe and the Windows tests with MinGW-w64, packs the zip users download, then
 # runs under Wine on a virtual X display: the view and port tests, and a smoke test of the program
 # unpacked from the zip (it starts, shows its window, switches a tab, opens the About window from

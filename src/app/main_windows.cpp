@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows program: the real ports, the native view of both windows, the system's message
 // loop. COM is joined on the main thread for the view's pictures, the dialogs and the recorder list.
 #include <memory>

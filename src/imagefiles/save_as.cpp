@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Save As..." of pages 0 and 2: the image or ISO file to write.
 #include "imagefiles/save_name.h"
 #include "ui/faqja1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Choosing the name of a file to be written: refuses a name that exists (with or without the
 // extension) and a volume whose free space, in whole GB, does not exceed the source's size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: raw access to volumes, disks, optical drives and files. Device names are the logic's
 // ("\\.\C:", "\\.\PhysicalDrive0", "\\.\CdRom0"); how they map to real devices is the platform's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: what the desktop shell knows of volumes, and opening web pages.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring an image: the size question, exactly the image's bytes on the target, and the
 // volumes of a disk target locked and taken offline for the job.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Save As...": the name checks, the free-space check and the extension.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // In-memory devices and files behind the device port. Contents are sparse: a device reads a
 // pattern that depends on the byte's offset until it is written, so sources of terabytes cost

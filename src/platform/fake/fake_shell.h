@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes by letter (label, free bytes, drive type), and the links opened.
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shell port on Linux: volumes by letter from the device inventory, labels by libblkid, free
 // space by statvfs, drive types from sysfs, links by xdg-open.

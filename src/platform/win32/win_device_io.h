@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes, disks, optical drives and files through kernel32.
 #include "platform/device_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes and the common file dialogs, all without an owner window.
 #include "platform/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes and links through kernel32 and shell32.
 #include "platform/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the real Linux platform over loop devices the tests make: what the lists
 // show, a save, a restore over a mounted partition, and a destination too small.
 #include <sys/statvfs.h>

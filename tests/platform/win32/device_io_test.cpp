@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel32 ports on files of the test's own (under Wine, in the prefix's temporary folder).
 // No device is ever opened for writing here.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Works the running sektoro.exe from outside, as a user would: waits for its window and checks
 // what it shows, selects a tab with the keyboard, asks it to close. It never presses a button
 // that starts a job. Exit code 0 when every check held; each failed check is printed.
