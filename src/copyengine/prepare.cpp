@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "copyengine/chunk_table.h"
 #include "copyengine/device_name.h"
-#include "discovery/device_figures.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -82,14 +82,6 @@ bool prepareFileSave(TForm1& form, const FileSave& save) {
   return true;
 }
 
-// Keeps a volume from being remounted under the write. Where the lock is refused while the file
-// system is in use, it is asked again once the volume is off; neither result stops the job.
-void lockAndDismount(platform::BlockHandle& volume) {
-  const bool locked = volume.lock() == platform::kSuccess;
-  volume.dismount();
-  if (!locked) volume.lock();
-}
-
 }  // namespace
 
 bool TForm1::preparesave() {
@@ -110,28 +102,30 @@ bool TForm1::preparerestore() {
 
   const std::string entry = drive1.Text;
   if (copyengine::isDiskEntry(entry)) {
-    const std::string digit = entry.size() > 13 ? entry.substr(13, 1) : std::string();
     job.devicehandle = openOrShow(*this, copyengine::volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
     if (!job.devicehandle) return false;
     const bool diskLocked = job.devicehandle->lock() == platform::kSuccess;
-    // Every volume that lies on the disk, in letter order, is locked and taken offline.
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-      platform::Result<BlockHandlePtr> volume =
-          ports.devices.open(discovery::volumeDeviceName(letter), OpenMode::ReadWriteShared);
-      if (!volume.ok()) continue;
-      const platform::Result<std::uint32_t> disk = volume.value->diskNumber();
-      if (disk.ok() && std::to_string(disk.value) == digit) {
-        lockAndDismount(*volume.value);
-        job.lockhandles.push_back(std::move(volume.value));
-      } else {
-        volume.value->close();
+    // Every volume that lies on the disk is locked and taken offline; where the platform refuses,
+    // nothing is written.
+    const char digit = entry.size() > 13 ? entry[13] : ' ';
+    if (digit >= '0' && digit <= '9') {
+      platform::Result<std::vector<BlockHandlePtr>> volumes =
+          ports.devices.takeDiskOffline(static_cast<std::uint32_t>(digit - '0'));
+      if (!volumes.ok()) {
+        showSystemText(*this, volumes.error);
+        return false;
       }
+      job.lockhandles = std::move(volumes.value);
     }
     if (!diskLocked) job.devicehandle->lock();
   } else {
     job.devicehandle = openOrShow(*this, copyengine::volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
     if (!job.devicehandle) return false;
-    lockAndDismount(*job.devicehandle);
+    if (const platform::ErrorCode offline = ports.devices.takeVolumeOffline(*job.devicehandle);
+        offline != platform::kSuccess) {
+      showSystemText(*this, offline);
+      return false;
+    }
   }
   startJob(*this, std::move(job), thread1);
   return true;

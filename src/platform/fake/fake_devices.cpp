@@ -100,7 +100,8 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Write, offset)) return Result<std::size_t>::failure(e);
-    if (mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage) return Result<std::size_t>::failure(kErrorAccessDenied);
+    if (mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage)
+      return Result<std::size_t>::failure(kErrorAccessDenied);
     std::size_t count = bytes;
     if (medium_->isFile) {
       if (offset + bytes > medium_->capacity) return Result<std::size_t>::failure(kErrorDiskFull);
@@ -208,6 +209,32 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::open(const std::string& name, Ope
   return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *it->second, mode));
 }
 
+Result<std::vector<platform::BlockHandlePtr>> FakeDeviceIo::takeDiskOffline(std::uint32_t disk) {
+  using Held = Result<std::vector<platform::BlockHandlePtr>>;
+  if (systemDisk == disk) return Held::failure(platform::kErrorSystemDisk);
+  if (!refuseUnlocked) return DeviceIo::takeDiskOffline(disk);
+  std::vector<platform::BlockHandlePtr> held;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    Result<platform::BlockHandlePtr> volume = open(std::string("\\\\.\\") + letter + ":", OpenMode::ReadWriteShared);
+    if (!volume.ok()) continue;
+    const Result<std::uint32_t> number = volume.value->diskNumber();
+    if (!number.ok() || number.value != disk) continue;
+    // Dropping what is held releases every lock taken so far.
+    if (volume.value->lock() != platform::kSuccess) return Held::failure(platform::kErrorVolumeInUse);
+    held.push_back(std::move(volume.value));
+  }
+  for (const platform::BlockHandlePtr& volume : held) volume->dismount();
+  return Held::success(std::move(held));
+}
+
+ErrorCode FakeDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
+  if (!refuseUnlocked) return DeviceIo::takeVolumeOffline(volume);
+  bool locked = volume.lock() == platform::kSuccess;
+  volume.dismount();
+  if (!locked) locked = volume.lock() == platform::kSuccess;
+  return locked ? platform::kSuccess : platform::kErrorVolumeInUse;
+}
+
 ErrorCode FakeDeviceIo::createEmpty(const std::string& path) {
   const std::lock_guard lock(mutex);
   created_.push_back(path);
@@ -228,14 +255,22 @@ bool FakeDeviceIo::fileExists(const std::string& path) {
 
 std::string FakeDeviceIo::systemMessage(ErrorCode code) {
   switch (code) {
-    case platform::kSuccess: return "The operation completed successfully.\r\n";
-    case kErrorFileNotFound: return "The system cannot find the file specified.\r\n";
-    case kErrorAccessDenied: return "Access is denied.\r\n";
-    case kErrorWriteProtect: return "The media is write protected.\r\n";
-    case kErrorCrc: return "Data error (cyclic redundancy check).\r\n";
-    case kErrorReadFault: return "The system cannot read from the specified device.\r\n";
-    case kErrorDiskFull: return "There is not enough space on the disk.\r\n";
-    default: return "";
+    case platform::kSuccess:
+      return "The operation completed successfully.\r\n";
+    case kErrorFileNotFound:
+      return "The system cannot find the file specified.\r\n";
+    case kErrorAccessDenied:
+      return "Access is denied.\r\n";
+    case kErrorWriteProtect:
+      return "The media is write protected.\r\n";
+    case kErrorCrc:
+      return "Data error (cyclic redundancy check).\r\n";
+    case kErrorReadFault:
+      return "The system cannot read from the specified device.\r\n";
+    case kErrorDiskFull:
+      return "There is not enough space on the disk.\r\n";
+    default:
+      return platform::ownMessage(code);
   }
 }
 
