@@ -27,6 +27,12 @@ std::string FakeShell::volumeRootOf(const std::string& path) {
   return path.empty() ? std::string(":\\") : path.substr(0, 1) + ":\\";
 }
 
+std::uint64_t FakeShell::largestFile(const std::string& root) {
+  const auto it =
+      root.empty() ? volumes.end() : volumes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(root[0]))));
+  return it == volumes.end() ? UINT64_MAX : it->second.largestFile;
+}
+
 int FakeShell::driveType(int driveNumber) {
   if (driveNumber < 0 || driveNumber > 25) return platform::kDriveNoRootDir;
   const auto it = volumes.find(static_cast<char>('A' + driveNumber));
