@@ -4,11 +4,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev
+  clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev libburn-dev libblkid-dev
   util-linux fdisk dosfstools e2fsprogs
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   policykit-1 xdg-utils systemd
+  file lintian appstream desktop-file-utils librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

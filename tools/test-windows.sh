@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds sektoro.exe and the Windows tests with MinGW-w64, then runs them under Wine on a
-# virtual X display: the view and port tests, and a smoke test of the real program (it starts,
-# shows its window, switches a tab, opens the About window from the menu, closes on request and
-# exits with 0; it never starts a job). Leaves screenshots of both windows in docs/. Fails on any
-# failure.
+# Cross-builds sektoro.exe and the Windows tests with MinGW-w64, packs the zip users download, then
+# runs under Wine on a virtual X display: the view and port tests, and a smoke test of the program
+# unpacked from the zip (it starts, shows its window, switches a tab, opens the About window from
+# the menu, closes on request and exits with 0; it never starts a job). Leaves screenshots of both
+# windows in docs/. Fails on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -14,6 +14,23 @@ cmake --build --preset windows
 prefix=$(mktemp -d /tmp/sektoro-wine.XXXXXX)
 trap 'WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf "$prefix"' EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# The archive users download: the smoke test runs the program unpacked from it.
+version=$(sed -n 's/^#define SEKTORO_VERSION "\(.*\)"$/\1/p' build/windows/generated/sektoro_version.h)
+rm -rf build/windows/packages
+(cd build/windows && cpack -G ZIP >/dev/null)
+zip="build/windows/packages/sektoro-${version}-win64.zip"
+mkdir "$prefix/zip"
+(cd "$prefix/zip" && cmake -E tar xf "$root/$zip")
+expected_files="LICENSE README.txt sektoro.exe"
+[ -e build/windows/sektoro-cli.exe ] && expected_files="$expected_files sektoro-cli.exe"
+held=$(cd "$prefix/zip/sektoro-${version}-win64" && ls | sort | tr '\n' ' ' | sed 's/ $//')
+if [ "$held" != "$expected_files" ]; then
+  echo "[FAIL] $zip holds: $held; expected: $expected_files"
+  exit 1
+fi
+echo "[ ok ] $zip holds $held"
+export SEKTORO_EXE="$prefix/zip/sektoro-${version}-win64/sektoro.exe"
 
 cat >"$prefix/run.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -27,7 +44,7 @@ wineserver -w
 
 if wine "$build/sektoro_win_tests.exe"; then echo "RESULT view-and-ports passed"; else echo "RESULT view-and-ports failed"; fi
 
-wine "$build/sektoro.exe" &
+wine "$SEKTORO_EXE" &
 program=$!
 smoke=passed
 if out=$(wine "$build/sektoro_smoke_driver.exe" check-start); then :; else smoke=failed; fi

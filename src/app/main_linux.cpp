@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/program.h"
 #include "platform/linux/linux_platform.h"
@@ -19,8 +23,21 @@
 namespace {
 
 // A worker of higher priority runs a little ahead of the desktop (we are root, so it may).
-void applyThreadPriority(int level) {
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), level > 0 ? -5 : 0);
+void applyThreadPriority(int level) { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), level > 0 ? -5 : 0); }
+
+// SEKTORO_SMOKE_SCREENSHOT=FILE (for the package's smoke test): once the main window is first
+// shown, report its title and size, save a picture of it to FILE and close it as a user would.
+void scheduleSmokeScreenshot(const qtview::QtView& view) {
+  const char* file = std::getenv("SEKTORO_SMOKE_SCREENSHOT");
+  if (file == nullptr || *file == '\0') return;
+  QTimer::singleShot(0, &view.mainWindow(), [&view, path = std::string(file)] {
+    QWidget& window = view.mainWindow();
+    const bool saved = window.isVisible() && window.grab().save(QString::fromStdString(path), "PNG");
+    std::printf("SHOWN %s %dx%d %s\n", window.windowTitle().toStdString().c_str(), window.width(), window.height(),
+                saved ? "saved" : "not-saved");
+    std::fflush(stdout);
+    window.close();
+  });
 }
 
 }  // namespace
@@ -43,10 +60,10 @@ int main(int argc, char** argv) {
   application.applyThreadPriority = applyThreadPriority;
 
   std::unique_ptr<qtview::QtView> view;
-  const int code = app::runProgram(machine.ports(), application,
-                                   [&view](faqja1::TForm1& main, izoti::TForm2& about) {
-                                     view = std::make_unique<qtview::QtView>(main, about);
-                                   });
+  const int code = app::runProgram(machine.ports(), application, [&view](faqja1::TForm1& main, izoti::TForm2& about) {
+    view = std::make_unique<qtview::QtView>(main, about);
+    scheduleSmokeScreenshot(*view);
+  });
   // The forms are gone: the view follows nothing any more.
   if (view) view->forgetModel();
   view.reset();

@@ -1,5 +1,8 @@
 #include "ui/izoti.h"
 
+#include <string>
+
+#include "sektoro_version.h"
 #include "ui/links.h"
 
 namespace izoti {
@@ -19,13 +22,13 @@ TForm2::TForm2(vcl::TComponent* owner, platform::Shell& shell) : vcl::TForm(owne
   Image2.SetBounds(256, 6, 332, 117);
   RadioGroup1.Caption = "About";
   RadioGroup1.SetBounds(262, 123, 317, 94);
-  StaticText1.Caption = "Sektoro   V.1.0";
+  StaticText1.Caption = std::string("Sektoro   V.") + SEKTORO_VERSION;
   StaticText1.SetBounds(268, 140, 84, 17);
   StaticText2.Caption = "Sector by sector copies of disks and discs.";
   StaticText2.SetBounds(268, 156, 216, 17);
   StaticText3.Caption = "Images, ISO files, burning and erasing.";
   StaticText3.SetBounds(268, 173, 204, 17);
-  StaticText4.Caption = "Free to use.";
+  StaticText4.Caption = SEKTORO_LICENCE;
   StaticText4.SetBounds(268, 192, 101, 17);
   Button1.Caption = "OK";
   Button1.SetBounds(262, 223, 75, 25);

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "sektoro_version.h"
 #include "support/form_fixture.h"
 #include "ui/links.h"
 
@@ -22,7 +23,9 @@ TEST_F(AboutWindow, IsADialogOnTopOfTheMainWindowWithItsContent) {
   EXPECT_EQ(about->Position.get(), vcl::TPosition::poMainFormCenter);
   EXPECT_EQ(about->ClientWidth.get(), 587);
   EXPECT_EQ(about->ClientHeight.get(), 256);
-  EXPECT_EQ(about->StaticText1.Caption.get(), "Sektoro   V.1.0");
+  // The build's one version number, in the window's form "Sektoro   V.1.0".
+  EXPECT_EQ(about->StaticText1.Caption.get(), std::string("Sektoro   V.") + SEKTORO_VERSION);
+  EXPECT_EQ(about->StaticText4.Caption.get(), "GPL-3.0-or-later");
   EXPECT_EQ(about->Button1.Caption.get(), "OK");
   EXPECT_EQ(about->Button2.Caption.get(), "Donate with Paypal.");
   EXPECT_EQ(about->Image1.Picture.get(), "about_logo");
@@ -44,7 +47,7 @@ TEST_F(AboutWindow, ShowsFromTheMenuComesToTheFrontAndHidesOnOkOrClose) {
   EXPECT_FALSE(about->Visible);
   form->IZOTI.Click();
   EXPECT_TRUE(about->Visible);
-  EXPECT_EQ(about->StaticText1.Caption.get(), "Sektoro   V.1.0");
+  EXPECT_EQ(about->StaticText1.Caption.get(), std::string("Sektoro   V.") + SEKTORO_VERSION);
 
   about->Close();
   EXPECT_FALSE(about->Visible);

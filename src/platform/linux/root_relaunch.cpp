@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/linux/process_spawn.h"
+#include "sektoro_install_paths.h"
 
 namespace linuxplatform {
 
@@ -28,20 +29,26 @@ std::string ownExecutable() {
 
 }  // namespace
 
-std::vector<std::string> pkexecCommand(const std::string& self, const std::vector<std::string>& args,
-                                       const EnvironmentLookup& environment) {
-  std::vector<std::string> command{"pkexec", "/usr/bin/env"};
-  bool hasXauthority = false;
-  for (const char* name : kSessionVariables) {
-    const char* value = environment(name);
-    if (value == nullptr || *value == '\0') continue;
-    command.push_back(std::string(name) + "=" + value);
-    hasXauthority = hasXauthority || std::string(name) == "XAUTHORITY";
-  }
-  // X11 falls back to ~/.Xauthority, which root's home does not have.
+std::optional<std::string> defaultXauthority(const EnvironmentLookup& environment) {
+  const char* xauthority = environment("XAUTHORITY");
+  const char* display = environment("DISPLAY");
   const char* home = environment("HOME");
-  if (!hasXauthority && environment("DISPLAY") != nullptr && home != nullptr && *home != '\0') {
-    command.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
+  if (xauthority != nullptr && *xauthority != '\0') return std::nullopt;
+  if (display == nullptr || *display == '\0' || home == nullptr || *home == '\0') return std::nullopt;
+  return std::string(home) + "/.Xauthority";
+}
+
+std::vector<std::string> pkexecCommand(const std::string& self, const std::vector<std::string>& args,
+                                       const EnvironmentLookup& environment, const std::string& installedProgram) {
+  std::vector<std::string> command{"pkexec"};
+  if (self != installedProgram) {
+    command.emplace_back("/usr/bin/env");
+    for (const char* name : kSessionVariables) {
+      const char* value = environment(name);
+      if (value == nullptr || *value == '\0') continue;
+      command.push_back(std::string(name) + "=" + value);
+    }
+    if (const auto xauthority = defaultXauthority(environment)) command.push_back("XAUTHORITY=" + *xauthority);
   }
   command.push_back(self);
   command.insert(command.end(), args.begin(), args.end());
@@ -69,8 +76,12 @@ RootRelaunch ensureRoot(int argc, char** argv) {
   if (!findInPath("pkexec") || self.empty()) return interpretPkexecStatus(std::nullopt);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return interpretPkexecStatus(
-      runAndWait(pkexecCommand(self, args, [](const char* name) { return std::getenv(name); })));
+  const EnvironmentLookup environment = [](const char* name) -> const char* { return std::getenv(name); };
+  if (self == SEKTORO_INSTALLED_PROGRAM) {
+    // pkexec hands XAUTHORITY on from its own environment.
+    if (const auto xauthority = defaultXauthority(environment)) setenv("XAUTHORITY", xauthority->c_str(), 1);
+  }
+  return interpretPkexecStatus(runAndWait(pkexecCommand(self, args, environment, SEKTORO_INSTALLED_PROGRAM)));
 }
 
 }  // namespace linuxplatform

@@ -23,10 +23,16 @@ struct RootRelaunch {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// pkexec clears the environment; the desktop session's variables are handed on through env so the
-// elevated copy can open its window on the same display.
+// The installed program is named to pkexec itself: Sektoro's polkit action matches its path, so the
+// prompt names Sektoro and pkexec keeps DISPLAY and XAUTHORITY for it (and no other variable).
+// pkexec clears the environment of any other copy (a build tree's): there the desktop session's
+// variables are handed on through env so the elevated copy can open its window on the same display.
 std::vector<std::string> pkexecCommand(const std::string& self, const std::vector<std::string>& args,
-                                       const EnvironmentLookup& environment);
+                                       const EnvironmentLookup& environment, const std::string& installedProgram);
+
+// X11 falls back to ~/.Xauthority, which root's home does not have: the user's own file, when the
+// session has a display and names no authority file.
+std::optional<std::string> defaultXauthority(const EnvironmentLookup& environment);
 
 // What pkexec's exit status means: 126 dismissed, 127 not authorized or failed, else the
 // program's own status. Nothing: pkexec could not be run at all.

@@ -22,17 +22,43 @@ TEST(RootRelaunchTest, HandsTheSessionOnAndRunsOurselvesWithOurArguments) {
                                                     {"WAYLAND_DISPLAY", "wayland-0"},
                                                     {"PATH", "/evil"},
                                                     {"LD_PRELOAD", "/evil.so"},
-                                                    {"HOME", "/home/u"}}));
+                                                    {"HOME", "/home/u"}}),
+                                     "/usr/bin/sektoro");
   EXPECT_EQ(command,
             (std::vector<std::string>{"pkexec", "/usr/bin/env", "DISPLAY=:0", "XAUTHORITY=/run/user/1000/xauth",
                                       "WAYLAND_DISPLAY=wayland-0", "/opt/sektoro/sektoro", "-x", "a b"}));
 }
 
 TEST(RootRelaunchTest, X11WithoutXauthorityGetsTheUsersDefault) {
-  const auto command =
-      pkexecCommand("/s", {}, environmentOf({{"DISPLAY", ":1"}, {"HOME", "/home/u"}, {"XAUTHORITY", ""}}));
+  const auto command = pkexecCommand(
+      "/s", {}, environmentOf({{"DISPLAY", ":1"}, {"HOME", "/home/u"}, {"XAUTHORITY", ""}}), "/usr/bin/sektoro");
   EXPECT_EQ(command,
             (std::vector<std::string>{"pkexec", "/usr/bin/env", "DISPLAY=:1", "XAUTHORITY=/home/u/.Xauthority", "/s"}));
+}
+
+// pkexec picks the polkit action by the program's path: only the bare path matches Sektoro's, and
+// through it pkexec lets no variable but the display's reach the root program.
+TEST(RootRelaunchTest, TheInstalledProgramIsNamedToPkexecItself) {
+  const auto environment = environmentOf(
+      {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"LD_PRELOAD", "/evil.so"}, {"HOME", "/home/u"}});
+  EXPECT_EQ(pkexecCommand("/usr/bin/sektoro", {"a b"}, environment, "/usr/bin/sektoro"),
+            (std::vector<std::string>{"pkexec", "/usr/bin/sektoro", "a b"}));
+}
+
+TEST(RootRelaunchTest, DefaultXauthorityOnlyForADisplayWithoutOne) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {{{"DISPLAY", ":0"}, {"HOME", "/home/u"}}, "/home/u/.Xauthority"},
+      {{{"DISPLAY", ":0"}, {"HOME", "/home/u"}, {"XAUTHORITY", "/run/user/1000/xauth"}}, std::nullopt},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}, {"HOME", "/home/u"}}, std::nullopt},
+      {{{"DISPLAY", ":0"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(defaultXauthority(environmentOf(c.environment)), c.expected) << c.environment.size();
+  }
 }
 
 TEST(RootRelaunchTest, ReadsPkexecsStatus) {
