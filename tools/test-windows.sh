@@ -30,6 +30,13 @@ if [ "$held" != "$expected_files" ]; then
   exit 1
 fi
 echo "[ ok ] $zip holds $held"
+# The version information Windows shows in the file's properties: the project's version.
+shown=$(strings -n 1 -el "$prefix/zip/sektoro-${version}-win64/sektoro.exe" | grep -A1 -x 'ProductVersion' | tail -n 1)
+if [ "$shown" != "$version" ]; then
+  echo "[FAIL] sektoro.exe's version information says '$shown', the project $version"
+  exit 1
+fi
+echo "[ ok ] sektoro.exe's version information says $version"
 export SEKTORO_EXE="$prefix/zip/sektoro-${version}-win64/sektoro.exe"
 
 cat >"$prefix/run.sh" <<'INNER'

@@ -13,13 +13,6 @@ namespace {
 constexpr std::int64_t kBytesPerDiscSector = 2048;
 constexpr std::int64_t kBytesPerGiga = 1073741824;
 
-// A figure or text the service does not deliver counts as empty or zero: a listing shows no
-// message.
-template <class T>
-T valueOr(const platform::ServiceResult<T>& result, T fallback) {
-  return result.ok() ? result.value : fallback;
-}
-
 // The unsigned 64-bit decimal form the detail captions use.
 std::string unsignedDecimal(std::int64_t value) { return std::to_string(static_cast<std::uint64_t>(value)); }
 
@@ -33,32 +26,19 @@ void TForm1::listrecorders() {
   recordercount = 0;
   recorderlist.clear();
 
-  platform::RecordingService& service = ports.recording;
-  const auto ids = service.recorderIds();
-  if (!ids.ok()) return;
-  for (const std::string& id : ids.value) {
-    auto madeRecorder = service.makeRecorder();
-    if (!madeRecorder.ok() || !madeRecorder.value) continue;
-    platform::DiscRecorder& recorder = *madeRecorder.value;
-    (void)recorder.initialize(id);
-    (void)recorder.acquireExclusiveAccess(true, clientname);
-    const std::string text = valueOr(recorder.mountPath(), std::string()) + " [" +
-                             valueOr(recorder.vendorId(), std::string()) +
-                             valueOr(recorder.productId(), std::string()) + "]";
-
-    auto madeWriter = service.makeDataWriter();
-    if (!madeWriter.ok() || !madeWriter.value) continue;
-    platform::DataWriter& writer = *madeWriter.value;
-    (void)writer.setRecorder(recorder);
+  // A listing shows no message: a service that cannot list leaves the list empty.
+  const auto listed = ports.recording.listRecorders(clientname);
+  if (!listed.ok()) return;
+  for (const platform::RecorderInfo& recorder : listed.value) {
+    // Only recorders the service accepts for data writing are offered.
+    if (!recorder.supported) continue;
     discovery::RecorderEntry entry;
-    entry.uniqueid = id;
-    entry.sectors = valueOr(writer.totalSectorsOnMedia(), std::int32_t{0});
-    entry.freesectors = valueOr(writer.freeSectorsOnMedia(), std::int32_t{0});
+    entry.uniqueid = recorder.uniqueId;
+    entry.sectors = recorder.totalSectors;
+    entry.freesectors = recorder.freeSectors;
     entry.freebytes = entry.freesectors * kBytesPerDiscSector;
     entry.freegiga = entry.freebytes / kBytesPerGiga;
-
-    if (!valueOr(writer.isRecorderSupported(recorder), false)) continue;
-    drive3.Items.Add(text);
+    drive3.Items.Add(recorder.mountPath + " [" + recorder.vendorId + recorder.productId + "]");
     recorderlist.push_back(std::move(entry));
     ++recordercount;
   }

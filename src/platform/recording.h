@@ -1,92 +1,85 @@
 #pragma once
-// Port: the optical recording service, shaped as the logic uses it (disc master, recorder, data
-// writer, erase, and a read stream on an ISO file). Every call reports failure as a value with
-// the service's own text.
+// Port: the optical recording service, as the logic needs it: the recorders with the figures of
+// their media, a burn, an erase and an eject. How a backend drives its service (IMAPI2's objects,
+// libburn's drives) stays inside the backend.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/cancel_token.h"
+
 namespace platform {
 
-struct ServiceStatus {
+struct [[nodiscard]] ServiceStatus {
   bool ok = true;
   std::string text;  // the service's text for a failure
-  // The failure is the end of a write that cancelWrite() asked for: no fault of the service.
-  bool cancelled = false;
 
   static ServiceStatus success() { return {}; }
-  static ServiceStatus failure(std::string why) { return {false, std::move(why), false}; }
-  static ServiceStatus cancelledOnRequest(std::string why) { return {false, std::move(why), true}; }
+  static ServiceStatus failure(std::string why) { return {false, std::move(why)}; }
 };
 
 template <class T>
-struct ServiceResult {
+struct [[nodiscard]] ServiceResult {
   ServiceStatus status;
   T value{};
   [[nodiscard]] bool ok() const { return status.ok; }
 };
 
-class DiscRecorder {
- public:
-  virtual ~DiscRecorder() = default;
-  // Binds the object to the drive of that unique id.
-  virtual ServiceStatus initialize(const std::string& uniqueId) = 0;
-  virtual ServiceStatus acquireExclusiveAccess(bool force, const std::string& clientName) = 0;
-  // The first mount path of the drive's volume; empty when it has none.
-  virtual ServiceResult<std::string> mountPath() = 0;
-  virtual ServiceResult<std::string> vendorId() = 0;
-  virtual ServiceResult<std::string> productId() = 0;
-  virtual ServiceStatus ejectMedia() = 0;
+// One recorder as the service reports it, with the figures of the medium in it.
+struct RecorderInfo {
+  std::string uniqueId;   // the key by which a job opens the drive
+  std::string mountPath;  // the first mount path of the drive's volume; empty when it has none
+  std::string vendorId;
+  std::string productId;
+  // Counts of 2048-byte sectors on the medium; 0 when the service does not deliver them (no disc).
+  std::int32_t totalSectors = 0;
+  std::int32_t freeSectors = 0;
+  bool supported = false;  // the service accepts the recorder for data writing
 };
 
-// A stream that reads an ISO file from its start.
-class IsoStream {
- public:
-  virtual ~IsoStream() = default;
+struct BurnRequest {
+  std::string recorderId;
+  std::string isoPath;
+  std::string clientName;
 };
 
-class DataWriter {
- public:
-  virtual ~DataWriter() = default;
-  virtual ServiceStatus setRecorder(DiscRecorder& recorder) = 0;
-  virtual ServiceStatus setClientName(const std::string& clientName) = 0;
-  virtual ServiceResult<std::int32_t> currentWriteSpeed() = 0;
-  virtual ServiceStatus setBufferUnderrunFreeDisabled(bool value) = 0;
-  virtual ServiceStatus setDisableConsumerDvdCompatibilityMode(bool value) = 0;
-  virtual ServiceStatus setForceMediaToBeClosed(bool value) = 0;
-  virtual ServiceStatus setForceOverwrite(bool value) = 0;
-  virtual ServiceStatus setPostgapAlreadyInImage(bool value) = 0;
-  virtual ServiceStatus setWriteSpeed(std::int32_t sectorsPerSecond, bool rotationTypeIsPureCav) = 0;
-  // Counts of 2048-byte sectors on the medium in the recorder set.
-  virtual ServiceResult<std::int32_t> totalSectorsOnMedia() = 0;
-  virtual ServiceResult<std::int32_t> freeSectorsOnMedia() = 0;
-  virtual ServiceResult<bool> isRecorderSupported(DiscRecorder& recorder) = 0;
-  // Returns once the stream is written, the write failed, or cancelWrite() was called.
-  virtual ServiceStatus write(IsoStream& stream) = 0;
-  // From another thread while write() runs.
-  virtual ServiceStatus cancelWrite() = 0;
+struct EraseRequest {
+  std::string recorderId;
+  std::string clientName;
 };
 
-class DiscEraser {
- public:
-  virtual ~DiscEraser() = default;
-  virtual ServiceStatus setRecorder(DiscRecorder& recorder) = 0;
-  virtual ServiceStatus setClientName(const std::string& clientName) = 0;
-  virtual ServiceStatus setFullErase(bool value) = 0;
-  // Returns when the erase has ended.
-  virtual ServiceStatus eraseMedia() = 0;
+enum class JobEnd { Done, Failed, Cancelled };
+
+struct [[nodiscard]] JobOutcome {
+  JobEnd end = JobEnd::Done;
+  std::string text;             // the service's text when the job failed
+  std::int32_t writeSpeed = 0;  // a burn's write speed in sectors per second, as set before it wrote
+
+  static JobOutcome done() { return {}; }
+  static JobOutcome failed(std::string why) { return {JobEnd::Failed, std::move(why), 0}; }
+  static JobOutcome cancelled() { return {JobEnd::Cancelled, {}, 0}; }
 };
 
 class RecordingService {
  public:
   virtual ~RecordingService() = default;
-  // The disc master: the unique ids of the recorders, in the service's order.
-  virtual ServiceResult<std::vector<std::string>> recorderIds() = 0;
-  virtual ServiceResult<std::unique_ptr<DiscRecorder>> makeRecorder() = 0;
-  virtual ServiceResult<std::unique_ptr<DataWriter>> makeDataWriter() = 0;
-  virtual ServiceResult<std::unique_ptr<DiscEraser>> makeEraser() = 0;
-  virtual ServiceResult<std::unique_ptr<IsoStream>> openIsoStream(const std::string& path) = 0;
+
+  // Every recorder in the service's order, supported or not. A recorder the service cannot
+  // describe is left out; the others are still listed.
+  virtual ServiceResult<std::vector<RecorderInfo>> listRecorders(const std::string& clientName) = 0;
+
+  // Writes the ISO file as one closed session onto the disc, with the service's safe settings, and
+  // returns when it is written, the write failed, or cancel was asked for. A cancel asked before
+  // the write begins keeps it from beginning. Every object the burn makes is made and released on
+  // the calling thread.
+  virtual JobOutcome burn(const BurnRequest& request, const CancelToken& cancel) = 0;
+
+  // A quick erase of the disc. A cancel asked before it begins keeps it from beginning; one asked
+  // later is honoured where the service can stop an erase.
+  virtual JobOutcome erase(const EraseRequest& request, const CancelToken& cancel) = 0;
+
+  // Opens the drive's tray.
+  virtual ServiceStatus eject(const std::string& recorderId, const std::string& clientName) = 0;
 };
 
 }  // namespace platform

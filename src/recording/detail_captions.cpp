@@ -1,16 +1,23 @@
 #include "recording/detail_captions.h"
 
-#include "ui/faqja1.h"
-
 namespace recording {
 
-void resetDetailCaptions(faqja1::TForm1& form) {
-  form.sectors3.Caption = faqja1::kZero11;
-  form.freesectors3.Caption = faqja1::kZero11;
-  form.freespacebytes.Caption = faqja1::kZero15;
-  form.imagesizebyte3.Caption = faqja1::kZero15;
-  form.imagesize3.Caption = faqja1::kZero5;
-  form.freespacegiga.Caption = faqja1::kZero5;
+namespace {
+
+// The zero texts the window starts with, in the widths of their captions.
+constexpr const char* kZero5 = "00000";
+constexpr const char* kZero11 = "00000000000";
+constexpr const char* kZero15 = "000000000000000";
+
+}  // namespace
+
+void resetDetailCaptions(const RecordingPage& page) {
+  page.sectors3.Caption = kZero11;
+  page.freesectors3.Caption = kZero11;
+  page.freespacebytes.Caption = kZero15;
+  page.imagesizebyte3.Caption = kZero15;
+  page.imagesize3.Caption = kZero5;
+  page.freespacegiga.Caption = kZero5;
 }
 
 }  // namespace recording

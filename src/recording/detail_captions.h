@@ -1,12 +1,9 @@
 #pragma once
-
-namespace faqja1 {
-class TForm1;
-}
+#include "recording/recording_page.h"
 
 namespace recording {
 
-// Puts the burn page's figures back to their zero texts: nothing chosen, no ISO file measured.
-void resetDetailCaptions(faqja1::TForm1& form);
+// Puts the disc page's figures back to their zero texts: nothing chosen, no ISO file measured.
+void resetDetailCaptions(const RecordingPage& page);
 
 }  // namespace recording

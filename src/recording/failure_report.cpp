@@ -1,5 +1,7 @@
 #include "recording/failure_report.h"
 
+#include <string>
+
 #include "platform/vcl/forms.h"
 
 namespace recording {
@@ -11,20 +13,12 @@ constexpr const char* kNoText = "The recording service reported a failure.";
 
 }  // namespace
 
-bool FirstFailure::note(const platform::ServiceStatus& status) {
-  if (!status.ok && !failed_) {
-    failed_ = true;
-    text_ = status.text.empty() ? kNoText : status.text;
-  }
-  return status.ok;
-}
-
-void reportFromWorker(const FirstFailure& failure, const bool& windowClosed) {
+void reportFromWorker(const platform::JobOutcome& outcome, const RecordingHost& host) {
   vcl::TApplication* app = vcl::Application;
-  if (!failure.any() || app == nullptr) return;
-  const std::string& text = failure.text();
-  app->send([app, &windowClosed, &text]() {
-    if (windowClosed) return;
+  if (outcome.end != platform::JobEnd::Failed || app == nullptr) return;
+  const std::string text = outcome.text.empty() ? kNoText : outcome.text;
+  app->send([app, &host, &text]() {
+    if (host.windowClosed()) return;
     app->MessageBox(text, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   });
 }

@@ -20,6 +20,9 @@
 #include "platform/platform.h"
 #include "platform/vcl/vcl.h"
 #include "platform/worker/id_thread_component.h"
+#include "recording/burn_runner.h"
+#include "recording/erase_runner.h"
+#include "ui/recording_window.h"
 
 namespace izoti {
 class TForm2;
@@ -192,17 +195,15 @@ class TForm1 : public vcl::TForm {
   std::int32_t elapsedminutes = 0;
   std::int32_t elapsedhours = 0;
 
-  // The burn's objects: made on threadrec, released by threadrecTerminate. datawriter is also
-  // reached from the main thread for its cancel, so it is published under burnmutex.
-  std::unique_ptr<platform::DiscRecorder> discrecorder;
-  std::unique_ptr<platform::DataWriter> datawriter;
-  std::unique_ptr<platform::IsoStream> isostream;
-  std::string isopath;
-  std::int32_t writespeed = 0;
-  std::mutex burnmutex;
-  // The unique id of the drive a burn or an erase works on, copied on the main thread before its
-  // worker starts, so the worker reads no list that a later listing may rebuild.
-  std::string jobrecorderid;
+  // --- Recording (recording/): the burn and the erase own their jobs; the handlers below forward
+  // to them, and the close of the window cancels the burn's write through burnjob.cancelWrite().
+  RecordingWindow recordingwindow{*this};
+  recording::BurnRunner burnjob{ports.recording, recordingpage(), recordingwindow, threadrec, clientname};
+  recording::EraseRunner erasejob{ports.recording, recordingpage(), recordingwindow, erasethread, clientname};
+  // The write speed the last burn ran at, in sectors per second.
+  [[nodiscard]] std::int32_t writespeed() const { return burnjob.writespeed(); }
+  // The disc page's controls as the recording jobs work on them.
+  recording::RecordingPage recordingpage();
 
   // True once the window has closed: end handlers that run later touch no control.
   bool windowclosed = false;

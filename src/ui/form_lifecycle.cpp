@@ -1,22 +1,11 @@
 // Start-up, the first showing, the menu entries and closing of the main window.
 #include <initializer_list>
-#include <mutex>
 
 #include "ui/faqja1.h"
 #include "ui/izoti.h"
 #include "ui/links.h"
 
 namespace faqja1 {
-
-namespace {
-
-// The burn's writer is published and released by its worker under burnmutex.
-void cancelBurnWrite(TForm1& form) {
-  const std::lock_guard lock(form.burnmutex);
-  if (form.datawriter) form.datawriter->cancelWrite();
-}
-
-}  // namespace
 
 void TForm1::FormCreate(vcl::TObject*) {
   Width = 743;
@@ -47,7 +36,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   thread0.Stop();
   thread1.Stop();
   thread2.Stop();
-  cancelBurnWrite(*this);
+  burnjob.cancelWrite();
   threadrec.Stop();
   jobrunning = false;
 }
@@ -67,9 +56,10 @@ bool TForm1::workerActive() const {
 void TForm1::windDown() {
   windowclosed = true;
   for (TIdThreadComponent* w : {&thread0, &thread1, &thread2, &threadrec, &erasethread, &kohathread}) w->Stop();
-  cancelBurnWrite(*this);
+  burnjob.cancelWrite();
+  erasejob.cancel();
   // A worker hands its end handler to the main thread and waits for it: keep serving the queue
-  // until every one has ended (an erase cannot be cancelled, so this waits for it).
+  // until every one has ended (an erase under way may not stop, so this waits for it).
   vcl::TApplication* app = vcl::Application;
   if (app != nullptr && app->isMainThread()) app->waitUntil([this]() { return !workerActive(); });
 }

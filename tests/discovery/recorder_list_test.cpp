@@ -39,14 +39,19 @@ TEST_F(RecorderListTest, ListsTheSupportedRecordersInTheServicesOrder) {
   // Nothing is chosen by a listing.
   EXPECT_EQ(form->recorderindex, -1);
   EXPECT_EQ(form->sectors3.Caption.get(), "00000000000");
-  // Each recorder was bound by its id and taken with force under the client name, and every
-  // object the listing made was released.
-  const auto calls = fake.recording.callLog();
-  for (const char* id : {"id-a", "id-b", "id-c"}) {
-    EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("initialize(") + id + ")"), calls.end()) << id;
-  }
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "acquireExclusiveAccess(1,Sektoro)"), 3);
-  EXPECT_EQ(fake.recording.liveObjects, 0);
+  // One listing asks the service once, under the client name.
+  EXPECT_EQ(fake.recording.callLog(), std::vector<std::string>{"listRecorders(Sektoro)"});
+}
+
+// A recorder the service cannot describe is left out; the ones after it are still listed.
+TEST_F(RecorderListTest, ARecorderTheServiceCannotDescribeLeavesTheOthersListed) {
+  recorders().push_back(recorder("id-a", "E:\\", "V", "P", 1000, 1000));
+  recorders().back().describable = false;
+  recorders().push_back(recorder("id-b", "F:\\", "V", "Q", 2000, 2000));
+  createAndShow();
+  EXPECT_EQ(rows(), std::vector<std::string>{"F:\\ [VQ]"});
+  ASSERT_EQ(form->recorderlist.size(), 1u);
+  EXPECT_EQ(form->recorderlist[0].uniqueid, "id-b");
 }
 
 TEST_F(RecorderListTest, NoAcceptedRecorderLeavesTheListEmpty) {

@@ -43,9 +43,6 @@ class BurnTest : public testsupport::RecordingFixture {
     EXPECT_FALSE(form->Timer1.Enabled);
     EXPECT_EQ(form->sekonda.Caption.get(), "00");
     EXPECT_FALSE(form->jobrunning);
-    EXPECT_EQ(form->discrecorder, nullptr);
-    EXPECT_EQ(form->datawriter, nullptr);
-    EXPECT_EQ(form->isostream, nullptr);
   }
 
   void expectProgramEnded() {
@@ -133,18 +130,13 @@ TEST_P(BurnEndTest, EjectsResetsListsAgainAndEndsTheProgram) {
   form->start3.Click();
   waitForJobEnd();
 
-  // The worker's objects in their order and with their settings, then the disc comes out.
+  // The burn of the chosen ISO file on the chosen drive, then the disc comes out.
   const auto calls = fake.recording.callLog();
-  ASSERT_GE(calls.size(), before + 14);
-  const std::vector<std::string> burn(calls.begin() + static_cast<long>(before),
-                                      calls.begin() + static_cast<long>(before) + 14);
-  EXPECT_EQ(burn,
-            (std::vector<std::string>{"initialize(id-a)", "acquireExclusiveAccess(1,Sektoro)", "setRecorder",
-                                      "setClientName(Sektoro)", "currentWriteSpeed", "setBufferUnderrunFreeDisabled(1)",
-                                      "setDisableConsumerDvdCompatibilityMode(1)", "setForceMediaToBeClosed(1)",
-                                      "setForceOverwrite(1)", "setPostgapAlreadyInImage(1)", "setWriteSpeed(3600,1)",
-                                      std::string("openIsoStream(") + kIso + ")", "write", "ejectMedia"}));
-  EXPECT_EQ(form->writespeed, 3600);
+  ASSERT_GE(calls.size(), before + 3);
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before),
+                                     calls.begin() + static_cast<long>(before) + 3),
+            (std::vector<std::string>{std::string("burn(id-a,") + kIso + ",Sektoro)", "write", "eject(id-a,Sektoro)"}));
+  EXPECT_EQ(form->writespeed(), 3600);
   EXPECT_EQ(drive().writtenIsos, std::vector<std::string>{kIso});
   EXPECT_EQ(drive().ejects, 1);
   EXPECT_TRUE(fake.dialogs.shown.empty());
@@ -198,33 +190,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailedBurn>& failure) { return std::string(failure.param.name); });
 
 TEST_F(BurnTest, ACloseDuringABurnCancelsTheWriteAndEndsTheProgram) {
-  drive().writeOutcome = fake::Outcome::WaitForCancel;
+  drive().writeOutcome = fake::Outcome::Hold;
   choose(2048);
   form->start3.Click();
-  fake.recording.waitUntilWriting();
+  fake.recording.waitUntilHeld();
 
   form->Close();
   // The first close only stops the burn.
   EXPECT_TRUE(form->Visible);
   EXPECT_FALSE(fake.application.Terminated());
-  EXPECT_EQ(count("cancelWrite"), 1);
   waitForJobEnd();
 
   // A cancelled write is no failure to report.
+  EXPECT_TRUE(drive().writtenIsos.empty());
   EXPECT_TRUE(fake.dialogs.shown.empty());
   EXPECT_EQ(drive().ejects, 1);
   expectPageReset();
   expectProgramEnded();
 }
 
+// The close lands after the burn has started but before its write begins: the write never
+// begins, and the burn ends as a cancelled one.
+TEST_F(BurnTest, ACloseJustBeforeTheWriteBeginsKeepsItFromBeginning) {
+  fake.recording.pauseBeforeWrite = true;
+  choose(2048);
+  form->start3.Click();
+  fake.recording.waitUntilPausedBeforeWrite();
+
+  form->Close();
+  EXPECT_TRUE(form->Visible);
+  fake.recording.resumeWrite();
+  waitForJobEnd();
+
+  EXPECT_EQ(count("write"), 0);
+  EXPECT_TRUE(drive().writtenIsos.empty());
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(drive().ejects, 1);
+  expectPageReset();
+  expectProgramEnded();
+}
+
+// A second Start while the first one's question is open: the first Yes that comes back finds a
+// burn running and starts nothing.
+TEST_F(BurnTest, StartPressedAgainWhileItsQuestionIsOpenBurnsOnce) {
+  drive().writeOutcome = fake::Outcome::Hold;
+  choose(kFreeBytes + 1);
+  fake.dialogs.answers = {MsgResult::Yes, MsgResult::Yes};
+  bool pressedAgain = false;
+  fake.dialogs.whileOpen = [&](const fake::ShownMessage&) {
+    if (pressedAgain) return;
+    pressedAgain = true;
+    form->start3.Click();
+  };
+  form->start3.Click();
+  fake.recording.waitUntilHeld();
+
+  EXPECT_EQ(fake.dialogs.shown.size(), 2u);
+  EXPECT_EQ(count(std::string("burn(id-a,") + kIso + ",Sektoro)"), 1);
+  EXPECT_TRUE(form->threadrec.Active());
+  fake.recording.release();
+  waitForJobEnd();
+  EXPECT_EQ(drive().writtenIsos, std::vector<std::string>{kIso});
+  expectProgramEnded();
+}
+
 // A second close while the cancelled burn winds down closes the window at once; the burn's end
-// then only lets go of its objects.
-TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControl) {
-  drive().writeOutcome = fake::Outcome::WaitForCancel;
+// then touches no control, but the shutdown asked for still follows, as at every burn's end.
+TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControlAndStillShutsDown) {
+  drive().writeOutcome = fake::Outcome::Hold;
   choose(2048);
   form->CheckBox1.Checked = true;
   form->start3.Click();
-  fake.recording.waitUntilWriting();
+  fake.recording.waitUntilHeld();
   const int listed = fake.recording.listings;
 
   form->Close();
@@ -234,21 +271,19 @@ TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControl) {
   waitForJobEnd();
 
   EXPECT_EQ(drive().ejects, 1);
-  EXPECT_EQ(fake.recording.liveObjects, 0);
-  EXPECT_EQ(form->datawriter, nullptr);
   EXPECT_FALSE(form->jobrunning);
   EXPECT_EQ(form->image3.Text.get(), kIso);
   EXPECT_FALSE(form->TabControl1.Enabled);
   EXPECT_EQ(fake.recording.listings, listed);
-  EXPECT_EQ(fake.power.shutdowns, 0);
+  EXPECT_EQ(fake.power.shutdowns, 1);
   EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
 TEST_F(BurnTest, NoSecondBurnOrEraseStartsWhileABurnRuns) {
-  drive().writeOutcome = fake::Outcome::WaitForCancel;
+  drive().writeOutcome = fake::Outcome::Hold;
   choose(2048);
   form->start3.Click();
-  fake.recording.waitUntilWriting();
+  fake.recording.waitUntilHeld();
 
   // drive3 stays usable: a pick during the burn, then both buttons pressed even if offered.
   form->drive3.userPick(0);
@@ -259,13 +294,12 @@ TEST_F(BurnTest, NoSecondBurnOrEraseStartsWhileABurnRuns) {
   form->cancel3Click(&form->cancel3);
   fake.pump();
   EXPECT_FALSE(form->erasethread.Active());
-  EXPECT_EQ(count("eraser.eraseMedia"), 0);
+  EXPECT_EQ(count("erase(id-a,Sektoro)"), 0);
   EXPECT_EQ(count("write"), 1);
   EXPECT_TRUE(fake.dialogs.shown.empty());
   EXPECT_FALSE(form->cancel3.Enabled);
   // The cancel button of the page did nothing: the write still waits.
   EXPECT_TRUE(form->threadrec.Active());
-  EXPECT_EQ(count("cancelWrite"), 0);
 
   form->Close();
   waitForJobEnd();

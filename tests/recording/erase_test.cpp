@@ -61,14 +61,11 @@ TEST_F(EraseTest, AQuickEraseWithoutAQuestionEjectsResetsThePageAndTheProgramGoe
   waitForJobEnd();
 
   const auto calls = fake.recording.callLog();
-  ASSERT_GE(calls.size(), before + 7);
+  ASSERT_GE(calls.size(), before + 2);
   EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before),
-                                     calls.begin() + static_cast<long>(before) + 7),
-            (std::vector<std::string>{"initialize(id-a)", "acquireExclusiveAccess(1,Sektoro)", "eraser.setRecorder",
-                                      "eraser.setClientName(Sektoro)", "eraser.setFullErase(0)", "eraser.eraseMedia",
-                                      "ejectMedia"}));
+                                     calls.begin() + static_cast<long>(before) + 2),
+            (std::vector<std::string>{"erase(id-a,Sektoro)", "eject(id-a,Sektoro)"}));
   EXPECT_EQ(drive().erases, 1);
-  EXPECT_FALSE(drive().lastEraseWasFull);
   EXPECT_EQ(drive().ejects, 1);
   EXPECT_TRUE(fake.dialogs.shown.empty());
   expectPageReset();
@@ -99,33 +96,35 @@ TEST_F(EraseTest, AFailedEraseIsReportedThenThePageIsReset) {
 }
 
 TEST_F(EraseTest, NoBurnStartsWhileAnEraseRuns) {
-  drive().eraseOutcome = fake::Outcome::WaitForCancel;
+  drive().eraseOutcome = fake::Outcome::Hold;
   choose();
   form->erase3.Click();
+  fake.recording.waitUntilHeld();
   form->start3.Enabled = true;
   form->start3.Click();
   fake.pump();
   EXPECT_FALSE(form->threadrec.Active());
   EXPECT_FALSE(form->jobrunning);
-  fake.recording.cancel();  // lets the erase end
+  fake.recording.release();  // lets the erase end
   waitForJobEnd();
   EXPECT_EQ(count("write"), 0);
 }
 
 TEST_F(EraseTest, ACloseDuringAnEraseClosesAtOnceAndItsEndTouchesNoControl) {
-  drive().eraseOutcome = fake::Outcome::WaitForCancel;
+  drive().eraseOutcome = fake::Outcome::Hold;
   choose();
   form->erase3.Click();
+  fake.recording.waitUntilHeld();
   form->Close();
   EXPECT_FALSE(form->Visible);
   EXPECT_TRUE(fake.application.Terminated());
 
-  fake.recording.cancel();  // the erase ends on its own
+  fake.recording.release();  // the erase ends on its own
   waitForJobEnd();
+  EXPECT_EQ(drive().erases, 1);
   EXPECT_EQ(drive().ejects, 1);
   EXPECT_EQ(form->image3.Text.get(), kIso);
   EXPECT_FALSE(form->drive3.Enabled);
-  EXPECT_EQ(fake.recording.liveObjects, 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class RecordingFixture : public FormFixture {
     EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
   }
 
-  // The disc page's choice and figures are back to their blanks and no recording object is left.
+  // The disc page's choice and figures are back to their blanks.
   void expectDiscChoiceCleared() {
     EXPECT_EQ(form->drive3.Text.get(), "Select Disc:");
     EXPECT_EQ(form->image3.Text.get(), "*.iso");
@@ -45,7 +45,6 @@ class RecordingFixture : public FormFixture {
     EXPECT_EQ(form->imagesizebyte3.Caption.get(), "000000000000000");
     EXPECT_EQ(form->imagesize3.Caption.get(), "00000");
     EXPECT_EQ(form->freespacegiga.Caption.get(), "00000");
-    EXPECT_EQ(fake.recording.liveObjects, 0);
   }
 };
 

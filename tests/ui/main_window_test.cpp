@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/form_fixture.h"
+#include "support/recorders.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ TEST_F(MainWindow, CloseDuringAJobStopsItOnceAndTheNextCloseEndsTheProgram) {
   EXPECT_TRUE(fake.dialogs.shown.empty());
   waitForJobEnd();
   EXPECT_EQ(ends, 1);
-  EXPECT_TRUE(fake.recording.callLog().empty());  // no burn: no writer to cancel
+  // No burn ran: the recorder service saw only the first listing.
+  EXPECT_EQ(fake.recording.callLog(), std::vector<std::string>{"listRecorders(Sektoro)"});
 
   form->Close();
   EXPECT_FALSE(form->Visible);
@@ -146,27 +148,24 @@ TEST_F(MainWindow, CloseDuringAJobStopsItOnceAndTheNextCloseEndsTheProgram) {
 }
 
 TEST_F(MainWindow, CloseDuringABurnCancelsItsWrite) {
+  fake.recording.recorders.push_back(testsupport::recorder("id-a", "E:\\", "V", "P", 1000, 1000));
+  fake.recording.recorders[0].writeOutcome = fake::Outcome::Hold;
   createAndShow();
-  auto writer = fake.recording.makeDataWriter();
-  ASSERT_TRUE(writer.ok());
-  {
-    const std::lock_guard lock(form->burnmutex);
-    form->datawriter = std::move(writer.value);
-  }
-  std::atomic<int> ends{0};
-  idleWorker(form->threadrec, ends);
-  form->threadrec.Start();
-  form->jobrunning = true;
+  form->TabControl1.userSelect(3);
+  form->drive3.userPick(0);
+  form->image3.Text = "/isos/a.iso";
+  form->imagesizebyte3.Caption = "2048";
+  form->start3.Click();
+  fake.recording.waitUntilHeld();
 
   form->Close();
 
   EXPECT_TRUE(form->Visible);
-  const auto log = fake.recording.callLog();
-  EXPECT_NE(std::find(log.begin(), log.end(), "cancelWrite"), log.end());
+  EXPECT_TRUE(form->threadrec.StopRequested());
   waitForJobEnd();
-  EXPECT_EQ(ends, 1);
-  const std::lock_guard lock(form->burnmutex);
-  form->datawriter.reset();
+  // The write ended on the cancel: nothing written, nothing reported.
+  EXPECT_TRUE(fake.recording.recorders[0].writtenIsos.empty());
+  EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
 TEST_F(MainWindow, CloseDuringAnEraseClosesAndItsEndComesAfter) {

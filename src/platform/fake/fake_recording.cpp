@@ -1,216 +1,98 @@
 #include "platform/fake/fake_recording.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace fake {
 
+using platform::JobOutcome;
 using platform::ServiceResult;
 using platform::ServiceStatus;
 
 namespace {
 
-class LiveCount {
- public:
-  explicit LiveCount(FakeRecordingService& service) : service_(service) {
-    const std::lock_guard lock(service_.mutex);
-    ++service_.liveObjects;
-  }
-  ~LiveCount() {
-    const std::lock_guard lock(service_.mutex);
-    --service_.liveObjects;
-  }
-  LiveCount(const LiveCount&) = delete;
-  LiveCount& operator=(const LiveCount&) = delete;
-
- private:
-  FakeRecordingService& service_;
-};
-
-class Recorder : public platform::DiscRecorder {
- public:
-  explicit Recorder(FakeRecordingService& service) : service_(service), live_(service) {}
-
-  ServiceStatus initialize(const std::string& uniqueId) override {
-    service_.log("initialize(" + uniqueId + ")");
-    if (service_.find(uniqueId) == nullptr) return ServiceStatus::failure("No such recorder.");
-    id_ = uniqueId;
-    return {};
-  }
-  ServiceStatus acquireExclusiveAccess(bool force, const std::string& clientName) override {
-    service_.log("acquireExclusiveAccess(" + std::to_string(force) + "," + clientName + ")");
-    return bound() ? ServiceStatus{} : ServiceStatus::failure("Not initialized.");
-  }
-  ServiceResult<std::string> mountPath() override { return text(&FakeRecorder::mountPath); }
-  ServiceResult<std::string> vendorId() override { return text(&FakeRecorder::vendorId); }
-  ServiceResult<std::string> productId() override { return text(&FakeRecorder::productId); }
-  ServiceStatus ejectMedia() override {
-    service_.log("ejectMedia");
-    FakeRecorder* r = bound();
-    if (r == nullptr) return ServiceStatus::failure("Not initialized.");
-    ++r->ejects;
-    return {};
-  }
-
-  FakeRecorder* bound() { return id_.empty() ? nullptr : service_.find(id_); }
-
- private:
-  ServiceResult<std::string> text(std::string FakeRecorder::*field) {
-    FakeRecorder* r = bound();
-    if (r == nullptr) return {ServiceStatus::failure("Not initialized."), {}};
-    return {{}, r->*field};
-  }
-
-  FakeRecordingService& service_;
-  LiveCount live_;
-  std::string id_;
-};
-
-class Stream : public platform::IsoStream {
- public:
-  Stream(FakeRecordingService& service, std::string isoPath) : path(std::move(isoPath)), live_(service) {}
-  std::string path;
-
- private:
-  LiveCount live_;
-};
-
-class Writer : public platform::DataWriter {
- public:
-  explicit Writer(FakeRecordingService& service) : service_(service), live_(service) {}
-
-  ServiceStatus setRecorder(platform::DiscRecorder& recorder) override {
-    service_.log("setRecorder");
-    recorder_ = dynamic_cast<Recorder*>(&recorder);
-    return {};
-  }
-  ServiceStatus setClientName(const std::string& clientName) override {
-    service_.log("setClientName(" + clientName + ")");
-    return {};
-  }
-  ServiceResult<std::int32_t> currentWriteSpeed() override {
-    service_.log("currentWriteSpeed");
-    return {{}, 3600};
-  }
-  ServiceStatus setBufferUnderrunFreeDisabled(bool v) override { return flag("setBufferUnderrunFreeDisabled", v); }
-  ServiceStatus setDisableConsumerDvdCompatibilityMode(bool v) override {
-    return flag("setDisableConsumerDvdCompatibilityMode", v);
-  }
-  ServiceStatus setForceMediaToBeClosed(bool v) override { return flag("setForceMediaToBeClosed", v); }
-  ServiceStatus setForceOverwrite(bool v) override { return flag("setForceOverwrite", v); }
-  ServiceStatus setPostgapAlreadyInImage(bool v) override { return flag("setPostgapAlreadyInImage", v); }
-  ServiceStatus setWriteSpeed(std::int32_t speed, bool pureCav) override {
-    service_.log("setWriteSpeed(" + std::to_string(speed) + "," + std::to_string(pureCav) + ")");
-    return {};
-  }
-  ServiceResult<std::int32_t> totalSectorsOnMedia() override { return sectors(&FakeRecorder::totalSectors); }
-  ServiceResult<std::int32_t> freeSectorsOnMedia() override { return sectors(&FakeRecorder::freeSectors); }
-  ServiceResult<bool> isRecorderSupported(platform::DiscRecorder& recorder) override {
-    auto* r = dynamic_cast<Recorder*>(&recorder);
-    FakeRecorder* fr = r != nullptr ? r->bound() : nullptr;
-    return {{}, fr != nullptr && fr->supported};
-  }
-  ServiceStatus write(platform::IsoStream& stream) override {
-    service_.log("write");
-    FakeRecorder* r = recorder_ != nullptr ? recorder_->bound() : nullptr;
-    if (r == nullptr) return ServiceStatus::failure("No recorder.");
-    switch (r->writeOutcome) {
-      case Outcome::Success:
-        r->writtenIsos.push_back(dynamic_cast<Stream&>(stream).path);
-        return {};
-      case Outcome::Failure:
-        return ServiceStatus::failure(r->failureText);
-      case Outcome::WaitForCancel:
-        service_.waitForCancel();
-        return ServiceStatus::failure("The request was cancelled.");  // as a plain failure, like some services
-    }
-    return {};
-  }
-  ServiceStatus cancelWrite() override {
-    service_.log("cancelWrite");
-    service_.cancel();
-    return {};
-  }
-
- private:
-  ServiceStatus flag(const std::string& name, bool v) {
-    service_.log(name + "(" + std::to_string(v) + ")");
-    return {};
-  }
-  ServiceResult<std::int32_t> sectors(std::int32_t FakeRecorder::*field) {
-    FakeRecorder* r = recorder_ != nullptr ? recorder_->bound() : nullptr;
-    if (r == nullptr || !r->mediaPresent) return {ServiceStatus::failure("No media."), 0};
-    return {{}, r->*field};
-  }
-
-  FakeRecordingService& service_;
-  LiveCount live_;
-  Recorder* recorder_ = nullptr;
-};
-
-class Eraser : public platform::DiscEraser {
- public:
-  explicit Eraser(FakeRecordingService& service) : service_(service), live_(service) {}
-
-  ServiceStatus setRecorder(platform::DiscRecorder& recorder) override {
-    service_.log("eraser.setRecorder");
-    recorder_ = dynamic_cast<Recorder*>(&recorder);
-    return {};
-  }
-  ServiceStatus setClientName(const std::string& clientName) override {
-    service_.log("eraser.setClientName(" + clientName + ")");
-    return {};
-  }
-  ServiceStatus setFullErase(bool value) override {
-    service_.log("eraser.setFullErase(" + std::to_string(value) + ")");
-    full_ = value;
-    return {};
-  }
-  ServiceStatus eraseMedia() override {
-    service_.log("eraser.eraseMedia");
-    FakeRecorder* r = recorder_ != nullptr ? recorder_->bound() : nullptr;
-    if (r == nullptr) return ServiceStatus::failure("No recorder.");
-    ++r->erases;
-    r->lastEraseWasFull = full_;
-    if (r->eraseOutcome == Outcome::Failure) return ServiceStatus::failure(r->failureText);
-    if (r->eraseOutcome == Outcome::WaitForCancel) service_.waitForCancel();
-    r->freeSectors = r->totalSectors;
-    return {};
-  }
-
- private:
-  FakeRecordingService& service_;
-  LiveCount live_;
-  Recorder* recorder_ = nullptr;
-  bool full_ = true;
-};
+constexpr const char* kNoRecorder = "No such recorder.";
+constexpr const char* kNoIso = "The system cannot find the file specified.";
+constexpr std::int32_t kWriteSpeed = 3600;
+constexpr auto kPoll = std::chrono::milliseconds(5);
 
 }  // namespace
 
-ServiceResult<std::vector<std::string>> FakeRecordingService::recorderIds() {
+ServiceResult<std::vector<platform::RecorderInfo>> FakeRecordingService::listRecorders(const std::string& clientName) {
+  log("listRecorders(" + clientName + ")");
   ++listings;
-  std::vector<std::string> ids;
-  for (const auto& r : recorders) ids.push_back(r.uniqueId);
-  return {{}, ids};
-}
-
-ServiceResult<std::unique_ptr<platform::DiscRecorder>> FakeRecordingService::makeRecorder() {
-  return {{}, std::make_unique<Recorder>(*this)};
-}
-
-ServiceResult<std::unique_ptr<platform::DataWriter>> FakeRecordingService::makeDataWriter() {
-  return {{}, std::make_unique<Writer>(*this)};
-}
-
-ServiceResult<std::unique_ptr<platform::DiscEraser>> FakeRecordingService::makeEraser() {
-  return {{}, std::make_unique<Eraser>(*this)};
-}
-
-ServiceResult<std::unique_ptr<platform::IsoStream>> FakeRecordingService::openIsoStream(const std::string& path) {
-  log("openIsoStream(" + path + ")");
-  if (std::find(unreadableIsos.begin(), unreadableIsos.end(), path) != unreadableIsos.end()) {
-    return {ServiceStatus::failure("The system cannot find the file specified."), nullptr};
+  std::vector<platform::RecorderInfo> list;
+  for (const FakeRecorder& r : recorders) {
+    if (!r.describable) continue;
+    platform::RecorderInfo info;
+    info.uniqueId = r.uniqueId;
+    info.mountPath = r.mountPath;
+    info.vendorId = r.vendorId;
+    info.productId = r.productId;
+    info.totalSectors = r.mediaPresent ? r.totalSectors : 0;
+    info.freeSectors = r.mediaPresent ? r.freeSectors : 0;
+    info.supported = r.supported;
+    list.push_back(info);
   }
-  return {{}, std::make_unique<Stream>(*this, path)};
+  return {ServiceStatus::success(), list};
+}
+
+JobOutcome FakeRecordingService::burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) {
+  log("burn(" + request.recorderId + "," + request.isoPath + "," + request.clientName + ")");
+  FakeRecorder* r = find(request.recorderId);
+  if (r == nullptr) return JobOutcome::failed(kNoRecorder);
+  if (std::find(unreadableIsos.begin(), unreadableIsos.end(), request.isoPath) != unreadableIsos.end()) {
+    return JobOutcome::failed(kNoIso);
+  }
+  if (pauseBeforeWrite) {
+    std::unique_lock lock(mutex_);
+    paused_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this]() { return resumed_; });
+    paused_ = false;
+    resumed_ = false;
+  }
+  // The write begins only if no cancel came first.
+  if (cancel.requested()) return JobOutcome::cancelled();
+  log("write");
+  JobOutcome outcome;
+  switch (r->writeOutcome) {
+    case Outcome::Success:
+      break;
+    case Outcome::Failure:
+      outcome = JobOutcome::failed(r->failureText);
+      break;
+    case Outcome::Hold:
+      if (hold(cancel)) outcome = JobOutcome::cancelled();
+      break;
+  }
+  if (outcome.end == platform::JobEnd::Done) r->writtenIsos.push_back(request.isoPath);
+  outcome.writeSpeed = kWriteSpeed;
+  return outcome;
+}
+
+JobOutcome FakeRecordingService::erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) {
+  log("erase(" + request.recorderId + "," + request.clientName + ")");
+  FakeRecorder* r = find(request.recorderId);
+  if (r == nullptr) return JobOutcome::failed(kNoRecorder);
+  if (cancel.requested()) return JobOutcome::cancelled();
+  ++r->erases;
+  if (r->eraseOutcome == Outcome::Failure) return JobOutcome::failed(r->failureText);
+  // A quick erase cannot be stopped once it runs: a cancel while it is held changes nothing.
+  if (r->eraseOutcome == Outcome::Hold) {
+    const platform::CancelToken never;
+    hold(never);
+  }
+  r->freeSectors = r->totalSectors;
+  return JobOutcome::done();
+}
+
+ServiceStatus FakeRecordingService::eject(const std::string& recorderId, const std::string& clientName) {
+  log("eject(" + recorderId + "," + clientName + ")");
+  FakeRecorder* r = find(recorderId);
+  if (r == nullptr) return ServiceStatus::failure(kNoRecorder);
+  ++r->ejects;
+  return ServiceStatus::success();
 }
 
 FakeRecorder* FakeRecordingService::find(const std::string& uniqueId) {
@@ -220,35 +102,53 @@ FakeRecorder* FakeRecordingService::find(const std::string& uniqueId) {
 }
 
 void FakeRecordingService::log(const std::string& call) {
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(mutex_);
   calls.push_back(call);
-  if (call == "write") {
-    writeRunning = true;
-    changed_.notify_all();
-  }
 }
 
 std::vector<std::string> FakeRecordingService::callLog() {
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(mutex_);
   return calls;
 }
 
-void FakeRecordingService::waitForCancel() {
-  std::unique_lock lock(mutex);
-  changed_.wait(lock, [this]() { return cancelled_; });
-  cancelled_ = false;
-  writeRunning = false;
+bool FakeRecordingService::hold(const platform::CancelToken& cancel) {
+  std::unique_lock lock(mutex_);
+  held_ = true;
+  changed_.notify_all();
+  bool cancelled = false;
+  for (;;) {
+    if (released_) break;
+    if (cancel.requested()) {
+      cancelled = true;
+      break;
+    }
+    changed_.wait_for(lock, kPoll);
+  }
+  held_ = false;
+  released_ = false;
+  return cancelled;
 }
 
-void FakeRecordingService::cancel() {
-  const std::lock_guard lock(mutex);
-  cancelled_ = true;
+void FakeRecordingService::waitUntilHeld() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this]() { return held_; });
+}
+
+void FakeRecordingService::waitUntilPausedBeforeWrite() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this]() { return paused_; });
+}
+
+void FakeRecordingService::release() {
+  const std::lock_guard lock(mutex_);
+  released_ = true;
   changed_.notify_all();
 }
 
-void FakeRecordingService::waitUntilWriting() {
-  std::unique_lock lock(mutex);
-  changed_.wait(lock, [this]() { return writeRunning; });
+void FakeRecordingService::resumeWrite() {
+  const std::lock_guard lock(mutex_);
+  resumed_ = true;
+  changed_.notify_all();
 }
 
 }  // namespace fake

@@ -10,7 +10,9 @@
 
 namespace fake {
 
-enum class Outcome { Success, Failure, WaitForCancel };
+// Hold: the job waits until it is cancelled (it then ends as cancelled) or released by the test
+// (it then ends as done).
+enum class Outcome { Success, Failure, Hold };
 
 struct FakeRecorder {
   std::string uniqueId;
@@ -20,51 +22,54 @@ struct FakeRecorder {
   std::int32_t totalSectors = 0;  // 0 with freeSectors 0: no medium
   std::int32_t freeSectors = 0;
   bool supported = true;
-  bool mediaPresent = true;  // false: the sector queries fail
+  bool mediaPresent = true;  // false: the figures are not delivered
+  bool describable = true;   // false: the service cannot describe it, and the listing leaves it out
   Outcome writeOutcome = Outcome::Success;
   Outcome eraseOutcome = Outcome::Success;
   std::string failureText = "The media is not writable.";
   // What happened to it.
   int ejects = 0;
   int erases = 0;
-  bool lastEraseWasFull = false;
   std::vector<std::string> writtenIsos;
 };
 
 class FakeRecordingService : public platform::RecordingService {
  public:
   std::vector<FakeRecorder> recorders;
-  // Every call made on the service's objects, e.g. "setForceOverwrite(1)", in order.
+  // Every call made on the service, e.g. "burn(id-a,/isos/a.iso,Sektoro)", in order.
   std::vector<std::string> calls;
-  std::string clientNameSeen;
-  // How many times the recorder list was asked for (each listing asks once).
+  // How many times the recorders were listed.
   int listings = 0;
-  // ISO paths that cannot be opened as a stream.
+  // ISO paths that cannot be opened.
   std::vector<std::string> unreadableIsos;
-  bool writeRunning = false;  // true while a write waits for its cancel
+  // When set, a burn stops just before its write begins until resumeWrite().
+  bool pauseBeforeWrite = false;
 
-  platform::ServiceResult<std::vector<std::string>> recorderIds() override;
-  platform::ServiceResult<std::unique_ptr<platform::DiscRecorder>> makeRecorder() override;
-  platform::ServiceResult<std::unique_ptr<platform::DataWriter>> makeDataWriter() override;
-  platform::ServiceResult<std::unique_ptr<platform::DiscEraser>> makeEraser() override;
-  platform::ServiceResult<std::unique_ptr<platform::IsoStream>> openIsoStream(const std::string& path) override;
+  platform::ServiceResult<std::vector<platform::RecorderInfo>> listRecorders(const std::string& clientName) override;
+  platform::JobOutcome burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) override;
+  platform::JobOutcome erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) override;
+  platform::ServiceStatus eject(const std::string& recorderId, const std::string& clientName) override;
 
-  // For the objects: a recorder by id (null if none), the log, the cancel signal.
-  FakeRecorder* find(const std::string& uniqueId);
-  void log(const std::string& call);
   [[nodiscard]] std::vector<std::string> callLog();
-  // Blocks until cancel() is called (the write that waits for its cancel).
-  void waitForCancel();
-  void cancel();
-  // Lets a test wait until a write is in progress.
-  void waitUntilWriting();
-  int liveObjects = 0;  // recorder, writer, eraser and stream objects not yet released
-
-  std::mutex mutex;
+  // Blocks until a job is held (Outcome::Hold) or paused before its write.
+  void waitUntilHeld();
+  void waitUntilPausedBeforeWrite();
+  // Lets a held job end as done, or a paused burn go on to its write.
+  void release();
+  void resumeWrite();
 
  private:
+  FakeRecorder* find(const std::string& uniqueId);
+  void log(const std::string& call);
+  // Waits until released or cancelled; true when cancelled.
+  bool hold(const platform::CancelToken& cancel);
+
+  std::mutex mutex_;
   std::condition_variable changed_;
-  bool cancelled_ = false;
+  bool held_ = false;
+  bool released_ = false;
+  bool paused_ = false;
+  bool resumed_ = false;
 };
 
 }  // namespace fake

@@ -11,7 +11,7 @@
 
 namespace linuxplatform {
 
-platform::ServiceResult<std::unique_ptr<platform::IsoStream>> LibburnIsoStream::open(const std::string& path) {
+platform::ServiceResult<std::unique_ptr<LibburnIsoStream>> LibburnIsoStream::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {platform::ServiceStatus::failure(std::strerror(errno)), nullptr};
   struct stat info {};
@@ -20,7 +20,7 @@ platform::ServiceResult<std::unique_ptr<platform::IsoStream>> LibburnIsoStream::
     ::close(fd);
     return {platform::ServiceStatus::failure(why), nullptr};
   }
-  return {platform::ServiceStatus::success(), std::unique_ptr<platform::IsoStream>(new LibburnIsoStream(path, fd))};
+  return {platform::ServiceStatus::success(), std::unique_ptr<LibburnIsoStream>(new LibburnIsoStream(path, fd))};
 }
 
 LibburnIsoStream::~LibburnIsoStream() { ::close(fd_); }

@@ -8,11 +8,11 @@
 
 namespace linuxplatform {
 
-class LibburnIsoStream : public platform::IsoStream {
+class LibburnIsoStream {
  public:
   // The system's text when the file cannot be opened for reading.
-  static platform::ServiceResult<std::unique_ptr<platform::IsoStream>> open(const std::string& path);
-  ~LibburnIsoStream() override;
+  static platform::ServiceResult<std::unique_ptr<LibburnIsoStream>> open(const std::string& path);
+  ~LibburnIsoStream();
   LibburnIsoStream(const LibburnIsoStream&) = delete;
   LibburnIsoStream& operator=(const LibburnIsoStream&) = delete;
 

@@ -4,21 +4,20 @@
 
 #include <memory>
 
-#include "platform/linux/libburn_data_writer.h"
-#include "platform/linux/libburn_eraser.h"
+#include "platform/linux/libburn_drive.h"
 #include "platform/linux/libburn_iso_stream.h"
-#include "platform/linux/libburn_recorder.h"
+#include "platform/linux/libburn_jobs.h"
 
 namespace linuxplatform {
 
+using platform::JobOutcome;
 using platform::ServiceResult;
 using platform::ServiceStatus;
 
 LibburnRecordingService::LibburnRecordingService(LibburnOptions options) : options_(std::move(options)) {}
 
-// The persistent addresses of the drives, e.g. "/dev/sr0"; the scan leaves every drive
-// unlocked again, so that only a recorder object holds one.
-ServiceResult<std::vector<std::string>> LibburnRecordingService::recorderIds() {
+// The scan leaves every drive unlocked again, so that only a job's grab holds one.
+ServiceResult<std::vector<std::string>> LibburnRecordingService::addresses() {
   if (!library_.ready()) return {ServiceStatus::failure(LibburnLibrary::initFailure()), {}};
   std::vector<std::string> ids;
   if (options_.scanSystemDrives) {
@@ -44,20 +43,51 @@ ServiceResult<std::vector<std::string>> LibburnRecordingService::recorderIds() {
   return {ServiceStatus::success(), ids};
 }
 
-ServiceResult<std::unique_ptr<platform::DiscRecorder>> LibburnRecordingService::makeRecorder() {
-  return {ServiceStatus::success(), std::make_unique<LibburnRecorder>(library_)};
+// Grabbing a drive already makes this process its only user: the client name has no use here.
+ServiceResult<std::vector<platform::RecorderInfo>> LibburnRecordingService::listRecorders(const std::string&) {
+  auto listed = addresses();
+  if (!listed.ok()) return {listed.status, {}};
+  std::vector<platform::RecorderInfo> recorders;
+  for (const std::string& address : listed.value) {
+    auto grabbed = LibburnDrive::grab(library_, address);
+    // A drive that cannot be opened cannot be described: it is left out, the others stay.
+    if (!grabbed.ok()) continue;
+    LibburnDrive& drive = *grabbed.value;
+    platform::RecorderInfo info;
+    info.uniqueId = address;
+    info.mountPath = drive.mountPath();
+    info.vendorId = drive.vendorId();
+    info.productId = drive.productId();
+    const std::lock_guard guard(library_.lock());
+    if (const auto figures = mediaFigures(drive.drive()); figures.ok()) {
+      info.totalSectors = static_cast<std::int32_t>(figures.value.total);
+      info.freeSectors = static_cast<std::int32_t>(figures.value.free);
+    }
+    info.supported = drive.writesDiscs();
+    recorders.push_back(info);
+  }
+  return {ServiceStatus::success(), recorders};
 }
 
-ServiceResult<std::unique_ptr<platform::DataWriter>> LibburnRecordingService::makeDataWriter() {
-  return {ServiceStatus::success(), std::make_unique<LibburnDataWriter>(library_)};
+JobOutcome LibburnRecordingService::burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) {
+  auto grabbed = LibburnDrive::grab(library_, request.recorderId);
+  if (!grabbed.ok()) return JobOutcome::failed(grabbed.status.text);
+  auto iso = LibburnIsoStream::open(request.isoPath);
+  if (!iso.ok()) return JobOutcome::failed(iso.status.text);
+  return writeIso(*grabbed.value, *iso.value, cancel);
 }
 
-ServiceResult<std::unique_ptr<platform::DiscEraser>> LibburnRecordingService::makeEraser() {
-  return {ServiceStatus::success(), std::make_unique<LibburnEraser>(library_)};
+JobOutcome LibburnRecordingService::erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) {
+  auto grabbed = LibburnDrive::grab(library_, request.recorderId);
+  if (!grabbed.ok()) return JobOutcome::failed(grabbed.status.text);
+  return eraseDisc(*grabbed.value, cancel);
 }
 
-ServiceResult<std::unique_ptr<platform::IsoStream>> LibburnRecordingService::openIsoStream(const std::string& path) {
-  return LibburnIsoStream::open(path);
+ServiceStatus LibburnRecordingService::eject(const std::string& recorderId, const std::string&) {
+  auto grabbed = LibburnDrive::grab(library_, recorderId);
+  if (!grabbed.ok()) return grabbed.status;
+  grabbed.value->ejectOnRelease();
+  return ServiceStatus::success();
 }
 
 }  // namespace linuxplatform

@@ -19,13 +19,15 @@ class LibburnRecordingService : public platform::RecordingService {
  public:
   explicit LibburnRecordingService(LibburnOptions options = {});
 
-  platform::ServiceResult<std::vector<std::string>> recorderIds() override;
-  platform::ServiceResult<std::unique_ptr<platform::DiscRecorder>> makeRecorder() override;
-  platform::ServiceResult<std::unique_ptr<platform::DataWriter>> makeDataWriter() override;
-  platform::ServiceResult<std::unique_ptr<platform::DiscEraser>> makeEraser() override;
-  platform::ServiceResult<std::unique_ptr<platform::IsoStream>> openIsoStream(const std::string& path) override;
+  platform::ServiceResult<std::vector<platform::RecorderInfo>> listRecorders(const std::string& clientName) override;
+  platform::JobOutcome burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) override;
+  platform::JobOutcome erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) override;
+  platform::ServiceStatus eject(const std::string& recorderId, const std::string& clientName) override;
 
  private:
+  // The persistent addresses of the drives, e.g. "/dev/sr0", then the pseudo-drives.
+  platform::ServiceResult<std::vector<std::string>> addresses();
+
   LibburnOptions options_;
   LibburnLibrary library_;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/win32/com_apartment.h"
-#include "platform/win32/system_message.h"
+#include "platform/win32/com_error_text.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_macros.h"
 
@@ -55,13 +55,29 @@ VARIANT unknownArg(IUnknown* object) {
 
 platform::ServiceStatus statusOf(HRESULT hr, const std::string& what) {
   if (!failed(hr)) return platform::ServiceStatus::success();
-  std::string text = systemMessage(static_cast<std::uint32_t>(hr));
+  std::string text = comErrorText(static_cast<std::uint32_t>(hr));
   if (text.empty()) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
     text = what + ": " + code;
   }
   return platform::ServiceStatus::failure(text);
+}
+
+platform::ServiceStatus exceptionStatus(EXCEPINFO& exception, const std::string& what) {
+  // An object may leave the fields to be filled in only when asked.
+  if (exception.pfnDeferredFillIn != nullptr) (void)exception.pfnDeferredFillIn(&exception);
+  const std::string description = exception.bstrDescription != nullptr ? narrow(exception.bstrDescription) : "";
+  const HRESULT code = exception.scode != 0 ? exception.scode : DISP_E_EXCEPTION;
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  exception = EXCEPINFO{};
+  // The object's own words come first: they name what went wrong in this call.
+  if (!description.empty()) return platform::ServiceStatus::failure(description);
+  platform::ServiceStatus status = statusOf(code, what);
+  if (status.ok) status = platform::ServiceStatus::failure(what);
+  return status;
 }
 
 platform::ServiceResult<DispatchObject> DispatchObject::create(const GUID& classId, DWORD context,
@@ -103,17 +119,7 @@ platform::ServiceStatus DispatchObject::invoke(const wchar_t* name, WORD flags, 
   UINT badArgument = 0;
   hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result != nullptr ? &result->value : nullptr,
                        &exception, &badArgument);
-  if (hr == DISP_E_EXCEPTION) {
-    // The object's own failure: its code, and its description when the system has no text.
-    const HRESULT code = exception.scode != 0 ? exception.scode : hr;
-    std::string description = exception.bstrDescription != nullptr ? narrow(exception.bstrDescription) : "";
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
-    platform::ServiceStatus status = statusOf(code, narrow(name));
-    if (status.ok) status = platform::ServiceStatus::failure(description.empty() ? narrow(name) : description);
-    return status;
-  }
+  if (hr == DISP_E_EXCEPTION) return exceptionStatus(exception, narrow(name));
   return statusOf(hr, narrow(name));
 }
 

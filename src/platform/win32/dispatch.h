@@ -1,7 +1,7 @@
 #pragma once
-// Late binding through IDispatch: the recording service's objects are reached by ProgID and by
-// the names of their methods and properties, each call's HRESULT kept as a status with the
-// system's text.
+// Late binding through IDispatch: the recording service's objects are reached by class id or ProgID
+// and by the names of their methods and properties, each call's HRESULT kept as a status with its
+// text.
 #include <initializer_list>
 #include <string>
 
@@ -41,8 +41,12 @@ VARIANT textArg(const Bstr& text);
 VARIANT objectArg(IDispatch* object);
 VARIANT unknownArg(IUnknown* object);
 
-// The service's text for a failed HRESULT: the system's message, or the code in hex.
+// The service's text for a failed HRESULT (com_error_text.h), or what failed with the code in hex.
 platform::ServiceStatus statusOf(HRESULT hr, const std::string& what);
+
+// The failure an object raised (DISP_E_EXCEPTION): its own description first, after any deferred
+// fill-in; else the text of its code. Frees the strings and clears the record.
+platform::ServiceStatus exceptionStatus(EXCEPINFO& exception, const std::string& what);
 
 class DispatchObject {
  public:

@@ -3,13 +3,20 @@
 #include <msopc.h>
 
 #include <array>
+#include <memory>
+#include <utility>
 
+#include "platform/win32/burn_events_sink.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/dispatch.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_macros.h"
 
 namespace win32 {
+
+using platform::JobOutcome;
+using platform::ServiceResult;
+using platform::ServiceStatus;
 
 namespace {
 
@@ -26,214 +33,198 @@ constexpr GUID kDiscFormat2Erase = {0x2735412B, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5
 // GetVolumePathNamesForVolumeNameW's buffer, as the list asks for it.
 constexpr DWORD kMountPathCharacters = 261;
 
+// A recorder object bound to the drive of that id and taken, by force, for the client.
+ServiceResult<DispatchObject> openRecorder(const std::string& uniqueId, const std::string& clientName) {
+  auto recorder = DispatchObject::create(kDiscRecorder2, CLSCTX_INPROC_SERVER, "MsftDiscRecorder2");
+  if (!recorder.ok()) return recorder;
+  const Bstr id(uniqueId);
+  const ServiceStatus bound = recorder.value.call(L"InitializeDiscRecorder", {textArg(id)});
+  if (!bound.ok) return {bound, {}};
+  // Taken by force; a refusal is no reason to stop (the service speaks up at the write if it is).
+  const Bstr client(clientName);
+  (void)recorder.value.call(L"AcquireExclusiveAccess", {boolArg(true), textArg(client)});
+  return recorder;
+}
+
+// The first mount path of the recorder's volume; empty when it has none or it cannot be read.
+std::string mountPathOf(DispatchObject& recorder) {
+  const ServiceResult<std::string> volume = recorder.getText(L"VolumeName");
+  if (!volume.ok()) return {};
+  std::array<wchar_t, kMountPathCharacters> paths{};
+  DWORD needed = 0;
+  if (!GetVolumePathNamesForVolumeNameW(widen(volume.value).c_str(), paths.data(), kMountPathCharacters, &needed)) {
+    return {};
+  }
+  return narrow(paths.data());
+}
+
 template <class T>
-platform::ServiceResult<std::unique_ptr<T>> failure(platform::ServiceStatus status) {
-  return {std::move(status), nullptr};
+T valueOr(const ServiceResult<T>& result, T fallback) {
+  return result.ok() ? result.value : fallback;
 }
 
-class WinDiscRecorder final : public platform::DiscRecorder {
- public:
-  explicit WinDiscRecorder(DispatchObject object) : object_(std::move(object)) {}
-
-  platform::ServiceStatus initialize(const std::string& uniqueId) override {
-    const Bstr id(uniqueId);
-    return object_.call(L"InitializeDiscRecorder", {textArg(id)});
-  }
-  platform::ServiceStatus acquireExclusiveAccess(bool force, const std::string& clientName) override {
-    const Bstr client(clientName);
-    return object_.call(L"AcquireExclusiveAccess", {boolArg(force), textArg(client)});
-  }
-  platform::ServiceResult<std::string> mountPath() override {
-    platform::ServiceResult<std::string> volume = object_.getText(L"VolumeName");
-    if (!volume.ok()) return volume;
-    std::array<wchar_t, kMountPathCharacters> paths{};
-    DWORD needed = 0;
-    // An empty list, or a failure, gives an empty path: the row then starts with " [".
-    if (!GetVolumePathNamesForVolumeNameW(widen(volume.value).c_str(), paths.data(), kMountPathCharacters, &needed)) {
-      return {platform::ServiceStatus::success(), {}};
-    }
-    return {platform::ServiceStatus::success(), narrow(paths.data())};
-  }
-  platform::ServiceResult<std::string> vendorId() override { return object_.getText(L"VendorId"); }
-  platform::ServiceResult<std::string> productId() override { return object_.getText(L"ProductId"); }
-  platform::ServiceStatus ejectMedia() override { return object_.call(L"EjectMedia", {}); }
-
-  [[nodiscard]] IDispatch* dispatch() const { return object_.get(); }
-
- private:
-  DispatchObject object_;
-};
-
-IDispatch* dispatchOf(platform::DiscRecorder& recorder) {
-  auto* own = dynamic_cast<WinDiscRecorder*>(&recorder);
-  return own == nullptr ? nullptr : own->dispatch();
+std::optional<platform::RecorderInfo> describe(const std::string& uniqueId, const std::string& clientName) {
+  auto recorder = openRecorder(uniqueId, clientName);
+  if (!recorder.ok()) return std::nullopt;
+  platform::RecorderInfo info;
+  info.uniqueId = uniqueId;
+  info.mountPath = mountPathOf(recorder.value);
+  info.productId = valueOr(recorder.value.getText(L"ProductId"), std::string());
+  info.vendorId = valueOr(recorder.value.getText(L"VendorId"), std::string());
+  auto writer = DispatchObject::create(kDiscFormat2Data, CLSCTX_INPROC_SERVER, "MsftDiscFormat2Data");
+  if (!writer.ok()) return std::nullopt;
+  (void)writer.value.put(L"Recorder", objectArg(recorder.value.get()));
+  // A figure the service does not deliver (no disc) counts as 0.
+  info.totalSectors = valueOr(writer.value.getInt(L"TotalSectorsOnMedia"), std::int32_t{0});
+  info.freeSectors = valueOr(writer.value.getInt(L"FreeSectorsOnMedia"), std::int32_t{0});
+  info.supported = valueOr(writer.value.callBool(L"IsRecorderSupported", {objectArg(recorder.value.get())}), false);
+  return info;
 }
 
-class WinIsoStream final : public platform::IsoStream {
- public:
-  WinIsoStream(ComPtr<IOpcFactory> factory, ComPtr<IStream> stream)
-      : factory_(std::move(factory)), stream_(std::move(stream)) {}
-  [[nodiscard]] IStream* stream() const { return stream_.get(); }
-
- private:
-  ComPtr<IOpcFactory> factory_;
-  ComPtr<IStream> stream_;
+// The ISO file as the OPC factory's read stream; the factory stays with the stream it made.
+struct IsoStream {
+  ComPtr<IOpcFactory> factory;
+  ComPtr<IStream> stream;
 };
 
-// The global interface table lets the cancel reach the writer from the main thread's apartment
-// while the worker's apartment waits in Write.
-class InterfaceTableEntry {
- public:
-  explicit InterfaceTableEntry(IDispatch* object) {
-    HRESULT hr = CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IGlobalInterfaceTable, reinterpret_cast<void**>(table_.put()));
-    if (!failed(hr) && object != nullptr) {
-      hr = table_->RegisterInterfaceInGlobal(object, IID_IDispatch, &cookie_);
-      if (failed(hr)) cookie_ = 0;
-    }
-  }
-  ~InterfaceTableEntry() {
-    if (table_ && cookie_ != 0) table_->RevokeInterfaceFromGlobal(cookie_);
-  }
-  InterfaceTableEntry(const InterfaceTableEntry&) = delete;
-  InterfaceTableEntry& operator=(const InterfaceTableEntry&) = delete;
+ServiceResult<IsoStream> openIsoStream(const std::string& path) {
+  ensureComOnThisThread();
+  IsoStream iso;
+  HRESULT hr = CoCreateInstance(kOpcFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kOpcFactoryInterface,
+                                reinterpret_cast<void**>(iso.factory.put()));
+  if (failed(hr)) return {statusOf(hr, "OpcFactory"), {}};
+  hr = iso.factory->CreateStreamOnFile(widen(path).c_str(), OPC_STREAM_IO_READ, nullptr, 0, iso.stream.put());
+  if (failed(hr)) return {statusOf(hr, "CreateStreamOnFile"), {}};
+  return {ServiceStatus::success(), std::move(iso)};
+}
 
-  // The object as the calling thread may use it.
-  platform::ServiceResult<DispatchObject> here() const {
-    if (!table_ || cookie_ == 0) return {platform::ServiceStatus::failure("CancelWrite: no writer"), {}};
-    ComPtr<IDispatch> object;
-    const HRESULT hr = table_->GetInterfaceFromGlobal(cookie_, IID_IDispatch, reinterpret_cast<void**>(object.put()));
-    if (failed(hr)) return {statusOf(hr, "CancelWrite"), {}};
-    return {platform::ServiceStatus::success(), DispatchObject(std::move(object))};
+// The sink advised on the data writer for as long as the object lives.
+class AdvisedSink {
+ public:
+  AdvisedSink(IDispatch* writer, BurnEventsSink* sink) : sink_(sink) {
+    ComPtr<IConnectionPointContainer> container;
+    if (failed(writer->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.put())))) {
+      return;
+    }
+    if (failed(container->FindConnectionPoint(kDiscFormat2DataEvents, point_.put()))) return;
+    if (failed(point_->Advise(sink, &cookie_))) cookie_ = 0;
   }
+  ~AdvisedSink() {
+    if (cookie_ != 0) point_->Unadvise(cookie_);
+    sink_->detach();
+  }
+  AdvisedSink(const AdvisedSink&) = delete;
+  AdvisedSink& operator=(const AdvisedSink&) = delete;
+
+  // The service will tell the sink of the write's progress, so a cancel can reach the write.
+  [[nodiscard]] bool advised() const { return cookie_ != 0; }
 
  private:
-  ComPtr<IGlobalInterfaceTable> table_;
+  BurnEventsSink* sink_;
+  ComPtr<IConnectionPoint> point_;
   DWORD cookie_ = 0;
 };
 
-class WinDataWriter final : public platform::DataWriter {
- public:
-  explicit WinDataWriter(DispatchObject object) : object_(std::move(object)), shared_(object_.get()) {}
-
-  platform::ServiceStatus setRecorder(platform::DiscRecorder& recorder) override {
-    return object_.put(L"Recorder", objectArg(dispatchOf(recorder)));
-  }
-  platform::ServiceStatus setClientName(const std::string& clientName) override {
-    const Bstr client(clientName);
-    return object_.put(L"ClientName", textArg(client));
-  }
-  platform::ServiceResult<std::int32_t> currentWriteSpeed() override { return object_.getInt(L"CurrentWriteSpeed"); }
-  platform::ServiceStatus setBufferUnderrunFreeDisabled(bool value) override {
-    return object_.put(L"BufferUnderrunFreeDisabled", boolArg(value));
-  }
-  platform::ServiceStatus setDisableConsumerDvdCompatibilityMode(bool value) override {
-    return object_.put(L"DisableConsumerDvdCompatibilityMode", boolArg(value));
-  }
-  platform::ServiceStatus setForceMediaToBeClosed(bool value) override {
-    return object_.put(L"ForceMediaToBeClosed", boolArg(value));
-  }
-  platform::ServiceStatus setForceOverwrite(bool value) override {
-    return object_.put(L"ForceOverwrite", boolArg(value));
-  }
-  platform::ServiceStatus setPostgapAlreadyInImage(bool value) override {
-    return object_.put(L"PostgapAlreadyInImage", boolArg(value));
-  }
-  platform::ServiceStatus setWriteSpeed(std::int32_t sectorsPerSecond, bool rotationTypeIsPureCav) override {
-    return object_.call(L"SetWriteSpeed", {intArg(sectorsPerSecond), boolArg(rotationTypeIsPureCav)});
-  }
-  platform::ServiceResult<std::int32_t> totalSectorsOnMedia() override {
-    return object_.getInt(L"TotalSectorsOnMedia");
-  }
-  platform::ServiceResult<std::int32_t> freeSectorsOnMedia() override { return object_.getInt(L"FreeSectorsOnMedia"); }
-  platform::ServiceResult<bool> isRecorderSupported(platform::DiscRecorder& recorder) override {
-    return object_.callBool(L"IsRecorderSupported", {objectArg(dispatchOf(recorder))});
-  }
-  platform::ServiceStatus write(platform::IsoStream& stream) override {
-    auto* own = dynamic_cast<WinIsoStream*>(&stream);
-    if (own == nullptr || own->stream() == nullptr) return platform::ServiceStatus::failure("Write: no stream");
-    return object_.call(L"Write", {unknownArg(own->stream())});
-  }
-  platform::ServiceStatus cancelWrite() override {
-    ensureComOnThisThread();
-    platform::ServiceResult<DispatchObject> writer = shared_.here();
-    if (!writer.ok()) return writer.status;
-    return writer.value.call(L"CancelWrite", {});
-  }
-
- private:
-  DispatchObject object_;
-  InterfaceTableEntry shared_;
-};
-
-class WinDiscEraser final : public platform::DiscEraser {
- public:
-  explicit WinDiscEraser(DispatchObject object) : object_(std::move(object)) {}
-
-  platform::ServiceStatus setRecorder(platform::DiscRecorder& recorder) override {
-    return object_.put(L"Recorder", objectArg(dispatchOf(recorder)));
-  }
-  platform::ServiceStatus setClientName(const std::string& clientName) override {
-    const Bstr client(clientName);
-    return object_.put(L"ClientName", textArg(client));
-  }
-  platform::ServiceStatus setFullErase(bool value) override { return object_.put(L"FullErase", boolArg(value)); }
-  platform::ServiceStatus eraseMedia() override { return object_.call(L"EraseMedia", {}); }
-
- private:
-  DispatchObject object_;
+struct SinkReleaser {
+  void operator()(BurnEventsSink* sink) const { sink->Release(); }
 };
 
 }  // namespace
 
-platform::ServiceResult<std::vector<std::string>> WinRecordingService::recorderIds() {
-  platform::ServiceResult<DispatchObject> master =
-      DispatchObject::create(kDiscMaster2, CLSCTX_INPROC_SERVER, "MsftDiscMaster2");
-  if (!master.ok()) return {master.status, {}};
-  platform::ServiceResult<std::int32_t> count = master.value.getInt(L"Count");
-  if (!count.ok()) return {count.status, {}};
-  std::vector<std::string> ids;
-  for (std::int32_t index = 0; index < count.value; ++index) {
-    Variant id;
-    platform::ServiceStatus status = master.value.get(L"Item", id, {intArg(index)});
-    if (!status.ok) return {status, ids};
-    if (id.value.vt == VT_BSTR) ids.push_back(narrow(id.value.bstrVal));
+std::vector<platform::RecorderInfo> collectRecorders(
+    std::int32_t count, const std::function<ServiceResult<std::string>(std::int32_t)>& itemAt,
+    const std::function<std::optional<platform::RecorderInfo>(const std::string&)>& describeOne) {
+  std::vector<platform::RecorderInfo> recorders;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const ServiceResult<std::string> id = itemAt(index);
+    if (!id.ok()) continue;
+    if (std::optional<platform::RecorderInfo> info = describeOne(id.value)) recorders.push_back(std::move(*info));
   }
-  return {platform::ServiceStatus::success(), ids};
+  return recorders;
 }
 
-platform::ServiceResult<std::unique_ptr<platform::DiscRecorder>> WinRecordingService::makeRecorder() {
-  platform::ServiceResult<DispatchObject> object =
-      DispatchObject::create(kDiscRecorder2, CLSCTX_INPROC_SERVER, "MsftDiscRecorder2");
-  if (!object.ok()) return failure<platform::DiscRecorder>(object.status);
-  return {platform::ServiceStatus::success(), std::make_unique<WinDiscRecorder>(std::move(object.value))};
+ServiceResult<std::vector<platform::RecorderInfo>> WinRecordingService::listRecorders(const std::string& clientName) {
+  auto master = DispatchObject::create(kDiscMaster2, CLSCTX_INPROC_SERVER, "MsftDiscMaster2");
+  if (!master.ok()) return {master.status, {}};
+  const ServiceResult<std::int32_t> count = master.value.getInt(L"Count");
+  if (!count.ok()) return {count.status, {}};
+  const auto itemAt = [&master](std::int32_t index) -> ServiceResult<std::string> {
+    Variant id;
+    const ServiceStatus status = master.value.get(L"Item", id, {intArg(index)});
+    if (!status.ok) return {status, {}};
+    if (id.value.vt != VT_BSTR) return {ServiceStatus::failure("Item: not a text"), {}};
+    return {ServiceStatus::success(), narrow(id.value.bstrVal)};
+  };
+  return {ServiceStatus::success(), collectRecorders(count.value, itemAt, [&clientName](const std::string& id) {
+            return describe(id, clientName);
+          })};
 }
 
-platform::ServiceResult<std::unique_ptr<platform::DataWriter>> WinRecordingService::makeDataWriter() {
-  platform::ServiceResult<DispatchObject> object =
-      DispatchObject::create(kDiscFormat2Data, CLSCTX_INPROC_SERVER, "MsftDiscFormat2Data");
-  if (!object.ok()) return failure<platform::DataWriter>(object.status);
-  return {platform::ServiceStatus::success(), std::make_unique<WinDataWriter>(std::move(object.value))};
+JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) {
+  auto recorder = openRecorder(request.recorderId, request.clientName);
+  if (!recorder.ok()) return JobOutcome::failed(recorder.status.text);
+  auto made = DispatchObject::create(kDiscFormat2Data, CLSCTX_INPROC_SERVER, "MsftDiscFormat2Data");
+  if (!made.ok()) return JobOutcome::failed(made.status.text);
+  DispatchObject& writer = made.value;
+  // The settings of every burn, in this order.
+  const Bstr client(request.clientName);
+  (void)writer.put(L"Recorder", objectArg(recorder.value.get()));
+  (void)writer.put(L"ClientName", textArg(client));
+  const std::int32_t writeSpeed = valueOr(writer.getInt(L"CurrentWriteSpeed"), std::int32_t{0});
+  (void)writer.put(L"BufferUnderrunFreeDisabled", boolArg(true));
+  (void)writer.put(L"DisableConsumerDvdCompatibilityMode", boolArg(true));
+  (void)writer.put(L"ForceMediaToBeClosed", boolArg(true));
+  (void)writer.put(L"ForceOverwrite", boolArg(true));
+  (void)writer.put(L"PostgapAlreadyInImage", boolArg(true));
+  (void)writer.call(L"SetWriteSpeed", {intArg(writeSpeed), boolArg(true)});
+
+  auto iso = openIsoStream(request.isoPath);
+  if (!iso.ok()) return JobOutcome::failed(iso.status.text);
+
+  ServiceStatus written;
+  {
+    DispatchObject canceller = writer;  // the sink's own reference to the writer
+    const std::unique_ptr<BurnEventsSink, SinkReleaser> sink(
+        new BurnEventsSink(cancel, [canceller]() mutable { (void)canceller.call(L"CancelWrite", {}); }));
+    const AdvisedSink advised(writer.get(), sink.get());
+    // A close that came before this point keeps the disc untouched; one that comes later reaches
+    // the write at the service's next Update.
+    if (cancel.requested()) return JobOutcome::cancelled();
+    written = writer.call(L"Write", {unknownArg(iso.value.stream.get())});
+  }
+  JobOutcome outcome = written.ok ? JobOutcome::done()
+                                  : (cancel.requested() ? JobOutcome::cancelled() : JobOutcome::failed(written.text));
+  outcome.writeSpeed = writeSpeed;
+  // Released here, on the thread that made them, in this order: recorder, writer, factory, stream.
+  recorder.value = DispatchObject();
+  made.value = DispatchObject();
+  iso.value.factory.reset();
+  iso.value.stream.reset();
+  return outcome;
 }
 
-platform::ServiceResult<std::unique_ptr<platform::DiscEraser>> WinRecordingService::makeEraser() {
-  platform::ServiceResult<DispatchObject> object =
-      DispatchObject::create(kDiscFormat2Erase, CLSCTX_ALL, "MsftDiscFormat2Erase");
-  if (!object.ok()) return failure<platform::DiscEraser>(object.status);
-  return {platform::ServiceStatus::success(), std::make_unique<WinDiscEraser>(std::move(object.value))};
+JobOutcome WinRecordingService::erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) {
+  auto recorder = openRecorder(request.recorderId, request.clientName);
+  if (!recorder.ok()) return JobOutcome::failed(recorder.status.text);
+  auto eraser = DispatchObject::create(kDiscFormat2Erase, CLSCTX_ALL, "MsftDiscFormat2Erase");
+  if (!eraser.ok()) return JobOutcome::failed(eraser.status.text);
+  const Bstr client(request.clientName);
+  (void)eraser.value.put(L"Recorder", objectArg(recorder.value.get()));
+  (void)eraser.value.put(L"ClientName", textArg(client));
+  (void)eraser.value.put(L"FullErase", boolArg(false));
+  // The service has no cancel for an erase: only one asked before it begins is honoured.
+  if (cancel.requested()) return JobOutcome::cancelled();
+  const ServiceStatus erased = eraser.value.call(L"EraseMedia", {});
+  // The recorder goes first, then the eraser.
+  recorder.value = DispatchObject();
+  eraser.value = DispatchObject();
+  return erased.ok ? JobOutcome::done() : JobOutcome::failed(erased.text);
 }
 
-platform::ServiceResult<std::unique_ptr<platform::IsoStream>> WinRecordingService::openIsoStream(
-    const std::string& path) {
-  ensureComOnThisThread();
-  ComPtr<IOpcFactory> factory;
-  HRESULT hr = CoCreateInstance(kOpcFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kOpcFactoryInterface,
-                                reinterpret_cast<void**>(factory.put()));
-  if (failed(hr)) return failure<platform::IsoStream>(statusOf(hr, "OpcFactory"));
-  ComPtr<IStream> stream;
-  hr = factory->CreateStreamOnFile(widen(path).c_str(), OPC_STREAM_IO_READ, nullptr, 0, stream.put());
-  if (failed(hr)) return failure<platform::IsoStream>(statusOf(hr, "CreateStreamOnFile"));
-  return {platform::ServiceStatus::success(), std::make_unique<WinIsoStream>(std::move(factory), std::move(stream))};
+ServiceStatus WinRecordingService::eject(const std::string& recorderId, const std::string& clientName) {
+  auto recorder = openRecorder(recorderId, clientName);
+  if (!recorder.ok()) return recorder.status;
+  return recorder.value.call(L"EjectMedia", {});
 }
 
 }  // namespace win32

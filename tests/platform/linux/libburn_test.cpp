@@ -64,52 +64,51 @@ class LibburnTest : public ::testing::Test {
   std::string iso;
 };
 
-TEST_F(LibburnTest, AnIsoWrittenThroughThePortEqualsTheFileByteForByte) {
+TEST_F(LibburnTest, TheListedPseudoDriveTakesAnIsoByteForByte) {
   const std::vector<char> image = writeIso(iso, 300);
   LibburnRecordingService service(pseudoOnly());
-  const auto ids = service.recorderIds();
-  ASSERT_TRUE(ids.ok()) << ids.status.text;
-  ASSERT_EQ(ids.value, std::vector<std::string>{"stdio:" + disc});
-  {
-    auto recorder = service.makeRecorder().value;
-    ASSERT_TRUE(recorder->initialize(ids.value[0]).ok);
-    ASSERT_TRUE(recorder->acquireExclusiveAccess(true, "Sektoro").ok);
-    EXPECT_EQ(recorder->mountPath().value, disc);
-    auto writer = service.makeDataWriter().value;
-    ASSERT_TRUE(writer->setRecorder(*recorder).ok);
-    EXPECT_TRUE(writer->isRecorderSupported(*recorder).value);
-    // Blank: all of it is free, and there is room for the image.
-    const auto total = writer->totalSectorsOnMedia();
-    const auto free = writer->freeSectorsOnMedia();
-    ASSERT_TRUE(total.ok()) << total.status.text;
-    EXPECT_EQ(free.value, total.value);
-    EXPECT_GE(free.value, 300);
-    // The settings of a burn, as the burn makes them.
-    const auto speed = writer->currentWriteSpeed();
-    EXPECT_TRUE(writer->setBufferUnderrunFreeDisabled(true).ok);
-    EXPECT_TRUE(writer->setForceMediaToBeClosed(true).ok);
-    EXPECT_TRUE(writer->setWriteSpeed(speed.value, true).ok);
+  const auto listed = service.listRecorders("Sektoro");
+  ASSERT_TRUE(listed.ok()) << listed.status.text;
+  ASSERT_EQ(listed.value.size(), 1u);
+  const platform::RecorderInfo& drive = listed.value[0];
+  EXPECT_EQ(drive.uniqueId, "stdio:" + disc);
+  EXPECT_EQ(drive.mountPath, disc);
+  EXPECT_TRUE(drive.supported);
+  // Blank: all of it is free, and there is room for the image.
+  EXPECT_EQ(drive.freeSectors, drive.totalSectors);
+  EXPECT_GE(drive.freeSectors, 300);
 
-    auto stream = service.openIsoStream(iso);
-    ASSERT_TRUE(stream.ok()) << stream.status.text;
-    const auto written = writer->write(*stream.value);
-    ASSERT_TRUE(written.ok) << written.text;
-    EXPECT_TRUE(recorder->ejectMedia().ok);
-  }
+  const platform::CancelToken cancel;
+  const platform::JobOutcome burnt = service.burn({drive.uniqueId, iso, "Sektoro"}, cancel);
+  ASSERT_EQ(burnt.end, platform::JobEnd::Done) << burnt.text;
+  EXPECT_TRUE(service.eject(drive.uniqueId, "Sektoro").ok);
   EXPECT_EQ(readAll(disc), image);
 }
 
-TEST_F(LibburnTest, AFileThatCannotBeOpenedIsReportedWithTheSystemsText) {
+TEST_F(LibburnTest, AFileThatCannotBeOpenedFailsTheBurnWithTheSystemsText) {
   LibburnRecordingService service(pseudoOnly());
-  const auto stream = service.openIsoStream(dir.file("missing.iso"));
-  EXPECT_FALSE(stream.ok());
-  EXPECT_EQ(stream.status.text, "No such file or directory");
+  const platform::CancelToken cancel;
+  const platform::JobOutcome burnt = service.burn({"stdio:" + disc, dir.file("missing.iso"), "Sektoro"}, cancel);
+  EXPECT_EQ(burnt.end, platform::JobEnd::Failed);
+  EXPECT_EQ(burnt.text, "No such file or directory");
+  EXPECT_TRUE(readAll(disc).empty());
 }
 
-// A cancel that comes while the write runs ends it early, and one that comes before it keeps it
-// from starting; both end as cancelled, not as failed. The drive is a named pipe that the test
-// reads only when it chooses, so the write waits in the middle.
-TEST_F(LibburnTest, ACancelEndsTheWriteAsCancelled) {
+// The close of the window came after the burn had started and before its write began.
+TEST_F(LibburnTest, ACancelAskedBeforeTheWriteBeginsEndsTheBurnAsCancelledWithTheDiscUntouched) {
+  writeIso(iso, 64);
+  LibburnRecordingService service(pseudoOnly());
+  platform::CancelToken cancel;
+  cancel.request();
+  const platform::JobOutcome burnt = service.burn({"stdio:" + disc, iso, "Sektoro"}, cancel);
+  EXPECT_EQ(burnt.end, platform::JobEnd::Cancelled) << burnt.text;
+  EXPECT_TRUE(readAll(disc).empty());
+}
+
+// A cancel that comes while the write runs ends it early, as cancelled and not as failed. The
+// drive is a named pipe that the test reads only when it chooses, so the write waits in the
+// middle.
+TEST_F(LibburnTest, ACancelDuringTheWriteEndsItEarlyAsCancelled) {
   writeIso(iso, 4096);  // 8 MB: far more than a pipe holds
   const std::string pipe = dir.file("drive.fifo");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -119,45 +118,33 @@ TEST_F(LibburnTest, ACancelEndsTheWriteAsCancelled) {
   options.scanSystemDrives = false;
   options.pseudoDrives = {"stdio:" + pipe};
   LibburnRecordingService service(options);
-  {
-    auto recorder = service.makeRecorder().value;
-    ASSERT_TRUE(recorder->initialize("stdio:" + pipe).ok);
-    auto writer = service.makeDataWriter().value;
-    ASSERT_TRUE(writer->setRecorder(*recorder).ok);
-    auto stream = service.openIsoStream(iso).value;
 
-    std::atomic<bool> done{false};
-    platform::ServiceStatus written;
-    std::thread burning([&]() {
-      written = writer->write(*stream);
-      done = true;
-    });
-    // Data arriving in the pipe means the write is under way.
-    std::vector<char> chunk(65536);
-    std::size_t received = 0;
-    for (int i = 0; i < 1000 && received == 0; ++i) {
-      const ssize_t n = ::read(reader, chunk.data(), chunk.size());
-      if (n > 0) received += static_cast<std::size_t>(n);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_GT(received, 0u);  // without data the write never began; the checks below say so
-    EXPECT_TRUE(writer->cancelWrite().ok);
-    // Drain the pipe so the write can notice the cancel.
-    while (!done) {
-      const ssize_t n = ::read(reader, chunk.data(), chunk.size());
-      if (n > 0) received += static_cast<std::size_t>(n);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    burning.join();
-    EXPECT_FALSE(written.ok);
-    EXPECT_TRUE(written.cancelled) << written.text;
-    EXPECT_LT(received, 4096u * 2048u);
-
-    // Cancelled before it began: nothing is written at all.
-    const auto again = writer->write(*stream);
-    EXPECT_FALSE(again.ok);
-    EXPECT_TRUE(again.cancelled);
+  platform::CancelToken cancel;
+  std::atomic<bool> done{false};
+  platform::JobOutcome burnt;
+  std::thread burning([&]() {
+    burnt = service.burn({"stdio:" + pipe, iso, "Sektoro"}, cancel);
+    done = true;
+  });
+  // Data arriving in the pipe means the write is under way.
+  std::vector<char> chunk(65536);
+  std::size_t received = 0;
+  for (int i = 0; i < 1000 && received == 0; ++i) {
+    const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+    if (n > 0) received += static_cast<std::size_t>(n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  EXPECT_GT(received, 0u);  // without data the write never began; the checks below say so
+  cancel.request();
+  // Drain the pipe so the write can notice the cancel.
+  while (!done) {
+    const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+    if (n > 0) received += static_cast<std::size_t>(n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  burning.join();
+  EXPECT_EQ(burnt.end, platform::JobEnd::Cancelled) << burnt.text;
+  EXPECT_LT(received, 4096u * 2048u);
   ::close(reader);
 }
 
@@ -211,7 +198,6 @@ TEST_F(LibburnWindowTest, ABurnFromTheWindowWritesTheIsoAndEndsTheProgram) {
   EXPECT_TRUE(fake.dialogs.shown.empty()) << fake.dialogs.shown.front().text;
   EXPECT_EQ(readAll(disc), image);
   EXPECT_TRUE(fake.application.Terminated());
-  EXPECT_EQ(form->datawriter, nullptr);
 }
 
 TEST_F(LibburnWindowTest, AnEraseThePseudoDriveCannotDoIsReported) {

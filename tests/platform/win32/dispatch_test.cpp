@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
+#include "platform/win32/com_error_text.h"
+
 namespace wintest {
 namespace {
 
@@ -54,6 +59,47 @@ TEST_F(LateBinding, FailuresComeBackWithText) {
   EXPECT_FALSE(twice.ok);
   EXPECT_FALSE(twice.text.empty());
   EXPECT_FALSE(win32::DispatchObject().call(L"Count", {}).ok) << "no call goes through an object that was not made";
+}
+
+// The recording service's codes are in no table of the system: the kept texts name them.
+TEST(ImapiTexts, DocumentedCodesReadAsTextsNotAsNumbers) {
+  struct Case {
+    std::uint32_t code;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{0xC0AA0202, "There is no disc in the drive."}, Case{0xC0AA0002, "The request was cancelled."},
+        Case{0xC0AA0404, "The image is too large for the disc in the drive."},
+        Case{0x80AA0904, "The disc in the drive cannot be erased."}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(win32::documentedImapiText(c.code), c.text);
+    const platform::ServiceStatus status = win32::statusOf(static_cast<HRESULT>(c.code), "Write");
+    EXPECT_FALSE(status.ok);
+    // imapi2.dll's own table wins where the system has one; either way no bare number.
+    EXPECT_EQ(status.text, win32::comErrorText(c.code));
+    EXPECT_EQ(status.text.find("0xC0AA"), std::string::npos);
+  }
+  EXPECT_EQ(win32::documentedImapiText(0x80070002), "");
+}
+
+HRESULT __stdcall fillIn(EXCEPINFO* exception) {
+  exception->bstrDescription = SysAllocString(L"The media in the drive is not writable.");
+  exception->scode = static_cast<HRESULT>(0xC0AA0406);
+  return S_OK;
+}
+
+TEST(ImapiTexts, TheObjectsOwnDescriptionComesFirstAlsoWhenFilledInLate) {
+  EXCEPINFO late{};
+  late.pfnDeferredFillIn = fillIn;
+  EXPECT_EQ(win32::exceptionStatus(late, "Write").text, "The media in the drive is not writable.");
+  EXPECT_EQ(late.bstrDescription, nullptr) << "the record's strings are freed";
+
+  // Without a description: the text of its code.
+  EXCEPINFO bare{};
+  bare.scode = static_cast<HRESULT>(0xC0AA0405);
+  const platform::ServiceStatus status = win32::exceptionStatus(bare, "Write");
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(status.text, win32::comErrorText(0xC0AA0405));
 }
 
 }  // namespace

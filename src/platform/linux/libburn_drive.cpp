@@ -1,4 +1,4 @@
-#include "platform/linux/libburn_recorder.h"
+#include "platform/linux/libburn_drive.h"
 
 #include <libburn/libburn.h>
 
@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kStdioPrefix = "stdio:";
 constexpr std::int64_t kSectorBytes = 2048;
-constexpr const char* kNotBound = "The recorder has not been opened.";
 constexpr const char* kNoDisc = "There is no disc in the recorder.";
 
 std::int64_t clampToInt32(std::int64_t value) {
@@ -38,77 +37,75 @@ burn::burn_disc_status settledStatus(burn::burn_drive* drive) {
 
 }  // namespace
 
-LibburnRecorder::~LibburnRecorder() {
-  if (info_ == nullptr) return;
+LibburnDrive::~LibburnDrive() {
   const std::lock_guard guard(library_.lock());
   burn::burn_drive_release(info_->drive, ejectOnRelease_ ? 1 : 0);
   burn::burn_drive_info_free(info_);
 }
 
-ServiceStatus LibburnRecorder::initialize(const std::string& uniqueId) {
-  if (!library_.ready()) return ServiceStatus::failure(LibburnLibrary::initFailure());
-  std::unique_lock guard(library_.lock());
-  if (info_ != nullptr) return ServiceStatus::failure("The recorder object is bound to a drive already.");
-  std::string address = uniqueId;
+ServiceResult<std::unique_ptr<LibburnDrive>> LibburnDrive::grab(LibburnLibrary& library, const std::string& address) {
+  if (!library.ready()) return {ServiceStatus::failure(LibburnLibrary::initFailure()), nullptr};
+  std::unique_lock guard(library.lock());
+  std::string writable = address;
   burn::burn_drive_info* infos = nullptr;
   int grabbed = 0;
-  const auto complaint = library_.startWhenFree(guard, [&]() {
+  const auto complaint = library.startWhenFree(guard, [&]() {
     // load 1: a closed tray is asked to take the disc in.
-    grabbed = burn::burn_drive_scan_and_grab(&infos, address.data(), 1);
+    grabbed = burn::burn_drive_scan_and_grab(&infos, writable.data(), 1);
     if (grabbed != 1 && infos != nullptr) {
       burn::burn_drive_info_free(infos);
       infos = nullptr;
     }
   });
   if (grabbed != 1) {
-    return ServiceStatus::failure(complaint.text.empty() ? "The recorder " + uniqueId + " cannot be opened."
-                                                         : complaint.text);
+    return {ServiceStatus::failure(complaint.text.empty() ? "The recorder " + address + " cannot be opened."
+                                                          : complaint.text),
+            nullptr};
   }
-  info_ = infos;
-  address_ = uniqueId;
-  return ServiceStatus::success();
+  return {ServiceStatus::success(), std::unique_ptr<LibburnDrive>(new LibburnDrive(library, infos, address))};
 }
 
-// Grabbing the drive already made this process its only user.
-ServiceStatus LibburnRecorder::acquireExclusiveAccess(bool, const std::string&) {
-  return info_ != nullptr ? ServiceStatus::success() : ServiceStatus::failure(kNotBound);
-}
-
-ServiceResult<std::string> LibburnRecorder::bound(const std::string& value) const {
-  if (info_ == nullptr) return {ServiceStatus::failure(kNotBound), {}};
-  return {ServiceStatus::success(), value};
-}
-
-// Drives have no mount path here: the device path stands for it.
-ServiceResult<std::string> LibburnRecorder::mountPath() {
+std::string LibburnDrive::mountPath() const {
   const std::string prefix = kStdioPrefix;
-  const bool pseudo = address_.rfind(prefix, 0) == 0;
-  return bound(pseudo ? address_.substr(prefix.size()) : address_);
+  return address_.rfind(prefix, 0) == 0 ? address_.substr(prefix.size()) : address_;
 }
 
-ServiceResult<std::string> LibburnRecorder::vendorId() {
-  return bound(info_ != nullptr ? std::string(info_->vendor) : std::string());
+std::string LibburnDrive::vendorId() const { return info_->vendor; }
+std::string LibburnDrive::productId() const { return info_->product; }
+
+bool LibburnDrive::writesDiscs() const {
+  switch (burn::burn_drive_get_drive_role(drive())) {
+    case 1: {  // an MMC drive: it must write some kind of disc
+      if (info_->write_cdr != 0 || info_->write_cdrw != 0 || info_->write_dvdr != 0 || info_->write_dvdram != 0) {
+        return true;
+      }
+      // DVD+R/RW and BD are announced only by their profiles.
+      int count = 0;
+      int profiles[64] = {};
+      char current[64] = {};
+      burn::burn_drive_get_all_profiles(drive(), &count, profiles, current);
+      for (int i = 0; i < count && i < 64; ++i) {
+        const int p = profiles[i];
+        if ((p >= 0x09 && p <= 0x0a) || (p >= 0x11 && p <= 0x15) || (p >= 0x1a && p <= 0x1b) || p == 0x2b ||
+            (p >= 0x41 && p <= 0x43)) {
+          return true;
+        }
+      }
+      return false;
+    }
+    case 2:  // a file or block device written at random
+    case 3:  // a file written in sequence
+    case 5:  // a random write-only file
+      return true;
+    default:
+      return false;
+  }
 }
 
-ServiceResult<std::string> LibburnRecorder::productId() {
-  return bound(info_ != nullptr ? std::string(info_->product) : std::string());
-}
-
-// The tray opens when the drive is released, after the job's objects are done with it.
-ServiceStatus LibburnRecorder::ejectMedia() {
-  if (info_ == nullptr) return ServiceStatus::failure(kNotBound);
-  ejectOnRelease_ = true;
-  return ServiceStatus::success();
-}
-
-burn::burn_drive* LibburnRecorder::drive() const { return info_ != nullptr ? info_->drive : nullptr; }
-
-LibburnRecorder* asLibburnRecorder(platform::DiscRecorder& recorder) {
-  return dynamic_cast<LibburnRecorder*>(&recorder);
-}
+burn::burn_drive* LibburnDrive::drive() const { return info_->drive; }
 
 ServiceResult<MediaFigures> mediaFigures(burn::burn_drive* drive) {
-  if (drive == nullptr) return {ServiceStatus::failure(kNotBound), {}};
+  if (drive == nullptr) return {ServiceStatus::failure("The recorder has not been opened."), {}};
   const burn::burn_disc_status status = settledStatus(drive);
   MediaFigures figures;
   const auto freeSectors = [drive]() { return burn::burn_disc_available_space(drive, nullptr) / kSectorBytes; };
@@ -136,14 +133,20 @@ ServiceResult<MediaFigures> mediaFigures(burn::burn_drive* drive) {
   return {ServiceStatus::success(), figures};
 }
 
-void waitUntilIdle(LibburnLibrary& library, burn::burn_drive* drive) {
+void waitUntilIdle(LibburnLibrary& library, burn::burn_drive* drive, const platform::CancelToken* cancel) {
   using namespace std::chrono_literals;
   for (;;) {
     {
       const std::lock_guard guard(library.lock());
       if (burn::burn_drive_get_status(drive, nullptr) == burn::BURN_DRIVE_IDLE) return;
+      if (cancel != nullptr && cancel->requested()) burn::burn_drive_cancel(drive);
     }
-    std::this_thread::sleep_for(100ms);
+    // A cancel wakes the wait at once, so that the job hears of it without delay.
+    if (cancel != nullptr && !cancel->requested()) {
+      (void)cancel->waitFor(100ms);
+    } else {
+      std::this_thread::sleep_for(100ms);
+    }
   }
 }
 
