@@ -7,7 +7,7 @@
 namespace discovery {
 
 std::optional<ProbedDevice> probeDevice(platform::DeviceIo& devices, const std::string& name) {
-  auto opened = devices.open(name, platform::OpenMode::ReadShared);
+  auto opened = devices.open(name, platform::OpenMode::Probe);
   if (!opened.ok() || !opened.value) return std::nullopt;
   const platform::BlockHandlePtr handle = std::move(opened.value);
 

@@ -12,7 +12,9 @@
 namespace platform {
 
 enum class OpenMode {
-  ReadShared,       // probes, measuring a file, the source of a save: read, others may read and write
+  Probe,            // a listing's look at a device it may show: read, others may read and write; where
+                    // names can come to mean other devices, it also binds the name to this device
+  ReadShared,       // measuring a file, the source of a save: read, others may read and write
   ReadWriteShared,  // a restore target and the volumes examined for it
   WriteImage,       // an image or ISO file to write, after it was created empty: others may read
   ReadImage,        // an image to restore: others may read

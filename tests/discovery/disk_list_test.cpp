@@ -102,12 +102,12 @@ TEST_F(DiskList, ADeviceFailingAnyProbeIsSkippedWithoutMessage) {
   EXPECT_EQ(fake.devices.openHandleCount(), 0);
 }
 
-TEST_F(DiskList, ProbesReadSharedAndNeverPastDiskNine) {
+TEST_F(DiskList, ProbesReadOnlyAsAListingAndNeverPastDiskNine) {
   for (int n = 0; n <= 11; ++n) addDisk(n, 512, 1 << 20);
   createAndShow();
   EXPECT_EQ(form->drive0.Items.Count(), 10);
   for (const auto& open : fake.devices.opens()) {
-    EXPECT_EQ(open.mode, platform::OpenMode::ReadShared) << open.name;
+    EXPECT_EQ(open.mode, platform::OpenMode::Probe) << open.name;
     EXPECT_NE(open.name, "\\\\.\\PhysicalDrive10");
     EXPECT_NE(open.name, "\\\\.\\CdRom10");
   }

@@ -104,6 +104,11 @@ LoopDevice::~LoopDevice() {
   // Partitions added by partx outlive the detach otherwise.
   if (partitioned_) runCommand({"partx", "-d", path_});
   runCommand({"losetup", "-d", path_});
+  // While another process (a scan elsewhere on the machine) has the device open, the kernel only
+  // marks it to be cleared at the last close: wait for that, so the device is really gone when
+  // the test goes on.
+  const std::string backingAttribute = "/sys/block/" + name_ + "/loop/backing_file";
+  for (int i = 0; i < 100 && fs::exists(backingAttribute); ++i) ::usleep(50000);
   if (partitioned_) {
     for (int i = 1; i <= 16; ++i) {
       std::error_code ignored;
@@ -131,6 +136,10 @@ std::string LoopDevice::partitionPath(int index) const { return "/dev/" + partit
 void LoopDevice::makeFileSystem(const std::string& devPath, const std::string& type, const std::string& label) {
   if (type == "vfat") {
     mustRun({"mkfs.vfat", "-n", label, devPath});
+  } else if (type == "ext4") {
+    // Tables and journal written now: no background thread of the kernel's writes to the device
+    // later, while a test compares its bytes.
+    mustRun({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", "-L", label, devPath});
   } else {
     mustRun({"mkfs." + type, "-q", "-F", "-L", label, devPath});
   }

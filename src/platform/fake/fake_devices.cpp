@@ -100,8 +100,9 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Write, offset)) return Result<std::size_t>::failure(e);
-    if (mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage)
+    if (mode_ == OpenMode::Probe || mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage) {
       return Result<std::size_t>::failure(kErrorAccessDenied);
+    }
     std::size_t count = bytes;
     if (medium_->isFile) {
       if (offset + bytes > medium_->capacity) return Result<std::size_t>::failure(kErrorDiskFull);

@@ -111,43 +111,103 @@ const VolumeInfo* Inventory::volumeByName(std::string_view name) const {
   return nullptr;
 }
 
-Inventory buildInventory(std::vector<BlockNode> nodes, const std::vector<MountEntry>& mounts) {
+const DeviceIdentity* Inventory::deviceByName(std::string_view name) const {
+  for (const auto& device : all) {
+    if (device.kernelName == name) return &device;
+  }
+  return nullptr;
+}
+
+namespace {
+
+template <class Name>
+const Name* keptFor(const std::vector<std::pair<DeviceIdentity, Name>>& kept, const DeviceIdentity& device) {
+  for (const auto& [identity, name] : kept) {
+    if (identity == device) return &name;
+  }
+  return nullptr;
+}
+
+// Drops what was kept for devices that are gone.
+template <class Name>
+void forgetAbsent(std::vector<std::pair<DeviceIdentity, Name>>& kept, const std::vector<DeviceIdentity>& present) {
+  std::erase_if(
+      kept, [&](const auto& entry) { return std::find(present.begin(), present.end(), entry.first) == present.end(); });
+}
+
+}  // namespace
+
+bool NameKeeper::hadLetter(const DeviceIdentity& device) const { return keptFor(letters_, device) != nullptr; }
+
+void NameKeeper::assign(Inventory& inventory) {
+  forgetAbsent(letters_, inventory.all);
+  forgetAbsent(numbers_, inventory.all);
+
+  // Kept names first, so that a new device cannot take one that is still in use.
+  std::vector<bool> numberUsed;
+  const auto markNumber = [&numberUsed](int number) {
+    if (static_cast<std::size_t>(number) >= numberUsed.size()) numberUsed.resize(static_cast<std::size_t>(number) + 1);
+    numberUsed[static_cast<std::size_t>(number)] = true;
+  };
+  for (const auto& [identity, number] : numbers_) markNumber(number);
+  for (auto& disk : inventory.disks) {
+    if (const int* kept = keptFor(numbers_, disk.identity)) {
+      disk.number = *kept;
+      continue;
+    }
+    int number = 0;
+    while (static_cast<std::size_t>(number) < numberUsed.size() && numberUsed[static_cast<std::size_t>(number)]) {
+      ++number;
+    }
+    disk.number = number;
+    markNumber(number);
+    numbers_.emplace_back(disk.identity, number);
+  }
+
+  bool letterUsed['Z' + 1] = {};
+  for (const auto& [identity, letter] : letters_) letterUsed[static_cast<unsigned char>(letter)] = true;
+  for (auto& volume : inventory.volumes) {
+    if (const char* kept = keptFor(letters_, volume.identity)) {
+      volume.letter = *kept;
+      continue;
+    }
+    char letter = volume.letter == 'C' ? 'C' : 'D';  // the root volume arrives marked with C
+    if (letter != 'C') {
+      while (letter <= 'Z' && letterUsed[static_cast<unsigned char>(letter)]) ++letter;
+    }
+    if (letter > 'Z' || letterUsed[static_cast<unsigned char>(letter)]) {
+      volume.letter = 0;
+      continue;
+    }
+    volume.letter = letter;
+    letterUsed[static_cast<unsigned char>(letter)] = true;
+    letters_.emplace_back(volume.identity, letter);
+  }
+
+  std::erase_if(inventory.volumes, [](const VolumeInfo& volume) { return volume.letter == 0; });
+  std::sort(inventory.volumes.begin(), inventory.volumes.end(),
+            [](const VolumeInfo& a, const VolumeInfo& b) { return a.letter < b.letter; });
+  std::sort(inventory.disks.begin(), inventory.disks.end(),
+            [](const DiskInfo& a, const DiskInfo& b) { return a.number < b.number; });
+  for (auto& volume : inventory.volumes) {
+    for (const auto& disk : inventory.disks) {
+      if (!volume.diskName.empty() && disk.name == volume.diskName) volume.diskNumber = disk.number;
+    }
+  }
+}
+
+Inventory buildInventory(std::vector<BlockNode> nodes, const std::vector<MountEntry>& mounts, NameKeeper& keeper) {
   std::sort(nodes.begin(), nodes.end(),
             [](const BlockNode& a, const BlockNode& b) { return kernelNameLess(a.name, b.name); });
 
   Inventory inventory;
   std::map<std::string, const BlockNode*, std::less<>> wholeByName;
   std::map<std::string, DeviceKind, std::less<>> kindByName;
-  std::map<std::string, int, std::less<>> diskNumberByName;
   for (const auto& node : nodes) {
     if (!node.parent.empty()) continue;
     const DeviceKind kind = classifyWholeDevice(node.name, node.hasBackingFile);
     wholeByName[node.name] = &node;
     kindByName[node.name] = kind;
-    if (kind == DeviceKind::Disk) {
-      const int number = static_cast<int>(inventory.disks.size());
-      inventory.disks.push_back({number, node.name});
-      diskNumberByName[node.name] = number;
-    }
-  }
-
-  // The volumes in kernel-name order, then their letters.
-  for (const auto& node : nodes) {
-    const std::string& whole = node.parent.empty() ? node.name : node.parent;
-    const auto kind = kindByName.find(whole);
-    if (kind == kindByName.end() || kind->second == DeviceKind::Absent) continue;
-    inventory.all.push_back(node.name);
-    const bool isVolume = !node.parent.empty() || (!node.hasPartitions && node.hasFileSystem);
-    if (!isVolume) continue;
-    VolumeInfo volume;
-    volume.name = node.name;
-    const auto number = diskNumberByName.find(whole);
-    if (number != diskNumberByName.end()) volume.diskNumber = number->second;
-    volume.driveType = driveTypeOf(kind->second, wholeByName[whole]->removable);
-    for (const auto& mount : mounts) {
-      if (mountedFrom(mount, node)) volume.mountPoints.push_back(mount.mountPoint);
-    }
-    inventory.volumes.push_back(std::move(volume));
   }
 
   // The last mount on "/" is the one in effect.
@@ -159,22 +219,38 @@ Inventory buildInventory(std::vector<BlockNode> nodes, const std::vector<MountEn
       if (mountedFrom(mount, node)) rootName = node.name;
     }
   }
-  char next = 'D';
-  std::vector<VolumeInfo> lettered;
-  for (auto& volume : inventory.volumes) {
-    if (!rootName.empty() && volume.name == rootName) {
-      volume.letter = 'C';
-    } else if (next <= 'Z') {
-      volume.letter = next++;
-    } else {
-      continue;
+
+  // Every device present, and the disks and volumes among them in kernel-name order.
+  for (const auto& node : nodes) {
+    const std::string& whole = node.parent.empty() ? node.name : node.parent;
+    const auto kind = kindByName.find(whole);
+    if (kind == kindByName.end() || kind->second == DeviceKind::Absent) continue;
+    inventory.all.push_back(node.identity());
+    if (node.parent.empty() && kind->second == DeviceKind::Disk) {
+      inventory.disks.push_back({0, node.name, node.identity()});
     }
-    lettered.push_back(std::move(volume));
+    const bool isVolume =
+        !node.parent.empty() || (!node.hasPartitions && node.hasFileSystem) || keeper.hadLetter(node.identity());
+    if (!isVolume) continue;
+    VolumeInfo volume;
+    volume.name = node.name;
+    volume.identity = node.identity();
+    volume.letter = node.name == rootName ? 'C' : 0;
+    if (kind->second == DeviceKind::Disk) volume.diskName = whole;
+    volume.driveType = driveTypeOf(kind->second, wholeByName[whole]->removable);
+    for (const auto& mount : mounts) {
+      if (mountedFrom(mount, node)) volume.mountPoints.push_back(mount.mountPoint);
+    }
+    inventory.volumes.push_back(std::move(volume));
   }
-  std::stable_sort(lettered.begin(), lettered.end(),
-                   [](const VolumeInfo& a, const VolumeInfo& b) { return a.letter < b.letter; });
-  inventory.volumes = std::move(lettered);
+
+  keeper.assign(inventory);
   return inventory;
+}
+
+Inventory buildInventory(std::vector<BlockNode> nodes, const std::vector<MountEntry>& mounts) {
+  NameKeeper first;
+  return buildInventory(std::move(nodes), mounts, first);
 }
 
 }  // namespace linuxplatform

@@ -19,7 +19,8 @@ using platform::Result;
 ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
 
 bool readsOnly(platform::OpenMode mode) {
-  return mode == platform::OpenMode::ReadShared || mode == platform::OpenMode::ReadImage;
+  return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
+         mode == platform::OpenMode::ReadImage;
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <libburn/libburn.h>
 
+#include <cerrno>
 #include <memory>
 
+#include "platform/linux/errno_message.h"
 #include "platform/linux/libburn_drive.h"
 #include "platform/linux/libburn_iso_stream.h"
 #include "platform/linux/libburn_jobs.h"
+#include "platform/linux/recorder_identity.h"
 
 namespace linuxplatform {
 
@@ -48,7 +51,9 @@ ServiceResult<std::vector<platform::RecorderInfo>> LibburnRecordingService::list
   auto listed = addresses();
   if (!listed.ok()) return {listed.status, {}};
   std::vector<platform::RecorderInfo> recorders;
+  std::map<std::string, std::string> identities;
   for (const std::string& address : listed.value) {
+    identities[address] = recorderIdentity(address);
     auto grabbed = LibburnDrive::grab(library_, address);
     // A drive that cannot be opened cannot be described: it is left out, the others stay.
     if (!grabbed.ok()) continue;
@@ -66,10 +71,24 @@ ServiceResult<std::vector<platform::RecorderInfo>> LibburnRecordingService::list
     info.supported = drive.writesDiscs();
     recorders.push_back(info);
   }
+  {
+    const std::lock_guard guard(listedMutex_);
+    listed_ = std::move(identities);
+  }
   return {ServiceStatus::success(), recorders};
 }
 
+ServiceStatus LibburnRecordingService::stillListed(const std::string& address) {
+  const std::lock_guard guard(listedMutex_);
+  const auto listed = listed_.find(address);
+  if (listed == listed_.end() || listed->second.empty() || listed->second != recorderIdentity(address)) {
+    return ServiceStatus::failure(errnoMessage(ENODEV));
+  }
+  return ServiceStatus::success();
+}
+
 JobOutcome LibburnRecordingService::burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) {
+  if (const ServiceStatus listed = stillListed(request.recorderId); !listed.ok) return JobOutcome::failed(listed.text);
   auto grabbed = LibburnDrive::grab(library_, request.recorderId);
   if (!grabbed.ok()) return JobOutcome::failed(grabbed.status.text);
   auto iso = LibburnIsoStream::open(request.isoPath);
@@ -78,12 +97,14 @@ JobOutcome LibburnRecordingService::burn(const platform::BurnRequest& request, c
 }
 
 JobOutcome LibburnRecordingService::erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) {
+  if (const ServiceStatus listed = stillListed(request.recorderId); !listed.ok) return JobOutcome::failed(listed.text);
   auto grabbed = LibburnDrive::grab(library_, request.recorderId);
   if (!grabbed.ok()) return JobOutcome::failed(grabbed.status.text);
   return eraseDisc(*grabbed.value, cancel);
 }
 
 ServiceStatus LibburnRecordingService::eject(const std::string& recorderId, const std::string&) {
+  if (ServiceStatus listed = stillListed(recorderId); !listed.ok) return listed;
   auto grabbed = LibburnDrive::grab(library_, recorderId);
   if (!grabbed.ok()) return grabbed.status;
   grabbed.value->ejectOnRelease();

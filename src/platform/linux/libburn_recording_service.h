@@ -1,6 +1,9 @@
 #pragma once
 // The optical recording service on libburn: the system's drives from libburn's scan, and
 // pseudo-drives on files ("stdio:" addresses) added by whoever builds the service (the tests).
+// A job reaches only the drive its address stood for when the recorders were last listed.
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,14 @@ class LibburnRecordingService : public platform::RecordingService {
  private:
   // The persistent addresses of the drives, e.g. "/dev/sr0", then the pseudo-drives.
   platform::ServiceResult<std::vector<std::string>> addresses();
+  // Whether address still reaches the drive it did at the last listing; the system's text for
+  // "No such device" when it does not, or was not listed.
+  platform::ServiceStatus stillListed(const std::string& address);
 
   LibburnOptions options_;
   LibburnLibrary library_;
+  std::mutex listedMutex_;
+  std::map<std::string, std::string> listed_;  // address -> drive identity at the last listing
 };
 
 }  // namespace linuxplatform

@@ -1,10 +1,12 @@
 #include "platform/linux/linux_platform.h"
 
 #include "platform/linux/fd_handle.h"
-#include "platform/linux/sysfs_scan.h"
 
 namespace linuxplatform {
 
-LinuxPlatform::LinuxPlatform() : resolver_(scanInventory, openPath), devices_(resolver_) {}
+LinuxPlatform::LinuxPlatform()
+    : resolver_([this]() { return naming_.current(); }, openPath),
+      devices_(resolver_),
+      shell_([this]() { return naming_.current(); }) {}
 
 }  // namespace linuxplatform

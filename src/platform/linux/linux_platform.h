@@ -1,6 +1,8 @@
 #pragma once
 // The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
-// the shell, logind power-off and the recording service on libburn.
+// the shell, logind power-off and the recording service on libburn. The shell and the device port
+// share one DeviceNaming, so a letter means the same device in both.
+#include "platform/linux/device_naming.h"
 #include "platform/linux/libburn_recording_service.h"
 #include "platform/linux/linux_device_io.h"
 #include "platform/linux/linux_power.h"
@@ -20,6 +22,7 @@ class LinuxPlatform {
   platform::Platform ports() { return {devices_, shell_, power_, recording_}; }
 
  private:
+  DeviceNaming naming_;
   SysfsDeviceResolver resolver_;
   LinuxDeviceIo devices_;
   LinuxShell shell_;

@@ -54,8 +54,6 @@ std::optional<char> letterOfRoot(const std::string& path) {
 
 bool openInBrowser(const std::string& address) { return spawnDetached({"xdg-open", address}, invokingDesktopUser()); }
 
-LinuxShell::LinuxShell() : LinuxShell(scanInventory, probeFileSystem, openInBrowser) {}
-
 LinuxShell::LinuxShell(InventorySource inventory, FileSystemProber prober, LinkOpener opener)
     : inventory_(std::move(inventory)), prober_(std::move(prober)), opener_(std::move(opener)) {}
 

@@ -27,8 +27,9 @@ bool openInBrowser(const std::string& address);
 
 class LinuxShell : public platform::Shell {
  public:
-  LinuxShell();
-  LinuxShell(InventorySource inventory, FileSystemProber prober, LinkOpener opener);
+  // inventory: the devices under the names the device port uses too (see DeviceNaming).
+  explicit LinuxShell(InventorySource inventory, FileSystemProber prober = probeFileSystem,
+                      LinkOpener opener = openInBrowser);
 
   platform::Result<std::string> volumeLabel(char letter) override;
   // A letter root: the volume's first mount point (a volume that is not mounted has none).

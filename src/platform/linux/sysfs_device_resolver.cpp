@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/device_names.h"
 #include "platform/linux/fd_handle.h"
+#include "platform/linux/opened_identity.h"
 #include "platform/linux/resolved_device_handle.h"
 #include "platform/linux/sysfs_scan.h"
 #include "platform/linux/volume_unmount.h"
@@ -16,14 +16,36 @@ namespace linuxplatform {
 namespace {
 
 using Resolved = platform::Result<ResolvedDevice>;
+using Opened = platform::Result<platform::BlockHandlePtr>;
 
-ResolvedDevice device(const std::string& kernelName, std::optional<int> diskNumber, bool isVolume) {
-  ResolvedDevice out{kernelName, devicePath(kernelName), std::nullopt, isVolume};
+ResolvedDevice device(const DeviceIdentity& identity, std::optional<int> diskNumber, bool isVolume) {
+  ResolvedDevice out{identity.kernelName, devicePath(identity.kernelName), std::nullopt, isVolume, identity};
   if (diskNumber) out.diskNumber = static_cast<std::uint32_t>(*diskNumber);
   return out;
 }
 
+// One spelling per name, whatever its case: "PhysicalDrive1", "CdRom0", "E:".
+std::optional<std::string> canonicalName(const std::string& name) {
+  const auto parsed = parseDeviceName(name);
+  if (!parsed) return std::nullopt;
+  switch (parsed->kind) {
+    case DeviceName::Kind::PhysicalDrive:
+      return "PhysicalDrive" + std::to_string(parsed->number);
+    case DeviceName::Kind::CdRom:
+      return "CdRom" + std::to_string(parsed->number);
+    case DeviceName::Kind::Volume:
+      return std::string(1, parsed->letter) + ":";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<DeviceIdentity> identityOfFdHandle(platform::BlockHandle& handle) {
+  const auto* fdHandle = dynamic_cast<const FdHandle*>(&handle);
+  if (fdHandle == nullptr) return std::nullopt;
+  return identityOfOpenDevice(fdHandle->fd());
+}
 
 Resolved resolveDeviceName(const Inventory& inventory, const std::string& name) {
   const auto parsed = parseDeviceName(name);
@@ -32,58 +54,72 @@ Resolved resolveDeviceName(const Inventory& inventory, const std::string& name) 
     case DeviceName::Kind::PhysicalDrive: {
       const DiskInfo* disk = inventory.diskByNumber(parsed->number);
       if (disk == nullptr) return Resolved::failure(ENOENT);
-      return Resolved::success(device(disk->name, disk->number, false));
+      return Resolved::success(device(disk->identity, disk->number, false));
     }
     case DeviceName::Kind::CdRom: {
-      const std::string kernelName = "sr" + std::to_string(parsed->number);
-      if (std::find(inventory.all.begin(), inventory.all.end(), kernelName) == inventory.all.end()) {
-        return Resolved::failure(ENOENT);
-      }
-      return Resolved::success(device(kernelName, std::nullopt, false));
+      const DeviceIdentity* drive = inventory.deviceByName("sr" + std::to_string(parsed->number));
+      if (drive == nullptr) return Resolved::failure(ENOENT);
+      return Resolved::success(device(*drive, std::nullopt, false));
     }
     case DeviceName::Kind::Volume: {
       const VolumeInfo* volume = inventory.volumeByLetter(parsed->letter);
       if (volume == nullptr) return Resolved::failure(ENOENT);
-      return Resolved::success(device(volume->name, volume->diskNumber, true));
+      return Resolved::success(device(volume->identity, volume->diskNumber, true));
     }
   }
   return Resolved::failure(ENOENT);
 }
 
-SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted)
-    : scan_(std::move(scan)), opener_(std::move(opener)), mounted_(std::move(mounted)) {}
+SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted,
+                                         OpenedIdentity identify)
+    : scan_(std::move(scan)),
+      opener_(std::move(opener)),
+      mounted_(std::move(mounted)),
+      identify_(std::move(identify)) {}
 
-Resolved SysfsDeviceResolver::resolve(const std::string& deviceName) const {
-  return resolveDeviceName(scan_(), deviceName);
+Resolved SysfsDeviceResolver::resolveForOpen(const std::string& deviceName, platform::OpenMode mode) {
+  const auto key = canonicalName(deviceName);
+  if (!key) return Resolved::failure(ENOENT);
+  const Resolved now = resolveDeviceName(scan_(), deviceName);
+  const std::lock_guard<std::mutex> guard(mutex_);
+  if (mode == platform::OpenMode::Probe) {
+    // A listing: the name now stands for what it reaches, or for nothing.
+    if (now.ok()) {
+      listed_[*key] = now.value.identity;
+    } else {
+      listed_.erase(*key);
+    }
+    return now;
+  }
+  const auto listed = listed_.find(*key);
+  if (listed == listed_.end()) return now.ok() ? Resolved::failure(ENODEV) : now;
+  if (!now.ok() || now.value.identity != listed->second) return Resolved::failure(ENODEV);
+  return now;
 }
 
-platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openResolved(const ResolvedDevice& device,
-                                                                             platform::OpenMode mode) const {
+Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform::OpenMode mode) const {
   auto opened = opener_(device.path, mode);
   if (!opened.ok()) return opened;
+  if (identify_) {
+    const auto reached = identify_(*opened.value);
+    if (reached && *reached != device.identity) {
+      (void)opened.value->close();
+      return Opened::failure(ENODEV);
+    }
+  }
   // A whole disk and each of its partitions have page caches of their own: what was written
   // through one is not seen in what the other cached before. A device opened by name drops its
   // clean cached pages, so it reads what is on the medium now.
   if (const auto* fdHandle = dynamic_cast<const FdHandle*>(opened.value.get())) {
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
-  return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<ResolvedDeviceHandle>(
-      std::move(opened.value), device.diskNumber, device.kernelName, device.isVolume, mounted_));
+  return Opened::success(std::make_unique<ResolvedDeviceHandle>(std::move(opened.value), device.diskNumber,
+                                                                device.kernelName, device.isVolume, mounted_));
 }
 
-platform::Result<platform::BlockHandlePtr> SysfsDeviceResolver::openDevice(const std::string& deviceName,
-                                                                           platform::OpenMode mode) {
-  const auto resolved = resolve(deviceName);
-  if (!resolved.ok()) return platform::Result<platform::BlockHandlePtr>::failure(resolved.error);
-  const bool writes = mode == platform::OpenMode::ReadWriteShared || mode == platform::OpenMode::WriteImage;
-  {
-    const std::lock_guard<std::mutex> guard(mutex_);
-    const auto seen = lastRead_.find(deviceName);
-    if (writes && seen != lastRead_.end() && seen->second != resolved.value.kernelName) {
-      return platform::Result<platform::BlockHandlePtr>::failure(ENODEV);
-    }
-    if (!writes) lastRead_[deviceName] = resolved.value.kernelName;
-  }
+Opened SysfsDeviceResolver::openDevice(const std::string& deviceName, platform::OpenMode mode) {
+  const auto resolved = resolveForOpen(deviceName, mode);
+  if (!resolved.ok()) return Opened::failure(resolved.error);
   return openResolved(resolved.value, mode);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Maps the logic's device names to the machine's block devices, by the inventory of the moment.
+// Maps the logic's device names to the machine's block devices. A name reaches only the device it
+// stood for when it was last listed.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,26 +21,38 @@ struct ResolvedDevice {
   std::string path;                         // /dev/loop3p1
   std::optional<std::uint32_t> diskNumber;  // the PhysicalDrive it is or lies on
   bool isVolume = false;
+  DeviceIdentity identity;
 };
 
-// PhysicalDriveN: the N-th whole disk; CdRomN: srN; L: the volume with that letter. ENOENT for a
+// PhysicalDriveN: the disk numbered N; CdRomN: srN; L: the volume with that letter. ENOENT for a
 // name that is not there now.
 platform::Result<ResolvedDevice> resolveDeviceName(const Inventory& inventory, const std::string& name);
 
 using PathOpener =
     std::function<platform::Result<platform::BlockHandlePtr>(const std::string& path, platform::OpenMode)>;
 using InventoryScan = std::function<Inventory()>;
+// The device an opened handle reaches, asked of the handle itself; nothing when it cannot tell.
+using OpenedIdentity = std::function<std::optional<DeviceIdentity>(platform::BlockHandle&)>;
 
-// Names are worked out afresh at every open. Numbers and letters move when devices come or go, so
-// a name opened for writing must still mean the device it meant when it was last opened for
-// reading (the list the user chose from): otherwise the open is refused with ENODEV rather than
-// writing to another device.
+// The identity of an FdHandle's block device (see identityOfOpenDevice); nothing for other handles.
+std::optional<DeviceIdentity> identityOfFdHandle(platform::BlockHandle& handle);
+
+// A listing opens each name it shows with OpenMode::Probe, which binds the name to the device it
+// reaches then. Every other open of a name must reach that same device (kernel name, disk
+// sequence number, partition): a name that now means another device, or a device that is gone or
+// was never listed, is refused with ENODEV before any byte is read or written. The descriptor
+// itself is checked after the open, so a device swapped between the scan and the open is refused
+// too.
 class SysfsDeviceResolver : public DeviceResolver {
  public:
-  // mounted: asked at a handle's first write (see ResolvedDeviceHandle); the real one by default.
-  SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted = mountedNow);
+  // scan: the devices now under their kept names. mounted: asked at a handle's first write (see
+  // ResolvedDeviceHandle). identify: what an opened handle reaches.
+  SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted = mountedNow,
+                      OpenedIdentity identify = identityOfFdHandle);
 
-  platform::Result<ResolvedDevice> resolve(const std::string& deviceName) const;
+  // The device an open of deviceName in mode would reach, after the listing check.
+  platform::Result<ResolvedDevice> resolveForOpen(const std::string& deviceName, platform::OpenMode mode);
+  // Opens what resolveForOpen gave, refusing a descriptor that reaches another device.
   platform::Result<platform::BlockHandlePtr> openResolved(const ResolvedDevice& device, platform::OpenMode mode) const;
   platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
                                                         platform::OpenMode mode) override;
@@ -48,8 +61,9 @@ class SysfsDeviceResolver : public DeviceResolver {
   InventoryScan scan_;
   PathOpener opener_;
   MountCheck mounted_;
+  OpenedIdentity identify_;
   std::mutex mutex_;
-  std::map<std::string, std::string> lastRead_;  // name -> kernel name when last opened for reading
+  std::map<std::string, DeviceIdentity> listed_;  // canonical name -> device at its last listing
 };
 
 }  // namespace linuxplatform

@@ -56,6 +56,7 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
     whole.name = dir.filename().string();
     if (!readNumbers(dir, whole)) continue;
     whole.removable = parseFlag(readText(dir / "removable"));
+    whole.diskseq = parseUnsignedAttribute(readText(dir / "diskseq")).value_or(0);
     whole.hasBackingFile = !trimAttribute(readText(dir / "loop" / "backing_file")).empty();
 
     std::error_code inner;
@@ -66,6 +67,8 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
       part.name = sub.path().filename().string();
       part.parent = whole.name;
       if (!readNumbers(sub.path(), part)) continue;
+      part.diskseq = whole.diskseq;
+      part.partition = static_cast<unsigned>(parseUnsignedAttribute(readText(sub.path() / "partition")).value_or(0));
       nodes.push_back(std::move(part));
       whole.hasPartitions = true;
     }
@@ -79,10 +82,15 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
   return nodes;
 }
 
+BlockFacts readBlockFacts() {
+  return {readBlockNodes("/sys/block",
+                         [](const std::string& name) { return probeFileSystem(devicePath(name)).has_value(); }),
+          parseMountinfo(readText("/proc/self/mountinfo"))};
+}
+
 Inventory scanInventory() {
-  const auto nodes = readBlockNodes(
-      "/sys/block", [](const std::string& name) { return probeFileSystem(devicePath(name)).has_value(); });
-  return buildInventory(nodes, parseMountinfo(readText("/proc/self/mountinfo")));
+  BlockFacts facts = readBlockFacts();
+  return buildInventory(std::move(facts.nodes), facts.mounts);
 }
 
 }  // namespace linuxplatform

@@ -15,7 +15,16 @@ using FileSystemDetector = std::function<bool(const std::string& name)>;
 // without partitions and with a non-zero size are asked detector whether they hold a file system.
 std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSystemDetector& detector);
 
+struct BlockFacts {
+  std::vector<BlockNode> nodes;
+  std::vector<MountEntry> mounts;
+};
+
 // The machine's devices now: /sys/block, /proc/self/mountinfo and libblkid.
+BlockFacts readBlockFacts();
+
+// The machine's devices named as a first listing would name them (kernel-name order). The
+// program names them through its DeviceNaming, which keeps names from one listing to the next.
 Inventory scanInventory();
 
 // The whole text of a small kernel file (an attribute, the mount table); empty when unreadable.

@@ -22,6 +22,7 @@ struct OpenFlags {
 
 OpenFlags flagsFor(platform::OpenMode mode) {
   switch (mode) {
+    case platform::OpenMode::Probe:
     case platform::OpenMode::ReadShared:
       return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0};
     case platform::OpenMode::ReadWriteShared:

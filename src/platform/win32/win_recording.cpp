@@ -1,14 +1,12 @@
 #include "platform/win32/win_recording.h"
 
-#include <msopc.h>
-
 #include <array>
 #include <memory>
 #include <utility>
 
 #include "platform/win32/burn_events_sink.h"
-#include "platform/win32/com_apartment.h"
 #include "platform/win32/dispatch.h"
+#include "platform/win32/opc_iso_stream.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_macros.h"
 
@@ -19,10 +17,6 @@ using platform::ServiceResult;
 using platform::ServiceStatus;
 
 namespace {
-
-// The OPC factory's class and interface, as the system's msopc.h gives them.
-constexpr GUID kOpcFactoryClass = {0x6b2d6ba0, 0x9f3e, 0x4f27, {0x92, 0x0b, 0x31, 0x3c, 0xc4, 0x26, 0xa3, 0x9e}};
-constexpr GUID kOpcFactoryInterface = {0x6d0b4446, 0xcd73, 0x4ab3, {0x94, 0xf4, 0x8c, 0xcd, 0xf6, 0x11, 0x61, 0x54}};
 
 // The recording service's classes, as its public documentation gives them.
 constexpr GUID kDiscMaster2 = {0x2735412E, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5D, 0x77, 0xAF, 0xBE, 0x26, 0x1E}};
@@ -79,23 +73,6 @@ std::optional<platform::RecorderInfo> describe(const std::string& uniqueId, cons
   info.freeSectors = valueOr(writer.value.getInt(L"FreeSectorsOnMedia"), std::int32_t{0});
   info.supported = valueOr(writer.value.callBool(L"IsRecorderSupported", {objectArg(recorder.value.get())}), false);
   return info;
-}
-
-// The ISO file as the OPC factory's read stream; the factory stays with the stream it made.
-struct IsoStream {
-  ComPtr<IOpcFactory> factory;
-  ComPtr<IStream> stream;
-};
-
-ServiceResult<IsoStream> openIsoStream(const std::string& path) {
-  ensureComOnThisThread();
-  IsoStream iso;
-  HRESULT hr = CoCreateInstance(kOpcFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kOpcFactoryInterface,
-                                reinterpret_cast<void**>(iso.factory.put()));
-  if (failed(hr)) return {statusOf(hr, "OpcFactory"), {}};
-  hr = iso.factory->CreateStreamOnFile(widen(path).c_str(), OPC_STREAM_IO_READ, nullptr, 0, iso.stream.put());
-  if (failed(hr)) return {statusOf(hr, "CreateStreamOnFile"), {}};
-  return {ServiceStatus::success(), std::move(iso)};
 }
 
 // The sink advised on the data writer for as long as the object lives.

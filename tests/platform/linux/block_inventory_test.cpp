@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "platform/shell.h"
 
 namespace linuxplatform {
@@ -207,6 +210,103 @@ TEST(BlockInventoryTest, ThisMachineShapeWholeDiskRootIsBothCAndADisk) {
   EXPECT_EQ(inventory.volumeByLetter('C')->diskNumber, 1);
   EXPECT_EQ(inventory.volumeByLetter('D')->name, "loop0p1");
   EXPECT_EQ(inventory.volumeByLetter('D')->diskNumber, 0);
+}
+
+// The names a keeper gives over a run of listings, as the machine changes between them.
+class NameKeepingTest : public ::testing::Test {
+ protected:
+  // A loop device with a backing file: a disk, and a volume when it holds a file system.
+  static BlockNode loop(const std::string& name, std::uint64_t diskseq, bool fileSystem = true) {
+    BlockNode node = whole(name, 7, static_cast<unsigned>(std::stoul(name.substr(4))));
+    node.hasBackingFile = true;
+    node.hasFileSystem = fileSystem;
+    node.diskseq = diskseq;
+    return node;
+  }
+  static BlockNode partOf(const BlockNode& disk, unsigned number) {
+    BlockNode node = part(disk.name + "p" + std::to_string(number), disk.name, 259, number);
+    node.diskseq = disk.diskseq;
+    node.partition = number;
+    return node;
+  }
+  static BlockNode rootDisk() {
+    BlockNode vda = whole("vda", 254, 0);
+    vda.hasFileSystem = true;
+    vda.diskseq = 1;
+    return vda;
+  }
+
+  // "name=letter" for every volume and "name#number" for every disk, in name order.
+  std::string names(std::vector<BlockNode> nodes) {
+    const Inventory inventory = buildInventory(std::move(nodes), {mount(254, 0, "/", "/dev/vda")}, keeper);
+    std::map<std::string, std::string> byName;
+    for (const auto& v : inventory.volumes) byName[v.name] += std::string("=") + v.letter;
+    for (const auto& d : inventory.disks) byName[d.name] += "#" + std::to_string(d.number);
+    std::string out;
+    for (const auto& [name, what] : byName) out += (out.empty() ? "" : " ") + name + what;
+    return out;
+  }
+
+  NameKeeper keeper;
+};
+
+TEST_F(NameKeepingTest, DevicesKeepTheirNamesWhileOthersComeAndGo) {
+  const BlockNode vda = rootDisk();
+  const BlockNode l1 = loop("loop1", 11);
+  const BlockNode l2 = loop("loop2", 12);
+  const BlockNode l3 = loop("loop3", 13);
+  const BlockNode l4 = loop("loop4", 14);
+  struct Step {
+    const char* what;
+    std::vector<BlockNode> nodes;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"first listing: kernel-name order", {vda, l1, l3}, "loop1=D#0 loop3=E#1 vda=C#2"},
+      {"listed again in another order", {l3, vda, l1}, "loop1=D#0 loop3=E#1 vda=C#2"},
+      {"a device that sorts between takes the first free names",
+       {vda, l1, l2, l3},
+       "loop1=D#0 loop2=F#3 loop3=E#1 vda=C#2"},
+      {"one goes: the others keep theirs", {vda, l2, l3}, "loop2=F#3 loop3=E#1 vda=C#2"},
+      {"a new one takes the freed letter and number", {vda, l2, l3, l4}, "loop2=F#3 loop3=E#1 loop4=D#0 vda=C#2"},
+      // Its old names were freed with the old device; new devices are served in kernel-name order.
+      {"a new file under a known kernel name is a new device",
+       {vda, loop("loop0", 20), l2, loop("loop3", 23), l4},
+       "loop0=E#1 loop2=F#3 loop3=G#4 loop4=D#0 vda=C#2"},
+  };
+  for (const auto& step : steps) EXPECT_EQ(names(step.nodes), step.expected) << step.what;
+}
+
+TEST_F(NameKeepingTest, AVolumeWhoseFileSystemWasOverwrittenKeepsItsLetter) {
+  const BlockNode vda = rootDisk();
+  EXPECT_EQ(names({vda, loop("loop1", 11), loop("loop2", 12)}), "loop1=D#0 loop2=E#1 vda=C#2");
+  // The program wrote raw bytes over loop1: it is still the same device, still D:, and loop2
+  // does not move up to take it.
+  EXPECT_EQ(names({vda, loop("loop1", 11, false), loop("loop2", 12)}), "loop1=D#0 loop2=E#1 vda=C#2");
+  // A device that never held a file system is no volume.
+  EXPECT_EQ(names({vda, loop("loop1", 11, false), loop("loop2", 12), loop("loop5", 15, false)}),
+            "loop1=D#0 loop2=E#1 loop5#3 vda=C#2");
+  // A partition table written over it: the whole device keeps D:, its partition is new.
+  BlockNode partitioned = loop("loop1", 11, false);
+  partitioned.hasPartitions = true;
+  EXPECT_EQ(names({vda, partitioned, partOf(partitioned, 1), loop("loop2", 12)}),
+            "loop1=D#0 loop1p1=F loop2=E#1 vda=C#2");
+}
+
+TEST_F(NameKeepingTest, AVolumePastZGetsALetterOnceOneIsFreed) {
+  BlockNode disk = loop("loop9", 9, false);
+  disk.hasPartitions = true;
+  std::vector<BlockNode> nodes{rootDisk(), disk};
+  for (unsigned i = 1; i <= 24; ++i) nodes.push_back(partOf(disk, i));
+  Inventory inventory = buildInventory(nodes, {mount(254, 0, "/", "/dev/vda")}, keeper);
+  ASSERT_EQ(inventory.volumes.size(), 24u);  // C: and D: to Z:
+  EXPECT_EQ(inventory.volumeByName("loop9p24"), nullptr);
+  nodes.erase(nodes.begin() + 2);  // loop9p1, which had D:
+  inventory = buildInventory(nodes, {mount(254, 0, "/", "/dev/vda")}, keeper);
+  ASSERT_NE(inventory.volumeByName("loop9p24"), nullptr);
+  EXPECT_EQ(inventory.volumeByName("loop9p24")->letter, 'D');
+  EXPECT_EQ(inventory.volumeByName("loop9p2")->letter, 'E');
+  EXPECT_EQ(inventory.volumeByName("loop9p24")->diskNumber, inventory.volumeByName("loop9p2")->diskNumber);
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ TEST_F(LibburnTest, TheListedPseudoDriveTakesAnIsoByteForByte) {
 
 TEST_F(LibburnTest, AFileThatCannotBeOpenedFailsTheBurnWithTheSystemsText) {
   LibburnRecordingService service(pseudoOnly());
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
   const platform::CancelToken cancel;
   const platform::JobOutcome burnt = service.burn({"stdio:" + disc, dir.file("missing.iso"), "Sektoro"}, cancel);
   EXPECT_EQ(burnt.end, platform::JobEnd::Failed);
@@ -94,10 +95,36 @@ TEST_F(LibburnTest, AFileThatCannotBeOpenedFailsTheBurnWithTheSystemsText) {
   EXPECT_TRUE(readAll(disc).empty());
 }
 
+// A recorder's address names a drive only as long as that drive is there: a burn, an erase or an
+// eject reaches only the drive the address stood for when the recorders were listed.
+TEST_F(LibburnTest, AJobReachesOnlyTheDriveItsAddressWasListedWith) {
+  writeIso(iso, 64);
+  LibburnRecordingService service(pseudoOnly());
+  const platform::CancelToken cancel;
+  const std::string address = "stdio:" + disc;
+  // Never listed: nothing is written.
+  EXPECT_EQ(service.burn({address, iso, "Sektoro"}, cancel).text, "No such device");
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
+  // Another medium under the same address (a new file in the old one's place).
+  std::filesystem::remove(disc);
+  std::ofstream(disc, std::ios::binary).flush();
+  const platform::JobOutcome burnt = service.burn({address, iso, "Sektoro"}, cancel);
+  EXPECT_EQ(burnt.end, platform::JobEnd::Failed);
+  EXPECT_EQ(burnt.text, "No such device");
+  EXPECT_EQ(service.erase({address, "Sektoro"}, cancel).text, "No such device");
+  EXPECT_FALSE(service.eject(address, "Sektoro").ok);
+  EXPECT_TRUE(readAll(disc).empty());
+  // Listed again, the address reaches the drive now there.
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
+  EXPECT_EQ(service.burn({address, iso, "Sektoro"}, cancel).end, platform::JobEnd::Done);
+  EXPECT_EQ(readAll(disc), readAll(iso));
+}
+
 // The close of the window came after the burn had started and before its write began.
 TEST_F(LibburnTest, ACancelAskedBeforeTheWriteBeginsEndsTheBurnAsCancelledWithTheDiscUntouched) {
   writeIso(iso, 64);
   LibburnRecordingService service(pseudoOnly());
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
   platform::CancelToken cancel;
   cancel.request();
   const platform::JobOutcome burnt = service.burn({"stdio:" + disc, iso, "Sektoro"}, cancel);
@@ -118,6 +145,7 @@ TEST_F(LibburnTest, ACancelDuringTheWriteEndsItEarlyAsCancelled) {
   options.scanSystemDrives = false;
   options.pseudoDrives = {"stdio:" + pipe};
   LibburnRecordingService service(options);
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
 
   platform::CancelToken cancel;
   std::atomic<bool> done{false};
@@ -151,8 +179,12 @@ TEST_F(LibburnTest, ACancelDuringTheWriteEndsItEarlyAsCancelled) {
 // The main window over libburn, with fakes for the other ports.
 class LibburnWindowTest : public LibburnTest {
  protected:
-  void SetUp() override {
-    service = std::make_unique<LibburnRecordingService>(pseudoOnly());
+  void SetUp() override { build(pseudoOnly()); }
+  // libburn serves one service per process: the old one goes before the new one starts.
+  void build(const LibburnOptions& options) {
+    form.reset();
+    service.reset();
+    service = std::make_unique<LibburnRecordingService>(options);
     form =
         std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service});
     fake.application.MainForm = form.get();
@@ -197,6 +229,52 @@ TEST_F(LibburnWindowTest, ABurnFromTheWindowWritesTheIsoAndEndsTheProgram) {
 
   EXPECT_TRUE(fake.dialogs.shown.empty()) << fake.dialogs.shown.front().text;
   EXPECT_EQ(readAll(disc), image);
+  EXPECT_TRUE(fake.application.Terminated());
+}
+
+// The user closes the window while the disc is being written: the write stops early, nothing is
+// reported, and the program ends as after every burn. The drive is a named pipe the test drains.
+TEST_F(LibburnWindowTest, ACloseDuringTheBurnStopsTheWriteAndTheProgramEndsWithoutAnError) {
+  const std::vector<char> image = writeIso(iso, 4096);  // 8 MB: far more than a pipe holds
+  const std::string pipe = dir.file("drive.fifo");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LibburnOptions options;
+  options.scanSystemDrives = false;
+  options.pseudoDrives = {"stdio:" + pipe};
+  build(options);
+  ASSERT_NO_FATAL_FAILURE(pickThePseudoDrive());
+  form->image3.Text = iso;
+  form->imagesizebyte3.Caption = std::to_string(image.size());
+  fake.dialogs.answers = {platform::MsgResult::Yes};  // a pipe may count as smaller than the image
+  form->start3Click(&form->start3);
+  ASSERT_TRUE(form->threadrec.Active());
+
+  std::vector<char> chunk(65536);
+  std::size_t received = 0;
+  const auto drain = [&]() {
+    const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+    if (n > 0) received += static_cast<std::size_t>(n);
+  };
+  fake.application.waitUntil([&]() {
+    drain();
+    return received > 0 || !form->threadrec.Active();
+  });
+  ASSERT_GT(received, 0u) << "the write never began";
+  form->Close();
+  // The first close only stops the burn; the program ends through the burn's end.
+  EXPECT_FALSE(fake.application.Terminated());
+  fake.application.waitUntil([&]() {
+    drain();
+    return !form->threadrec.Active();
+  });
+  ::close(reader);
+
+  EXPECT_LT(received, image.size());
+  for (const auto& shown : fake.dialogs.shown) {
+    EXPECT_EQ(shown.buttons, platform::MsgButtons::YesNo) << "only the size question: " << shown.text;
+  }
   EXPECT_TRUE(fake.application.Terminated());
 }
 

@@ -13,6 +13,7 @@
 #include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_power.h"
 #include "platform/fake/fake_recording.h"
+#include "platform/linux/device_naming.h"
 #include "platform/linux/device_resolver.h"
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
@@ -38,7 +39,7 @@ class GuardedResolver : public linuxplatform::DeviceResolver {
   platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
                                                         platform::OpenMode mode) override {
     if (!testsupport::GuardedDeviceIo::writes(mode)) return inner_.openDevice(deviceName, mode);
-    const auto resolved = inner_.resolve(deviceName);
+    const auto resolved = inner_.resolveForOpen(deviceName, mode);
     if (!resolved.ok()) return platform::Result<platform::BlockHandlePtr>::failure(resolved.error);
     if (allowed_.count(resolved.value.kernelName) == 0) {
       refused_.push_back(deviceName + " (" + resolved.value.kernelName + ")");
@@ -102,16 +103,16 @@ class LinuxFormTest : public ::testing::Test {
     application.waitUntil([f]() { return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active(); });
   }
 
-  // The number the scan gives the test's device, or -1 past the ten the lists try.
-  static int diskNumberOf(const testsupport::LoopDevice& loop) {
-    const auto inventory = linuxplatform::scanInventory();
+  // The number the program's naming gives the test's device, or -1 past the ten the lists try.
+  int diskNumberOf(const testsupport::LoopDevice& loop) {
+    const auto inventory = naming.current();
     for (const auto& disk : inventory.disks) {
       if (disk.name == loop.name()) return disk.number;
     }
     return -1;
   }
-  static char letterOf(const std::string& kernelName) {
-    const auto inventory = linuxplatform::scanInventory();
+  char letterOf(const std::string& kernelName) {
+    const auto inventory = naming.current();
     const auto* volume = inventory.volumeByName(kernelName);
     return volume == nullptr ? '\0' : volume->letter;
   }
@@ -147,14 +148,16 @@ class LinuxFormTest : public ::testing::Test {
   std::set<std::string> allowedDevices;
   std::vector<std::string> folders;  // further folders of the test's own
   std::vector<std::string> refused;
-  linuxplatform::SysfsDeviceResolver sysfs{linuxplatform::scanInventory, linuxplatform::openPath};
+  // One naming for the device port and the shell, as in the program.
+  linuxplatform::DeviceNaming naming;
+  linuxplatform::SysfsDeviceResolver sysfs{[this]() { return naming.current(); }, linuxplatform::openPath};
   GuardedResolver resolver{sysfs, allowedDevices, refused};
   linuxplatform::LinuxDeviceIo io{resolver};
   testsupport::GuardedDeviceIo guarded{io, [this](const std::string& name) {
                                          // Device names are checked by the resolver, by what they mean.
                                          return name.rfind("\\\\.\\", 0) == 0 || ownPath(name);
                                        }};
-  linuxplatform::LinuxShell shell;
+  linuxplatform::LinuxShell shell{[this]() { return naming.current(); }};
   fake::FakePower power;
   fake::FakeRecordingService recording;
   std::unique_ptr<faqja1::TForm1> form;

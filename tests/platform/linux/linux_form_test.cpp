@@ -204,6 +204,8 @@ TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSay
     std::ofstream busy(target + "/open-file");
     busy << "in use";
     busy.flush();
+    // Everything the file system has to write for it is on the medium before the comparison.
+    ASSERT_TRUE(testsupport::runCommand({"sync", "-f", target + "/open-file"}).ok);
     const auto before = testsupport::fileContents(loop.backingFile());
     createAndShow();
     form->TabControl1.userSelect(1);

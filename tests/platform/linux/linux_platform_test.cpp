@@ -25,19 +25,26 @@ TEST(LinuxPlatformTest, PortsReachTheDevicesByTheirLogicNames) {
 
   LinuxPlatform machine;
   platform::Platform ports = machine.ports();
-  auto disk = ports.devices.open("\\\\.\\PhysicalDrive" + std::to_string(number), platform::OpenMode::ReadShared);
+  const std::string diskName = "\\\\.\\PhysicalDrive" + std::to_string(number);
+  const std::string volumeName = std::string("\\\\.\\") + volume->letter + ":";
+  // Only a name the program has listed is opened for a job.
+  EXPECT_EQ(ports.devices.open(diskName, platform::OpenMode::ReadShared).error,
+            static_cast<platform::ErrorCode>(ENODEV));
+  ASSERT_TRUE(ports.devices.open(diskName, platform::OpenMode::Probe).ok());
+  auto disk = ports.devices.open(diskName, platform::OpenMode::ReadShared);
   ASSERT_TRUE(disk.ok()) << ports.devices.systemMessage(disk.error);
   EXPECT_EQ(disk.value->bytesPerSector().value, 4096u);
   EXPECT_EQ(disk.value->length().value, 16ull << 20);
   EXPECT_FALSE(disk.value->diskNumber().ok());
   EXPECT_EQ(disk.value->close(), platform::kSuccess);
 
-  auto whole = ports.devices.open(std::string("\\\\.\\") + volume->letter + ":", platform::OpenMode::ReadShared);
+  ASSERT_TRUE(ports.devices.open(volumeName, platform::OpenMode::Probe).ok());
+  auto whole = ports.devices.open(volumeName, platform::OpenMode::ReadShared);
   ASSERT_TRUE(whole.ok());
   ASSERT_TRUE(whole.value->diskNumber().ok());
   EXPECT_EQ(whole.value->diskNumber().value, static_cast<std::uint32_t>(number));
   EXPECT_EQ(ports.shell.volumeLabel(volume->letter).value, "SEKWHOLE (" + loop.name() + ")");
-  EXPECT_EQ(ports.devices.open("\\\\.\\PhysicalDrive99", platform::OpenMode::ReadShared).error,
+  EXPECT_EQ(ports.devices.open("\\\\.\\PhysicalDrive99", platform::OpenMode::Probe).error,
             static_cast<platform::ErrorCode>(ENOENT));
 }
 

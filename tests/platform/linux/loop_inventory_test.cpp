@@ -52,7 +52,7 @@ TEST_F(LoopInventoryTest, PartitionsOfALoopDeviceAreLetteredVolumesWithLabelsAnd
   EXPECT_EQ(first->mountPoints, std::vector<std::string>{mounted});
   EXPECT_TRUE(second->mountPoints.empty());
 
-  LinuxShell shell;
+  LinuxShell shell{scanInventory};
   const auto label1 = shell.volumeLabel(first->letter);
   ASSERT_TRUE(label1.ok());
   EXPECT_EQ(label1.value, "SEKDATA (" + loop.partitionName(1) + ")");
@@ -95,7 +95,7 @@ TEST_F(LoopInventoryTest, AFileSystemOnTheWholeLoopDeviceIsAVolumeAndABlankOneIs
   ASSERT_NE(volume, nullptr);
   EXPECT_EQ(volume->diskNumber, fsDisk->number);
   EXPECT_EQ(inventory.volumeByName(blank.name()), nullptr);
-  LinuxShell shell;
+  LinuxShell shell{scanInventory};
   EXPECT_EQ(shell.volumeLabel(volume->letter).value, "WHOLE (" + withFs.name() + ")");
 }
 

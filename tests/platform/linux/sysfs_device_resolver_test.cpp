@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <deque>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "platform/linux/device_names.h"
@@ -45,67 +48,101 @@ TEST(DeviceNamesTest, ParsesTheThreeKindsInAnyCase) {
   }
 }
 
-// Records what it was asked to open and hands out a handle that knows nothing of disks.
+// What one opened handle went through; kept by the test, so it outlives the handle.
+struct HandleLog {
+  int reads = 0;
+  int writes = 0;
+  bool closed = false;
+  DeviceIdentity reaches;  // what the descriptor would say it is
+};
+
+// A handle that knows nothing of disks and logs what it is asked.
 class PlainHandle : public platform::BlockHandle {
  public:
+  explicit PlainHandle(HandleLog& log) : log_(log) {}
   platform::Result<std::uint32_t> bytesPerSector() override { return platform::Result<std::uint32_t>::success(4096); }
   platform::Result<std::uint64_t> length() override { return platform::Result<std::uint64_t>::success(1u << 20); }
   platform::Result<std::uint32_t> diskNumber() override { return platform::Result<std::uint32_t>::failure(ENOTSUP); }
   platform::ErrorCode lock() override { return platform::kSuccess; }
   platform::ErrorCode dismount() override { return ENOTSUP; }
   platform::Result<std::size_t> readAt(std::uint64_t, void*, std::size_t bytes) override {
+    ++log_.reads;
     return platform::Result<std::size_t>::success(bytes);
   }
   platform::Result<std::size_t> writeAt(std::uint64_t, const void*, std::size_t bytes) override {
-    ++writes;
+    ++log_.writes;
     return platform::Result<std::size_t>::success(bytes);
   }
-  int writes = 0;
   platform::ErrorCode flush() override { return platform::kSuccess; }
-  platform::ErrorCode close() override { return platform::kSuccess; }
+  platform::ErrorCode close() override {
+    log_.closed = true;
+    return platform::kSuccess;
+  }
+  [[nodiscard]] const DeviceIdentity& reaches() const { return log_.reaches; }
+
+ private:
+  HandleLog& log_;
 };
 
-class ResolverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    inventory.disks = {{0, "loop1"}, {1, "sda"}};
-    VolumeInfo root;
-    root.letter = 'C';
-    root.name = "sda2";
-    root.diskNumber = 1;
-    VolumeInfo optical;
-    optical.letter = 'D';
-    optical.name = "sr0";
-    VolumeInfo part;
-    part.letter = 'E';
-    part.name = "loop1p1";
-    part.diskNumber = 0;
-    inventory.volumes = {root, optical, part};
-    inventory.all = {"loop1", "loop1p1", "sda", "sda1", "sda2", "sr0"};
-  }
+DeviceIdentity id(const char* name, std::uint64_t diskseq, unsigned partition = 0) {
+  return {name, diskseq, partition};
+}
 
+// A machine with a USB disk (loop1, one partition), a system disk (sda) and a DVD drive.
+Inventory machine() {
+  Inventory inventory;
+  inventory.disks = {{0, "loop1", id("loop1", 7)}, {1, "sda", id("sda", 1)}};
+  VolumeInfo root;
+  root.letter = 'C';
+  root.name = "sda2";
+  root.identity = id("sda2", 1, 2);
+  root.diskNumber = 1;
+  VolumeInfo optical;
+  optical.letter = 'D';
+  optical.name = "sr0";
+  optical.identity = id("sr0", 3);
+  VolumeInfo part;
+  part.letter = 'E';
+  part.name = "loop1p1";
+  part.identity = id("loop1p1", 7, 1);
+  part.diskNumber = 0;
+  inventory.volumes = {root, optical, part};
+  inventory.all = {id("loop1", 7), id("loop1p1", 7, 1), id("sda", 1), id("sda1", 1, 1), id("sda2", 1, 2), id("sr0", 3)};
+  return inventory;
+}
+
+class ResolverTest : public ::testing::Test {
+ public:  // the cases' changes reach the machine through a reference to the fixture
   SysfsDeviceResolver resolver() {
     return SysfsDeviceResolver([this]() { return inventory; },
                                [this](const std::string& path, platform::OpenMode mode) {
                                  opened.emplace_back(path, mode);
-                                 if (path == "/dev/sda") {
+                                 if (path == "/dev/sda")
                                    return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
-                                 }
-                                 auto handle = std::make_unique<PlainHandle>();
-                                 handles.push_back(handle.get());
+                                 HandleLog& log = handles.emplace_back();
+                                 // The descriptor reaches what the scan said, unless the test swapped the device.
+                                 const std::string kernel = path.substr(5);
+                                 const DeviceIdentity* now = inventory.deviceByName(kernel);
+                                 log.reaches =
+                                     swapped.count(kernel) > 0 ? swapped[kernel] : (now ? *now : DeviceIdentity{});
+                                 auto handle = std::make_unique<PlainHandle>(log);
                                  return platform::Result<platform::BlockHandlePtr>::success(std::move(handle));
                                },
                                [this](const std::string& kernelName) {
                                  mountChecks.push_back(kernelName);
                                  return mounted.count(kernelName) > 0;
+                               },
+                               [](platform::BlockHandle& handle) -> std::optional<DeviceIdentity> {
+                                 return static_cast<PlainHandle&>(handle).reaches();
                                });
   }
 
-  Inventory inventory;
+  Inventory inventory = machine();
   std::vector<std::pair<std::string, platform::OpenMode>> opened;
-  std::vector<PlainHandle*> handles;
+  std::deque<HandleLog> handles;
   std::set<std::string> mounted;
   std::vector<std::string> mountChecks;
+  std::map<std::string, DeviceIdentity> swapped;
 };
 
 TEST_F(ResolverTest, NamesMapToTheirDevicesAndMissingOnesAreNotFound) {
@@ -141,72 +178,129 @@ TEST_F(ResolverTest, NamesMapToTheirDevicesAndMissingOnesAreNotFound) {
 
 TEST_F(ResolverTest, OpensTheDevicePathWithTheModeAndAddsTheExtent) {
   auto r = resolver();
+  ASSERT_TRUE(r.openDevice("\\\\.\\E:", platform::OpenMode::Probe).ok());
   auto volume = r.openDevice("\\\\.\\E:", platform::OpenMode::ReadWriteShared);
   ASSERT_TRUE(volume.ok());
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].first, "/dev/loop1p1");
-  EXPECT_EQ(opened[0].second, platform::OpenMode::ReadWriteShared);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].first, "/dev/loop1p1");
+  EXPECT_EQ(opened[1].second, platform::OpenMode::ReadWriteShared);
   const auto disk = volume.value->diskNumber();
   ASSERT_TRUE(disk.ok());
   EXPECT_EQ(disk.value, 0u);
   EXPECT_EQ(volume.value->bytesPerSector().value, 4096u);
 
   // A whole disk has no extent and is no volume to dismount.
-  auto whole = r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadShared);
+  auto whole = r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::Probe);
   ASSERT_TRUE(whole.ok());
   EXPECT_FALSE(whole.value->diskNumber().ok());
   EXPECT_EQ(whole.value->dismount(), static_cast<platform::ErrorCode>(ENOTSUP));
   // An optical volume lies on no PhysicalDrive.
-  auto dvd = r.openDevice("\\\\.\\D:", platform::OpenMode::ReadShared);
+  auto dvd = r.openDevice("\\\\.\\D:", platform::OpenMode::Probe);
   ASSERT_TRUE(dvd.ok());
   EXPECT_FALSE(dvd.value->diskNumber().ok());
 }
 
 TEST_F(ResolverTest, OpenFailuresAndUnknownNamesCarryTheirCode) {
   auto r = resolver();
-  EXPECT_EQ(r.openDevice("\\\\.\\PhysicalDrive1", platform::OpenMode::ReadShared).error,
+  EXPECT_EQ(r.openDevice("\\\\.\\PhysicalDrive1", platform::OpenMode::Probe).error,
             static_cast<platform::ErrorCode>(EACCES));
-  EXPECT_EQ(r.openDevice("\\\\.\\Q:", platform::OpenMode::ReadShared).error, static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_EQ(r.openDevice("\\\\.\\Q:", platform::OpenMode::Probe).error, static_cast<platform::ErrorCode>(ENOENT));
   // Nothing is opened for a name that is not there.
   EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(ResolverTest, AWriteIsRefusedWhenTheNameNowMeansAnotherDeviceThanWhenItWasListed) {
+// Between the listing and the open, the machine changes; each open must reach the listed device
+// or nothing.
+TEST_F(ResolverTest, AnOpenReachesOnlyTheDeviceItsNameWasListedWith) {
+  using Change = std::function<void(ResolverTest&)>;
+  struct Case {
+    const char* what;
+    const char* name;
+    Change change;
+    const char* reaches;  // the path opened, nullptr: refused with ENODEV, nothing opened
+  };
+  const Case cases[] = {
+      {"nothing changed", "\\\\.\\E:", [](ResolverTest&) {}, "/dev/loop1p1"},
+      {"other case, same name", "\\\\.\\e:", [](ResolverTest&) {}, "/dev/loop1p1"},
+      {"the letter now names another volume", "\\\\.\\E:",
+       [](ResolverTest& t) {
+         t.inventory.volumes[2].name = "loop0p1";
+         t.inventory.volumes[2].identity = id("loop0p1", 9, 1);
+         t.inventory.all.push_back(id("loop0p1", 9, 1));
+       },
+       nullptr},
+      {"a new loop file under the same kernel name", "\\\\.\\PhysicalDrive0",
+       [](ResolverTest& t) {
+         t.inventory.disks[0].identity.diskseq = 8;
+         t.inventory.all[0].diskseq = 8;
+       },
+       nullptr},
+      {"a new disc in the drive", "\\\\.\\CdRom0", [](ResolverTest& t) { t.inventory.all[5].diskseq = 4; }, nullptr},
+      {"the device is gone", "\\\\.\\E:", [](ResolverTest& t) { t.inventory.volumes.pop_back(); }, nullptr},
+      {"swapped between the scan and the open", "\\\\.\\PhysicalDrive0",
+       [](ResolverTest& t) { t.swapped["loop1"] = id("loop1", 8); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    for (const auto mode : {platform::OpenMode::ReadShared, platform::OpenMode::ReadWriteShared}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == platform::OpenMode::ReadShared ? ", read" : ", write"));
+      inventory = machine();
+      swapped.clear();
+      auto r = resolver();
+      ASSERT_TRUE(r.openDevice(c.name, platform::OpenMode::Probe).ok());
+      opened.clear();
+      handles.clear();
+      c.change(*this);
+      auto open = r.openDevice(c.name, mode);
+      if (c.reaches == nullptr) {
+        EXPECT_EQ(open.error, static_cast<platform::ErrorCode>(ENODEV));
+        // At most the swapped descriptor was opened, and it was closed unused.
+        for (const HandleLog& h : handles) {
+          EXPECT_TRUE(h.closed);
+          EXPECT_EQ(h.reads + h.writes, 0);
+        }
+        continue;
+      }
+      ASSERT_TRUE(open.ok());
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0].first, c.reaches);
+    }
+  }
+}
+
+TEST_F(ResolverTest, ANameNeverListedOrListedAsEmptyOpensNothing) {
   auto r = resolver();
-  ASSERT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadShared).ok());
-  ASSERT_TRUE(r.openDevice("\\\\.\\E:", platform::OpenMode::ReadShared).ok());
-  // A disk that sorts first appears: every number and letter after it moves.
-  inventory.disks = {{0, "loop0"}, {1, "loop1"}, {2, "sda"}};
-  VolumeInfo moved;
-  moved.letter = 'E';
-  moved.name = "loop0p1";
-  moved.diskNumber = 0;
-  inventory.volumes[2] = moved;
-  opened.clear();
-  EXPECT_EQ(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadWriteShared).error,
-            static_cast<platform::ErrorCode>(ENODEV));
-  EXPECT_EQ(r.openDevice("\\\\.\\E:", platform::OpenMode::ReadWriteShared).error,
+  EXPECT_EQ(r.openDevice("\\\\.\\E:", platform::OpenMode::ReadShared).error, static_cast<platform::ErrorCode>(ENODEV));
+  EXPECT_EQ(r.openDevice("\\\\.\\F:", platform::OpenMode::ReadShared).error, static_cast<platform::ErrorCode>(ENOENT));
+  // F: was looked at and found empty; then a volume takes it: the old look does not reach it.
+  EXPECT_FALSE(r.openDevice("\\\\.\\F:", platform::OpenMode::Probe).ok());
+  VolumeInfo late;
+  late.letter = 'F';
+  late.name = "loop0p1";
+  late.identity = id("loop0p1", 9, 1);
+  inventory.volumes.push_back(late);
+  inventory.all.push_back(late.identity);
+  EXPECT_EQ(r.openDevice("\\\\.\\F:", platform::OpenMode::ReadWriteShared).error,
             static_cast<platform::ErrorCode>(ENODEV));
   EXPECT_TRUE(opened.empty());
-  // A name that still means what it meant, or was never listed, opens.
-  EXPECT_TRUE(r.openDevice("\\\\.\\C:", platform::OpenMode::ReadWriteShared).ok());
   // Listing again makes the new meaning the one chosen from.
-  ASSERT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadShared).ok());
-  EXPECT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::ReadWriteShared).ok());
-  EXPECT_EQ(opened.back().first, "/dev/loop0");
+  ASSERT_TRUE(r.openDevice("\\\\.\\F:", platform::OpenMode::Probe).ok());
+  ASSERT_TRUE(r.openDevice("\\\\.\\F:", platform::OpenMode::ReadWriteShared).ok());
+  EXPECT_EQ(opened.back().first, "/dev/loop0p1");
 }
 
 // Unmounting fails while files are open on a volume; writing under the live file system would
 // have it write over the restored sectors afterwards.
 TEST_F(ResolverTest, WritesAreRefusedWhileTheDeviceOrAPartitionOfItIsStillMounted) {
   auto r = resolver();
+  ASSERT_TRUE(r.openDevice("\\\\.\\E:", platform::OpenMode::Probe).ok());
+  ASSERT_TRUE(r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::Probe).ok());
   mounted = {"loop1p1"};
   std::uint8_t sector[512] = {};
   auto volume = r.openDevice("\\\\.\\E:", platform::OpenMode::ReadWriteShared);
   ASSERT_TRUE(volume.ok());
   EXPECT_EQ(volume.value->writeAt(0, sector, sizeof sector).error, static_cast<platform::ErrorCode>(EBUSY));
   EXPECT_EQ(volume.value->writeAt(512, sector, sizeof sector).error, static_cast<platform::ErrorCode>(EBUSY));
-  EXPECT_EQ(handles.back()->writes, 0);
+  EXPECT_EQ(handles.back().writes, 0);
   // Reads go on.
   EXPECT_TRUE(volume.value->readAt(0, sector, sizeof sector).ok());
 
@@ -219,7 +313,7 @@ TEST_F(ResolverTest, WritesAreRefusedWhileTheDeviceOrAPartitionOfItIsStillMounte
   EXPECT_EQ(disk.value->writeAt(0, sector, sizeof sector).value, sizeof sector);
   EXPECT_EQ(disk.value->writeAt(512, sector, sizeof sector).value, sizeof sector);
   EXPECT_EQ(mountChecks, std::vector<std::string>{"loop1"});
-  EXPECT_EQ(handles.back()->writes, 2);
+  EXPECT_EQ(handles.back().writes, 2);
 }
 
 }  // namespace

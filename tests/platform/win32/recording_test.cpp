@@ -12,6 +12,9 @@
 
 #include "platform/win32/burn_events_sink.h"
 #include "platform/win32/com_ptr.h"
+#include "platform/win32/opc_iso_stream.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win_device_io.h"
 #include "platform/win32/win_recording.h"
 #include "platform/win32/windows_macros.h"
 
@@ -21,6 +24,29 @@ namespace {
 using platform::RecorderInfo;
 using platform::ServiceResult;
 using platform::ServiceStatus;
+
+std::string tempPath(const char* name) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return win32::narrow(folder) + name + std::to_string(GetCurrentProcessId());
+}
+
+TEST(WinRecording, IsoStreamOpensAnExistingFileAndNamesTheFailureOfAMissingOne) {
+  win32::WinDeviceIo io;
+  const std::string iso = tempPath("sektoro_stream_") + ".iso";
+  ASSERT_EQ(io.createEmpty(iso), platform::kSuccess);
+  {
+    const auto stream = win32::openIsoStream(iso);
+    EXPECT_TRUE(stream.ok()) << stream.status.text;
+    EXPECT_TRUE(stream.value.stream);
+  }
+  DeleteFileW(win32::widen(iso).c_str());
+
+  const auto missing = win32::openIsoStream(iso + ".none");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.value.stream);
+  EXPECT_FALSE(missing.status.text.empty());
+}
 
 TEST(WinRecording, RecorderListGivesRecordersOrTheServicesText) {
   win32::WinRecordingService service;

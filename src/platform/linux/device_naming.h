@@ -1,0 +1,30 @@
+#pragma once
+// The names of the machine's devices for the program's life: one NameKeeper behind everything
+// that turns a name into a device (the shell's letters, the resolver's opens), so that a letter
+// or disk number means the same device wherever it is used.
+#include <functional>
+#include <mutex>
+
+#include "platform/linux/block_inventory.h"
+#include "platform/linux/sysfs_scan.h"
+
+namespace linuxplatform {
+
+class DeviceNaming {
+ public:
+  using FactsSource = std::function<BlockFacts()>;
+
+  explicit DeviceNaming(FactsSource facts = readBlockFacts) : facts_(std::move(facts)) {}
+  DeviceNaming(const DeviceNaming&) = delete;
+  DeviceNaming& operator=(const DeviceNaming&) = delete;
+
+  // The devices now, under the names they have kept.
+  Inventory current();
+
+ private:
+  FactsSource facts_;
+  std::mutex mutex_;
+  NameKeeper keeper_;
+};
+
+}  // namespace linuxplatform
