@@ -1,46 +1,40 @@
-// Copy benchmark: saves a source of at least 1 GiB to an image through the real copy engine (the
-// main window on the real Linux I/O, headless) and copies the same source with dd bs=4M
-// conv=fsync, both from a cold cache when run as root; prints both throughputs and their ratio,
-// and checks that the image equals the source.
+// Copy benchmark: the real copy engine (the main window on the real Linux I/O, headless) side by
+// side with dd on the same random data, in rounds whose order turns each time, with the same
+// preparation before every run. Three paths:
+//   save warm: a loop device over memory, held open so its cache stays full; the image in memory;
+//   save cold: a loop device over a file on disk, the cache dropped; the image on disk, flushed;
+//   restore:   the image on disk to a loop device over a file on disk, re-allocated before each run.
+// Prints one table: engine ÷ reference (median, min-max of the paired rounds), the engine's
+// main-thread wake-ups, its CPU time and context switches against dd's, its peak memory, and the
+// time from its last chunk to the end of its final flush. Every copy is compared with cmp.
 //
-//   sektoro_bench [--dir DIR] [--mib N] [--rounds R]
+//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore]
+// Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
 #include <unistd.h>
 
+#include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_steps.h"
-#include "platform/fake/fake_platform.h"
-#include "platform/linux/fd_handle.h"
-#include "platform/linux/linux_device_io.h"
-#include "ui/faqja1.h"
+#include "bench/engine_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// \\.\PhysicalDrive0 is the source; nothing else is a device here.
-class SourceResolver : public linuxplatform::DeviceResolver {
- public:
-  explicit SourceResolver(std::string source) : source_(std::move(source)) {}
-  platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
-                                                        platform::OpenMode mode) override {
-    if (deviceName != "\\\\.\\PhysicalDrive0") return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
-    return linuxplatform::openPath(source_, mode);
-  }
-
- private:
-  std::string source_;
-};
-
 struct Options {
-  std::string dir = ".";
+  std::string dir = "/var/tmp";
+  std::string memoryDir = "/dev/shm";
   std::uint64_t mib = 1024;
-  int rounds = 2;
+  int rounds = 5;
+  std::string paths = "warm,cold,restore";
 };
 
 Options parse(int argc, char** argv) {
@@ -48,104 +42,281 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     if (key == "--dir") options.dir = argv[i + 1];
+    if (key == "--memory-dir") options.memoryDir = argv[i + 1];
     if (key == "--mib") options.mib = std::strtoull(argv[i + 1], nullptr, 10);
     if (key == "--rounds") options.rounds = std::atoi(argv[i + 1]);
+    if (key == "--paths") options.paths = argv[i + 1];
   }
-  if (options.mib < 1024) options.mib = 1024;
+  if (options.mib < 16) options.mib = 16;
   if (options.rounds < 1) options.rounds = 1;
   return options;
 }
 
-// One save through the window: the source's row picked from the list, the file set, Start, the
-// application served until the job has ended. Seconds from Start to the end handler.
-double engineSave(const std::string& source, const std::string& image) {
-  fake::FakePlatform headless;  // dialogs answer OK; shell, power and recording stand still
-  SourceResolver resolver(source);
-  linuxplatform::LinuxDeviceIo io(resolver);
-  faqja1::TForm1 form(nullptr, platform::Platform{io, headless.shell, headless.power, headless.recording});
-  headless.application.MainForm = &form;
-  form.create();
-  form.Show();
-  int row = -1;
-  for (int i = 0; i < form.drive0.Items.Count(); ++i) {
-    if (form.drive0.Items[i].rfind("PhysicalDrive0", 0) == 0) row = i;
-  }
-  if (row < 0) throw std::runtime_error("the source is not listed");
-  form.drive0.userPick(row);
-  form.image0.Text = image;
-  if (!form.start0.Enabled) throw std::runtime_error("Start is not enabled");
+// One contender of a path: the engine or a dd.
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  bool engine = false;
+};
 
-  const double start = bench::now();
-  form.start0.Click();
-  headless.application.waitUntil([&form]() { return !form.thread0.Active(); });
-  const double seconds = bench::now() - start;
-  const auto texts = headless.dialogs.texts();
-  if (texts.size() != 1 || texts[0] != faqja1::kCompleted) {
-    throw std::runtime_error("the job did not complete: " + (texts.empty() ? std::string("no message") : texts.back()));
+struct Path {
+  std::string name;
+  // Before every run, the same for all; returns what the run copies (and the copy must equal).
+  std::function<std::string()> prepare;
+  std::string copy;  // what a run writes
+  std::vector<Contender> contenders;
+};
+
+struct Figures {
+  std::vector<double> seconds, cpu, peak, switches, wakes, chunks, tail;
+};
+
+// Stands in an argument for what the run copies.
+const std::string kOriginal = "@ORIGINAL@";
+
+std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+Contender dd(const std::string& name, const std::string& from, const std::string& to, const std::string& flags) {
+  std::vector<std::string> argv{"dd", "if=" + from, "of=" + to, "status=none"};
+  std::string word;
+  for (const char c : flags + " ") {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      argv.push_back(word);
+      word.clear();
+    }
   }
-  form.windDown();
-  return seconds;
+  return {name, argv, false};
 }
 
-double ddCopy(const std::string& source, const std::string& target) {
-  const double start = bench::now();
-  const int status =
-      bench::run("dd if=" + bench::quoted(source) + " of=" + bench::quoted(target) + " bs=4M conv=fsync status=none");
-  if (status != 0) throw std::runtime_error("dd failed");
-  return bench::now() - start;
+Contender engine(const std::string& kind, const std::string& from, const std::string& to) {
+  return {"engine", {selfPath(), "--engine", kind, from, to}, true};
 }
 
-bool sameBytes(const std::string& a, const std::string& b) {
-  return bench::run("cmp -s " + bench::quoted(a) + " " + bench::quoted(b)) == 0;
+double field(const std::string& output, const std::string& key) {
+  const std::size_t at = output.find(key + " ");
+  return at == std::string::npos ? 0 : std::strtod(output.c_str() + at + key.size() + 1, nullptr);
+}
+
+// Runs every contender of the path once per round, turning the order each round. False when a
+// run failed or a copy differs from its original.
+bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figures) {
+  bool allEqual = true;
+  const std::size_t count = path.contenders.size();
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const Contender& contender = path.contenders[(k + static_cast<std::size_t>(round)) % count];
+      const std::string original = path.prepare();
+      std::vector<std::string> argv = contender.argv;
+      for (std::string& arg : argv) {
+        if (const std::size_t at = arg.find(kOriginal); at != std::string::npos)
+          arg.replace(at, kOriginal.size(), original);
+      }
+      const bench::Measured run = bench::runMeasured(argv);
+      const bool equal = run.status == 0 && bench::sameBytes(path.copy, original);
+      std::fprintf(stderr, "  %-10s round %d %-28s %7.2f s %s\n", path.name.c_str(), round + 1, contender.name.c_str(),
+                   run.seconds,
+                   run.status != 0 ? "FAILED"
+                   : equal         ? "cmp equal"
+                                   : "DIFFERS (cmp)");
+      allEqual = allEqual && equal;
+      Figures& f = figures[contender.name];
+      f.seconds.push_back(run.seconds);
+      f.cpu.push_back(run.cpuSeconds);
+      f.peak.push_back(run.peakMiB);
+      f.switches.push_back(static_cast<double>(run.voluntarySwitches));
+      if (contender.engine) {
+        f.wakes.push_back(field(run.output, "wakes"));
+        f.chunks.push_back(field(run.output, "chunks"));
+        f.tail.push_back(field(run.output, "tail"));
+      }
+    }
+  }
+  return allEqual;
+}
+
+// "median (min-max)" with that many decimals.
+std::string range(const bench::Spread& s, int decimals) {
+  std::array<char, 96> text{};
+  std::snprintf(text.data(), text.size(), "%.*f (%.*f-%.*f)", decimals, s.median, decimals, s.min, decimals, s.max);
+  return text.data();
+}
+
+std::vector<double> perGib(const std::vector<double>& values, double gib) {
+  std::vector<double> out;
+  for (const double v : values) out.push_back(v / gib);
+  return out;
+}
+
+// printf onto the end of text.
+void appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& text, const char* format, ...) {
+  std::array<char, 512> line{};
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line.data(), line.size(), format, args);
+  va_end(args);
+  text += line.data();
+}
+
+void report(std::string& table, const Path& path, const std::map<std::string, Figures>& figures, double mib) {
+  const double gib = mib / 1024.0;
+  const Figures& e = figures.at("engine");
+  std::vector<double> engineRates;
+  for (const double seconds : e.seconds) engineRates.push_back(mib / seconds);
+  appendf(table, "%-10s engine %s MiB/s\n", path.name.c_str(), range(bench::spread(engineRates), 0).c_str());
+  for (const Contender& c : path.contenders) {
+    if (c.engine) continue;
+    const Figures& r = figures.at(c.name);
+    std::vector<double> ratios;
+    std::vector<double> rates;
+    for (std::size_t i = 0; i < r.seconds.size() && i < e.seconds.size(); ++i) {
+      ratios.push_back(r.seconds[i] / e.seconds[i]);
+      rates.push_back(mib / r.seconds[i]);
+    }
+    appendf(table, "%-10s   engine / %-34s %s   (%s MiB/s)\n", "", c.name.c_str(),
+            range(bench::spread(ratios), 2).c_str(), range(bench::spread(rates), 0).c_str());
+  }
+  appendf(table, "%-10s   main-thread wake-ups per GiB %s, chunks per GiB %.0f\n", "",
+          range(bench::spread(perGib(e.wakes, gib)), 0).c_str(), bench::spread(perGib(e.chunks, gib)).median);
+  appendf(table, "%-10s   CPU s per GiB: engine %s", "", range(bench::spread(perGib(e.cpu, gib)), 3).c_str());
+  for (const Contender& c : path.contenders) {
+    if (!c.engine)
+      appendf(table, ", %s %.3f", c.name.c_str(), bench::spread(perGib(figures.at(c.name).cpu, gib)).median);
+  }
+  appendf(table, "\n%-10s   voluntary context switches per GiB: engine %.0f", "",
+          bench::spread(perGib(e.switches, gib)).median);
+  for (const Contender& c : path.contenders) {
+    if (!c.engine) {
+      appendf(table, ", %s %.0f", c.name.c_str(), bench::spread(perGib(figures.at(c.name).switches, gib)).median);
+    }
+  }
+  appendf(table, "\n%-10s   peak resident MiB: engine %.1f, %s %.1f\n", "", bench::spread(e.peak).max,
+          path.contenders[1].name.c_str(), bench::spread(figures.at(path.contenders[1].name).peak).max);
+  appendf(table, "%-10s   last chunk to the end of the final flush: %s s\n", "",
+          range(bench::spread(e.tail), 3).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--engine") {
+    try {
+      return bench::engineRun(argv[2], argv[3], argv[4]);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "engine run failed: %s\n", error.what());
+      return 1;
+    }
+  }
   const Options options = parse(argc, argv);
-  const fs::path dir = fs::absolute(options.dir) / ("sektoro-bench-" + std::to_string(::getpid()));
+  if (::geteuid() != 0) {
+    std::fprintf(stderr, "The benchmark needs root: loop devices, and dropping the page cache.\n");
+    return 2;
+  }
+  const std::string tag = "sektoro-bench-" + std::to_string(::getpid());
+  const fs::path dir = fs::absolute(options.dir) / tag;
+  const fs::path memory = fs::path(options.memoryDir) / tag;
   fs::create_directories(dir);
+  fs::create_directories(memory);
   int exitCode = 0;
   try {
     const std::uint64_t bytes = options.mib << 20;
-    const std::string backing = (dir / "source.bin").string();
-    std::printf("Writing %llu MiB of random data to %s\n", static_cast<unsigned long long>(options.mib),
-                backing.c_str());
-    bench::writeRandomFile(backing, bytes);
-    const bench::LoopDevice loop(backing);
-    const std::string source = loop.path().empty() ? backing : loop.path();
-    std::printf("Source: %s%s\n", source.c_str(), loop.path().empty() ? " (a file: no root or no loop device)" : "");
-
     const double mib = static_cast<double>(options.mib);
-    double engineTotal = 0;
-    double ddTotal = 0;
-    for (int round = 1; round <= options.rounds; ++round) {
-      const std::string image = (dir / "engine.dskraw").string();
-      const std::string ddImage = (dir / "dd.img").string();
+    const std::string source = (dir / "source.bin").string();
+    std::fprintf(stderr, "Writing %llu MiB of random data\n", static_cast<unsigned long long>(options.mib));
+    bench::writeRandomFile(source, bytes, 1);
+    std::string table;
+    bool equal = true;
+    const auto wants = [&options](const char* name) { return options.paths.find(name) != std::string::npos; };
+    const std::string dd4m = "bs=4M";
+    const std::string dd40k = "bs=40960";
+
+    if (wants("warm")) {
+      const std::string memorySource = (memory / "source.bin").string();
+      fs::copy_file(source, memorySource);
+      const bench::LoopDevice loop(memorySource);
+      if (loop.path().empty()) throw std::runtime_error("no loop device");
+      const bench::HeldWarm held(loop.path());
+      const std::string image = (memory / "image.dskraw").string();
+      const Path path{"save warm",
+                      [&image, &memorySource]() {
+                        fs::remove(image);
+                        return memorySource;
+                      },
+                      image,
+                      {engine("save", loop.path(), image), dd("dd bs=4M", loop.path(), image, dd4m),
+                       dd("dd bs=40960", loop.path(), image, dd40k)}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
       fs::remove(image);
-      fs::remove(ddImage);
-      const bool cold = bench::dropCaches();
-      const double engineSeconds = engineSave(source, image);
-      bench::dropCaches();
-      const double ddSeconds = ddCopy(source, ddImage);
-      const bool equal = sameBytes(image, source);
-      std::printf("round %d%s: engine %.1f MiB/s (%.2f s), dd bs=4M %.1f MiB/s (%.2f s), engine/dd %.2f, image %s\n",
-                  round, cold ? " (cold caches)" : " (warm caches: not root)", mib / engineSeconds, engineSeconds,
-                  mib / ddSeconds, ddSeconds, ddSeconds / engineSeconds,
-                  equal ? "equals the source" : "DIFFERS FROM THE SOURCE");
-      if (!equal) exitCode = 1;
-      engineTotal += engineSeconds;
-      ddTotal += ddSeconds;
-      fs::remove(image);
-      fs::remove(ddImage);
+      fs::remove(memorySource);
     }
-    std::printf("mean: engine %.1f MiB/s, dd %.1f MiB/s, ratio engine/dd %.2f\n", mib * options.rounds / engineTotal,
-                mib * options.rounds / ddTotal, ddTotal / engineTotal);
+    if (wants("cold")) {
+      const bench::LoopDevice loop(source);
+      if (loop.path().empty()) throw std::runtime_error("no loop device");
+      const std::string image = (dir / "image.dskraw").string();
+      const std::string dirName = dir.string();
+      const Path path{
+          "save cold",
+          [&image, &dirName, &source]() {
+            fs::remove(image);
+            bench::settle(dirName);
+            bench::dropCaches();
+            return source;
+          },
+          image,
+          {engine("save", loop.path(), image), dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
+           dd("dd bs=40960 conv=fsync", loop.path(), image, dd40k + " conv=fsync"),
+           dd("dd bs=4M direct in+out conv=fsync", loop.path(), image,
+              dd4m + " iflag=direct oflag=direct conv=fsync")}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+      fs::remove(image);
+    }
+    if (wants("restore")) {
+      // Two images restored by turns: each run writes data other than what the target holds, so
+      // cmp proves every byte of it. The target's file is written in full first, so every run
+      // writes over allocated, written blocks.
+      const std::string other = (dir / "other.bin").string();
+      bench::writeRandomFile(other, bytes, 2);
+      const std::string backing = (dir / "target.bin").string();
+      fs::copy_file(source, backing);
+      const bench::LoopDevice loop(backing);
+      if (loop.path().empty()) throw std::runtime_error("no loop device");
+      const std::string dirName = dir.string();
+      std::string held = source;
+      const Path path{
+          "restore",
+          [&held, &source, &other, &dirName]() {
+            held = held == source ? other : source;
+            bench::settle(dirName);
+            bench::dropCaches();
+            return held;
+          },
+          loop.path(),
+          {engine("restore", kOriginal, loop.path()),
+           dd("dd bs=4M conv=fsync", kOriginal, loop.path(), dd4m + " conv=notrunc,fsync"),
+           dd("dd bs=40960 conv=fsync", kOriginal, loop.path(), dd40k + " conv=notrunc,fsync"),
+           dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync")}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+    }
+    std::printf(
+        "Copy benchmark: %llu MiB of random data, %d rounds (order turned each round); engine / dd is dd's "
+        "time over the engine's in the same round, median (min-max)\n%s",
+        static_cast<unsigned long long>(options.mib), options.rounds, table.c_str());
+    std::printf("every copy equals its original (cmp): %s\n", equal ? "yes" : "NO");
+    if (!equal) exitCode = 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "benchmark failed: %s\n", error.what());
     exitCode = 1;
   }
   std::error_code ignored;
   fs::remove_all(dir, ignored);
+  fs::remove_all(memory, ignored);
   return exitCode;
 }

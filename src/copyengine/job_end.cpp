@@ -10,6 +10,10 @@ namespace faqja1 {
 namespace {
 
 void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializer_list<vcl::TControl*> enable) {
+  // A job ended by Cancel may have a figure no delivery brought: the bar shows it before it resets.
+  if (const auto figure = form.progressmailbox.undelivered(); figure && !form.windowclosed) {
+    form.progresbar.Position = *figure;
+  }
   form.closejob();
   if (form.windowclosed) {
     // The window is gone: its controls are left alone.

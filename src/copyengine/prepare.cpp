@@ -52,6 +52,7 @@ void startJob(TForm1& form, copyengine::CopyJob job, worker::TIdThreadComponent&
   form.CopyJob = std::move(job);
   form.progresbar.Max = form.CopyJob.totalsectors;
   form.progresbar.Position = 0;
+  form.progressmailbox.reset();
   form.Timer1.Enabled = true;
   worker.Start();
 }

@@ -18,6 +18,14 @@ void TForm1::thread1Run(TIdThreadComponent* Sender) { copychunk(Sender, copyengi
 void TForm1::thread2Run(TIdThreadComponent* Sender) { copychunk(Sender, copyengine::Direction::DeviceToFile); }
 
 void TForm1::copychunk(TIdThreadComponent* Sender, copyengine::Direction direction) {
+  // Progress goes by time; a job's last figure is always asked for.
+  const auto report = [this](bool last) {
+    if (!progressmailbox.deposit(CopyJob.sectorsdone, last)) return;
+    vcl::Application->post([this]() {
+      const std::int32_t figure = progressmailbox.collect();
+      if (!windowclosed) progresbar.Position = figure;
+    });
+  };
   const auto fail = [this, Sender](platform::ErrorCode error) {
     // The worker waits for the box; nothing of this chunk is counted and no success follows.
     vcl::Application->send([this, error]() {
@@ -32,13 +40,7 @@ void TForm1::copychunk(TIdThreadComponent* Sender, copyengine::Direction directi
     fail(step.error);
     return;
   }
-  // One delivery at a time: the main thread is never flooded and ends on the last figure.
-  if (progressmailbox.deposit(CopyJob.sectorsdone)) {
-    vcl::Application->post([this]() {
-      const std::int32_t figure = progressmailbox.collect();
-      if (!windowclosed) progresbar.Position = figure;
-    });
-  }
+  report(step.kind == copyengine::StepOutcome::Kind::Complete);
   if (step.kind == copyengine::StepOutcome::Kind::Continue) return;
 
   // Complete only once the destination holds the data: flushed and closed without an error.

@@ -60,6 +60,20 @@ TEST_F(CancelTest, YesEndsAfterTheChunkInProgressAndKeepsWhatWasCopied) {
   EXPECT_TRUE(shutdowns.empty());
 }
 
+TEST_F(CancelTest, YesAfterQuickChunksShowsTheLastCopiedFigureBeforeThePageResets) {
+  RunGate gate(form->thread0);
+  startHeldSave(gate);
+  gate.allow(2);  // two more chunks, faster than progress is delivered
+  pumpUntil([&gate]() { return gate.calls() >= 3; });
+  fake.dialogs.answers = {platform::MsgResult::Yes};
+  click(form->cancel0);
+  runToEnd();
+  EXPECT_EQ(fake.devices.find("D:\\a.dskraw")->contents(), bytesOf(fake.devices, kDisk1, 0, 240 * 512));
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions[positions.size() - 2], 240);
+  EXPECT_EQ(positions.back(), 0);
+}
+
 TEST_F(CancelTest, CancelOfTheRestoreAndTheIsoSave) {
   fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(300 * 512, 4));
   fake.devices.addDevice(kDisk1, 512, 300 * 512);

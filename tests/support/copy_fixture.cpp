@@ -1,5 +1,7 @@
 #include "support/copy_fixture.h"
 
+#include <chrono>
+
 namespace testsupport {
 
 void CopyFixture::RecordingPower::shutdown() {
@@ -75,7 +77,9 @@ void CopyFixture::choosePage2(const std::string& entry, std::int64_t sectorSize,
 }
 
 void CopyFixture::stepToEnd(RunGate& gate) {
-  // The worker may go on only once the main thread has applied the previous chunk's position.
+  // The worker may go on only once the main thread has applied the previous chunk's position;
+  // every chunk's figure is asked for.
+  form->progressmailbox.setInterval(std::chrono::nanoseconds(0));
   const std::size_t base = positions.size();
   std::size_t allowed = 0;
   pumpUntil([&]() {

@@ -18,6 +18,15 @@ using platform::Result;
 
 ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
 
+// Read-ahead: 32 MiB ahead of the position, asked for 4 MiB at a time. Write-behind: started 8 MiB
+// at a time, at most 32 MiB in flight: the devices stay busy on both sides of the copy while
+// dirty data stays a few tens of MiB, so the final flush is short.
+constexpr std::uint64_t kMiB = 1 << 20;
+constexpr std::uint64_t kReadAheadWindow = 32 * kMiB;
+constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
+constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
+constexpr std::uint64_t kWriteBehindDepth = 4;
+
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
          mode == platform::OpenMode::ReadImage;
@@ -25,7 +34,11 @@ bool readsOnly(platform::OpenMode mode) {
 
 }  // namespace
 
-FdHandle::FdHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+FdHandle::FdHandle(int fd, std::string path)
+    : fd_(fd),
+      path_(std::move(path)),
+      readAhead_(kReadAheadWindow, kReadAheadStep),
+      writeBehind_(kWriteBehindStep, kWriteBehindDepth) {}
 
 FdHandle::~FdHandle() { close(); }
 
@@ -70,6 +83,9 @@ ErrorCode FdHandle::lock() {
 
 Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
+  if (const auto ahead = readAhead_.beforeRead(offset, bytes)) {
+    ::posix_fadvise(fd_, static_cast<off_t>(ahead->offset), static_cast<off_t>(ahead->bytes), POSIX_FADV_WILLNEED);
+  }
   auto* at = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < bytes) {
@@ -97,7 +113,22 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
     if (n == 0) return Result<std::size_t>::failure(ENOSPC);  // no progress: nothing more fits
     done += static_cast<std::size_t>(n);
   }
+  writeBehind(offset, done);
   return Result<std::size_t>::success(done);
+}
+
+void FdHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
+  if (!writeBehindWorks_) return;
+  const WriteBehindStep step = writeBehind_.afterWrite(offset, bytes);
+  // Only a head start: whatever fails here is left to the final flush, which reports it.
+  if (step.start && ::sync_file_range(fd_, static_cast<off_t>(step.start->offset),
+                                      static_cast<off_t>(step.start->bytes), SYNC_FILE_RANGE_WRITE) != 0) {
+    writeBehindWorks_ = errno != EINVAL && errno != ESPIPE;
+  }
+  if (step.wait) {
+    ::sync_file_range(fd_, static_cast<off_t>(step.wait->offset), static_cast<off_t>(step.wait->bytes),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  }
 }
 
 ErrorCode FdHandle::flush() {

@@ -1,10 +1,12 @@
 #pragma once
 // A device or file reached through a file descriptor: positioned transfers that go on until the
 // whole count has moved (or the end of a file is met), fsync as the flush, and an exclusive open
-// of the same block device as the lock.
+// of the same block device as the lock. Front-to-back transfers have the kernel read ahead of
+// them and write out behind them.
 #include <string>
 
 #include "platform/device_io.h"
+#include "platform/linux/stream_window.h"
 
 namespace linuxplatform {
 
@@ -31,10 +33,14 @@ class FdHandle : public platform::BlockHandle {
 
  private:
   [[nodiscard]] bool isBlockDevice() const;
+  void writeBehind(std::uint64_t offset, std::size_t bytes);
 
   int fd_;
   int lockFd_ = -1;
   std::string path_;
+  ReadAheadWindow readAhead_;
+  WriteBehindWindow writeBehind_;
+  bool writeBehindWorks_ = true;
 };
 
 // Opens path with the access of mode (read for the reading modes, read and write otherwise).

@@ -24,13 +24,13 @@ OpenFlags flagsFor(platform::OpenMode mode) {
   switch (mode) {
     case platform::OpenMode::Probe:
     case platform::OpenMode::ReadShared:
-      return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0};
+      return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_SEQUENTIAL_SCAN};
     case platform::OpenMode::ReadWriteShared:
       return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0};
     case platform::OpenMode::WriteImage:
       return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL};
     case platform::OpenMode::ReadImage:
-      return {GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL};
+      return {GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN};
   }
   return {GENERIC_READ, FILE_SHARE_READ, 0};
 }

@@ -2,6 +2,8 @@
 // for the disk, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,36 @@ TEST_F(CopyOnFiles, SaveThenRestoreGivesTheSameBytes) {
   waitForEnd();
   EXPECT_EQ(readFile(dir / "disk1"), disk);
   EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{faqja1::kCompleted, faqja1::kCompleted}));
+}
+
+TEST_F(CopyOnFiles, ProgressReachesTheMainThreadByTimeNotByChunk) {
+  // 400 chunks: a delivery per chunk would wake the main thread 400 times.
+  constexpr int kSectors = 32 * 1024;
+  std::vector<char> disk(static_cast<std::size_t>(kSectors) * 512);
+  for (std::size_t i = 0; i < disk.size(); ++i) disk[i] = static_cast<char>(i * 131 + (i >> 9));
+  writeFile(dir / "disk0", disk);
+  resolver.files["\\\\.\\PhysicalDrive0"] = (dir / "disk0").string();
+  std::vector<int> positions;
+  form->progresbar.Position.watch([this, &positions]() { positions.push_back(form->progresbar.Position); });
+  const std::string image = (dir / "progress.dskraw").string();
+  form->drive0.Text = "PhysicalDrive0  0 GB";
+  form->bytepersector0.Caption = "512";
+  form->sectors0.Caption = std::to_string(kSectors);
+  form->image0.Text = image;
+  const auto start = std::chrono::steady_clock::now();
+  click(form->start0);
+  waitForEnd();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{faqja1::kCompleted});
+  EXPECT_EQ(readFile(image), disk);
+  // The first figure, at most one per interval, the last, and the end handler's 0.
+  const auto intervals = elapsed / copyengine::ProgressMailbox::kInterval;
+  EXPECT_LE(positions.size(), static_cast<std::size_t>(intervals) + 3)
+      << "in " << std::chrono::duration<double>(elapsed).count() << " s";
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions[positions.size() - 2], kSectors);
+  EXPECT_EQ(positions.back(), 0);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end() - 1));
 }
 
 TEST_F(CopyOnFiles, ImageInADirectoryThatIsNotThereStartsNoJob) {
