@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
     view = std::make_unique<qtview::QtView>(main, about);
     scheduleSmokeScreenshot(*view);
   });
-  // The forms are gone: the view follows nothing any more.
-  if (view) view->forgetModel();
+  // The forms are gone; the view's subscriptions ended with them.
   view.reset();
   vcl::Application = nullptr;
   return code;

@@ -1,5 +1,7 @@
 // The volumes and physical disks of pages 0 and 1.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "discovery/device_figures.h"
 #include "discovery/device_probe.h"
@@ -40,15 +42,20 @@ void TForm1::listpartitions() {
   imagesize1.Caption = kZero5;
 
   disklist.resize(static_cast<std::size_t>(diskcount));
+  // One look at the machine for the whole listing; the letters are walked over it.
+  const std::vector<platform::VolumeRow> volumes = ports.shell.volumes();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const int driveNumber = letter - 'A';
+    const auto seen = std::find_if(volumes.begin(), volumes.end(),
+                                   [letter](const platform::VolumeRow& v) { return v.letter == letter; });
+    const platform::VolumeRow nothing{letter, platform::kDriveNoRootDir, {}, {}};
+    const platform::VolumeRow& volume = seen == volumes.end() ? nothing : *seen;
     // Optical drives (5) and RAM disks (6) are not volumes to copy.
-    if (ports.shell.driveType(driveNumber) >= platform::kDriveCdrom) continue;
+    if (volume.driveType >= platform::kDriveCdrom) continue;
     const auto probed = discovery::probeDevice(ports.devices, discovery::volumeDeviceName(letter));
     if (!probed) continue;
-    const auto label = ports.shell.volumeLabel(letter);
+    const auto& label = volume.label;
     const std::string row = discovery::volumeRowText(letter, label.ok() ? label.value : std::string());
-    const auto freeBytes = ports.shell.freeBytes(discovery::volumeRoot(row[0]));
+    const auto& freeBytes = volume.freeBytes;
     const std::int32_t freespace = freeBytes.ok() ? discovery::freeGigabytes(freeBytes.value) : 0;
     disklist.push_back(discovery::diskFigures(probed->bytepersector, probed->length, freespace));
     drive0.Items.Add(row);

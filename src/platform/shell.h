@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/os_result.h"
 
@@ -19,11 +20,20 @@ enum DriveType : int {
   kDriveRamdisk = 6,
 };
 
+// One drive letter as the shell sees it.
+struct VolumeRow {
+  char letter = 0;  // upper case
+  int driveType = kDriveUnknown;
+  Result<std::string> label;        // the volume name; not asked of optical and RAM drives
+  Result<std::uint64_t> freeBytes;  // total free bytes of the volume; not asked of those either
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
-  // The volume name (label) of the volume with that letter.
-  virtual Result<std::string> volumeLabel(char letter) = 0;
+  // Every drive letter that stands for something now, in letter order, from one look at the
+  // machine: what one listing shows is consistent, and the machine is looked at once.
+  virtual std::vector<VolumeRow> volumes() = 0;
   // Total free bytes of the volume that holds path (a root such as "C:\" or any path in it).
   virtual Result<std::uint64_t> freeBytes(const std::string& path) = 0;
   // The root of the volume that holds path, to ask for its free space and its file system: on
@@ -37,8 +47,6 @@ class Shell {
     static_cast<void>(root);
     return std::numeric_limits<std::uint64_t>::max();
   }
-  // The drive type of drive number n (0 for A to 25 for Z).
-  virtual int driveType(int driveNumber) = 0;
   // Opens a web address in the default browser; the result is not looked at.
   virtual void openLink(const std::string& address) = 0;
 };

@@ -55,6 +55,7 @@ TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
   place(CheckBox1, 9, 172, 160, 13);
   place(progresbar, 17, 199, 702, 17);
   caption(ora, "00", 671, 180, 16, 17, true);
+  ora.AccessibleName = "Elapsed time";  // the clock has no label of its own
   caption(StaticText7, ":", 684, 180, 8, 17);
   caption(minuti, "00", 689, 180, 16, 17, true);
   caption(StaticText6, ":", 702, 180, 8, 17);

@@ -63,7 +63,7 @@ TEST_F(DiscList, RefreshListsADiscInsertedSinceAndKeepsThePage) {
 }
 
 TEST_F(DiscList, RefreshOnPageTwoLeavesPagesZeroAndOneAlone) {
-  fake.shell.volumes['C'] = fake::FakeVolume{"System", 0, platform::kDriveFixed};
+  fake.shell.letters['C'] = fake::FakeVolume{"System", 0, platform::kDriveFixed};
   fake.devices.addDevice("\\\\.\\C:", 512, 1 << 30);
   addCdrom(0, 4700372992);
   createAndShow();

@@ -15,7 +15,7 @@ class DiskList : public testsupport::FormFixture {
   // A volume that opens and reads, with its shell facts.
   fake::Medium& addVolume(char letter, std::optional<std::string> label, std::uint32_t sectorSize, std::uint64_t length,
                           int driveType = platform::kDriveFixed, std::optional<std::uint64_t> freeBytes = 0) {
-    fake.shell.volumes[letter] = fake::FakeVolume{std::move(label), freeBytes, driveType};
+    fake.shell.letters[letter] = fake::FakeVolume{std::move(label), freeBytes, driveType};
     return fake.devices.addDevice(std::string("\\\\.\\") + letter + ":", sectorSize, length);
   }
   fake::Medium& addDisk(int number, std::uint32_t sectorSize, std::uint64_t length) {
@@ -130,9 +130,12 @@ TEST_F(DiskList, RefreshListsACardInsertedSince) {
   EXPECT_EQ(form->drive1.Items.Count(), 0);
   fake.devices.find("\\\\.\\E:")->faults.clear();
   form->TabControl1.userSelect(1);
+  const int looks = fake.shell.looks;
   form->refresh1.Click();
   EXPECT_EQ(form->drive1.Items.all(), std::vector<std::string>{"E:  CARD"});
   EXPECT_EQ(form->disklist.size(), 1u);
+  // The listing's labels, drive types and free space come from one look at the volumes.
+  EXPECT_EQ(fake.shell.looks - looks, 1);
 }
 
 TEST_F(DiskList, RefreshOnEitherPageResetsBothPages) {

@@ -13,8 +13,8 @@ class SaveAsTest : public testsupport::CopyFixture {
  protected:
   void SetUp() override {
     CopyFixture::SetUp();
-    fake.shell.volumes['D'].freeBytes = 100 * kGb;
-    fake.shell.volumes['E'].freeBytes = 100 * kGb;
+    fake.shell.letters['D'].freeBytes = 100 * kGb;
+    fake.shell.letters['E'].freeBytes = 100 * kGb;
     form->drivesize0.Caption = "10";
     form->drivesize2.Caption = "1";
   }
@@ -80,7 +80,7 @@ TEST_F(SaveAsTest, FreeSpaceMustExceedTheSourceInWholeGigabytes) {
     fake.dialogs.shown.clear();
     form->image0.Text = "*.dskraw";
     form->drivesize0.Caption = c.sourceGb;
-    fake.shell.volumes['D'].freeBytes = c.freeBytes;
+    fake.shell.letters['D'].freeBytes = c.freeBytes;
     fake.dialogs.fileAnswers = {std::string("D:\\img"), std::nullopt};
     click(form->saveas0);
     EXPECT_EQ(form->image0.Text.get(), c.accepted ? "D:\\img.dskraw" : "*.dskraw");
@@ -91,7 +91,7 @@ TEST_F(SaveAsTest, FreeSpaceMustExceedTheSourceInWholeGigabytes) {
 TEST_F(SaveAsTest, IsoIsCheckedAgainstTheDiscsSize) {
   form->drivesize0.Caption = "0";
   form->drivesize2.Caption = "5";
-  fake.shell.volumes['E'].freeBytes = 5 * kGb;
+  fake.shell.letters['E'].freeBytes = 5 * kGb;
   fake.dialogs.fileAnswers = {std::string("E:\\disc"), std::nullopt};
   click(form->saveas2);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kNoRoom});
@@ -101,7 +101,7 @@ TEST_F(SaveAsTest, IsoIsCheckedAgainstTheDiscsSize) {
 // A volume whose free space cannot be learnt (a network path, a drive that is not ready) counts
 // as full.
 TEST_F(SaveAsTest, UnknownFreeSpaceIsRefused) {
-  fake.shell.volumes['N'] = {};
+  fake.shell.letters['N'] = {};
   fake.dialogs.fileAnswers = {std::string("N:\\img"), std::string("\\\\server\\share\\img"), std::nullopt};
   click(form->saveas0);
   EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{kNoRoom, kNoRoom}));
@@ -133,8 +133,8 @@ TEST_F(SaveAsTest, ImagesTooLargeForTheVolumesFileSystemAreRefusedBeforeStarting
   constexpr const char* kTooBig =
       "The image is 4 GB or larger, more than one file on a FAT or FAT32 volume can hold. Choose a folder on an "
       "NTFS or exFAT volume.";
-  fake.shell.volumes['F'].freeBytes = 100 * kGb;
-  fake.shell.volumes['F'].largestFile = 0xFFFFFFFFu;
+  fake.shell.letters['F'].freeBytes = 100 * kGb;
+  fake.shell.letters['F'].largestFile = 0xFFFFFFFFu;
   form->drivesize0.Caption = "3";
   const struct {
     const char* sourceBytes;
@@ -156,7 +156,7 @@ TEST_F(SaveAsTest, ImagesTooLargeForTheVolumesFileSystemAreRefusedBeforeStarting
   }
 
   // The ISO of a dual-layer disc onto a FAT32 stick, then into another folder: the dialog opens again.
-  fake.shell.volumes['E'].largestFile = 0xFFFFFFFFu;
+  fake.shell.letters['E'].largestFile = 0xFFFFFFFFu;
   fake.dialogs.shown.clear();
   form->sizeinbytes2.Caption = "8547991552";
   fake.dialogs.fileAnswers = {std::string("E:\\disc"), std::string("D:\\disc")};

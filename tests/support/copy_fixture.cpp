@@ -17,7 +17,7 @@ void CopyFixture::SetUp() {
   form->Form2 = about.get();
   fake.application.MainForm = form.get();
   form->create();
-  form->progresbar.Position.watch([this]() { positions.push_back(form->progresbar.Position); });
+  positionWatch = form->progresbar.Position.watch([this]() { positions.push_back(form->progresbar.Position); });
 }
 
 void CopyFixture::TearDown() {

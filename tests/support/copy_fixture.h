@@ -42,6 +42,7 @@ class CopyFixture : public FormFixture {
   [[nodiscard]] bool anyWorkerActive() const;
 
   std::vector<int> positions;  // each position progresbar took, in order
+  vcl::Subscription positionWatch;
   std::vector<ShutdownSnapshot> shutdowns;
 
  private:

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 class MainWindow : public testsupport::FormFixture {
  protected:
   void addMachine() {
-    fake.shell.volumes['C'] = fake::FakeVolume{"System", 0, platform::kDriveFixed};
+    fake.shell.letters['C'] = fake::FakeVolume{"System", 0, platform::kDriveFixed};
     fake.devices.addDevice("\\\\.\\C:", 512, 1 << 30);
     fake.devices.addDevice("\\\\.\\PhysicalDrive0", 512, 500107862016);
     fake.devices.addDevice("\\\\.\\CdRom0", 2048, 4700372992);

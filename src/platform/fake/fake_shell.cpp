@@ -10,16 +10,26 @@ constexpr platform::ErrorCode kNotReady = 21;
 
 }  // namespace
 
-platform::Result<std::string> FakeShell::volumeLabel(char letter) {
-  const auto it = volumes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-  if (it == volumes.end() || !it->second.label) return platform::Result<std::string>::failure(kNotReady);
-  return platform::Result<std::string>::success(*it->second.label);
+std::vector<platform::VolumeRow> FakeShell::volumes() {
+  ++looks;
+  std::vector<platform::VolumeRow> rows;
+  for (const auto& [letter, volume] : letters) {
+    platform::VolumeRow row;
+    row.letter = letter;
+    row.driveType = volume.driveType;
+    row.label = volume.label ? platform::Result<std::string>::success(*volume.label)
+                             : platform::Result<std::string>::failure(kNotReady);
+    row.freeBytes = volume.freeBytes ? platform::Result<std::uint64_t>::success(*volume.freeBytes)
+                                     : platform::Result<std::uint64_t>::failure(kNotReady);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 platform::Result<std::uint64_t> FakeShell::freeBytes(const std::string& path) {
   if (path.empty()) return platform::Result<std::uint64_t>::failure(kNotReady);
-  const auto it = volumes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
-  if (it == volumes.end() || !it->second.freeBytes) return platform::Result<std::uint64_t>::failure(kNotReady);
+  const auto it = letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+  if (it == letters.end() || !it->second.freeBytes) return platform::Result<std::uint64_t>::failure(kNotReady);
   return platform::Result<std::uint64_t>::success(*it->second.freeBytes);
 }
 
@@ -29,14 +39,8 @@ std::string FakeShell::volumeRootOf(const std::string& path) {
 
 std::uint64_t FakeShell::largestFile(const std::string& root) {
   const auto it =
-      root.empty() ? volumes.end() : volumes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(root[0]))));
-  return it == volumes.end() ? UINT64_MAX : it->second.largestFile;
-}
-
-int FakeShell::driveType(int driveNumber) {
-  if (driveNumber < 0 || driveNumber > 25) return platform::kDriveNoRootDir;
-  const auto it = volumes.find(static_cast<char>('A' + driveNumber));
-  return it == volumes.end() ? platform::kDriveNoRootDir : it->second.driveType;
+      root.empty() ? letters.end() : letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(root[0]))));
+  return it == letters.end() ? UINT64_MAX : it->second.largestFile;
 }
 
 }  // namespace fake

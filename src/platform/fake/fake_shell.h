@@ -18,14 +18,14 @@ struct FakeVolume {
 
 class FakeShell : public platform::Shell {
  public:
-  std::map<char, FakeVolume> volumes;  // by upper-case letter
+  std::map<char, FakeVolume> letters;  // by upper-case letter
+  int looks = 0;                       // how often volumes() was asked
   std::vector<std::string> openedLinks;
 
-  platform::Result<std::string> volumeLabel(char letter) override;
+  std::vector<platform::VolumeRow> volumes() override;
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   // As Windows: the first character of the path and ":\".
   std::string volumeRootOf(const std::string& path) override;
-  int driveType(int driveNumber) override;
   std::uint64_t largestFile(const std::string& root) override;
   void openLink(const std::string& address) override { openedLinks.push_back(address); }
 };

@@ -4,6 +4,7 @@
 // or disk number means the same device wherever it is used.
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "platform/linux/block_inventory.h"
 #include "platform/linux/sysfs_scan.h"
@@ -20,11 +21,21 @@ class DeviceNaming {
 
   // The devices now, under the names they have kept.
   Inventory current();
+  // The same, kept as the listing's look: a listing's later questions are answered from it.
+  Inventory listing();
+  // What the last listing saw; a new look when there was none.
+  Inventory lastListing();
+  // How often the machine was looked at.
+  [[nodiscard]] unsigned looks();
 
  private:
+  Inventory look();  // with mutex_ held
+
   FactsSource facts_;
   std::mutex mutex_;
   NameKeeper keeper_;
+  std::optional<Inventory> listing_;
+  unsigned looks_ = 0;
 };
 
 }  // namespace linuxplatform

@@ -5,8 +5,10 @@
 namespace linuxplatform {
 
 LinuxPlatform::LinuxPlatform()
-    : resolver_([this]() { return naming_.current(); }, openPath),
+    : resolver_([this]() { return naming_.current(); }, openPath, mountedNow, identityOfFdHandle,
+                [this]() { return naming_.lastListing(); }),
       devices_(resolver_),
-      shell_([this]() { return naming_.current(); }) {}
+      // The volume rows start a listing: its probes are answered from the same look.
+      shell_([this]() { return naming_.listing(); }) {}
 
 }  // namespace linuxplatform

@@ -57,12 +57,41 @@ bool openInBrowser(const std::string& address) { return spawnDetached({"xdg-open
 LinuxShell::LinuxShell(InventorySource inventory, FileSystemProber prober, LinkOpener opener)
     : inventory_(std::move(inventory)), prober_(std::move(prober)), opener_(std::move(opener)) {}
 
+namespace {
+
+platform::Result<std::uint64_t> volumeFree(const VolumeInfo& volume) {
+  if (volume.mountPoints.empty()) return platform::Result<std::uint64_t>::failure(ENOTCONN);
+  return statvfsFree(volume.mountPoints.front());
+}
+
+}  // namespace
+
+platform::Result<std::string> LinuxShell::labelOf(const VolumeInfo& volume) {
+  const auto facts = prober_(devicePath(volume.name));
+  return platform::Result<std::string>::success(volumeLabelText(facts ? facts->label : std::string(), volume.name));
+}
+
+std::vector<platform::VolumeRow> LinuxShell::volumes() {
+  const Inventory inventory = inventory_();
+  std::vector<platform::VolumeRow> rows;
+  for (const VolumeInfo& volume : inventory.volumes) {
+    platform::VolumeRow row;
+    row.letter = volume.letter;
+    row.driveType = volume.driveType;
+    if (volume.driveType < platform::kDriveCdrom) {
+      row.label = labelOf(volume);
+      row.freeBytes = volumeFree(volume);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 platform::Result<std::string> LinuxShell::volumeLabel(char letter) {
   const Inventory inventory = inventory_();
   const VolumeInfo* volume = inventory.volumeByLetter(letter);
   if (volume == nullptr) return platform::Result<std::string>::failure(ENOENT);
-  const auto facts = prober_(devicePath(volume->name));
-  return platform::Result<std::string>::success(volumeLabelText(facts ? facts->label : std::string(), volume->name));
+  return labelOf(*volume);
 }
 
 platform::Result<std::uint64_t> LinuxShell::freeBytes(const std::string& path) {
@@ -71,8 +100,7 @@ platform::Result<std::uint64_t> LinuxShell::freeBytes(const std::string& path) {
     const Inventory inventory = inventory_();
     const VolumeInfo* volume = inventory.volumeByLetter(*letter);
     if (volume == nullptr) return platform::Result<std::uint64_t>::failure(ENOENT);
-    if (volume->mountPoints.empty()) return platform::Result<std::uint64_t>::failure(ENOTCONN);
-    return statvfsFree(volume->mountPoints.front());
+    return volumeFree(*volume);
   }
   return statvfsFree(nearestExisting(path));
 }

@@ -8,6 +8,7 @@
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/opened_identity.h"
 #include "platform/linux/resolved_device_handle.h"
+#include "platform/linux/sysfs_attributes.h"
 #include "platform/linux/sysfs_scan.h"
 #include "platform/linux/volume_unmount.h"
 
@@ -70,9 +71,17 @@ Resolved resolveDeviceName(const Inventory& inventory, const std::string& name) 
   return Resolved::failure(ENOENT);
 }
 
+std::optional<DeviceIdentity> opticalDriveNow(const std::string& kernelName) {
+  const std::string dir = "/sys/block/" + kernelName;
+  if (readKernelFile(dir + "/dev").empty()) return std::nullopt;
+  return DeviceIdentity{kernelName, parseUnsignedAttribute(readKernelFile(dir + "/diskseq")).value_or(0), 0};
+}
+
 SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted,
-                                         OpenedIdentity identify)
+                                         OpenedIdentity identify, InventoryScan listed, OpticalLookup optical)
     : scan_(std::move(scan)),
+      listedScan_(listed ? std::move(listed) : scan_),
+      optical_(std::move(optical)),
       opener_(std::move(opener)),
       mounted_(std::move(mounted)),
       identify_(std::move(identify)) {}
@@ -80,9 +89,16 @@ SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, 
 Resolved SysfsDeviceResolver::resolveForOpen(const std::string& deviceName, platform::OpenMode mode) {
   const auto key = canonicalName(deviceName);
   if (!key) return Resolved::failure(ENOENT);
-  const Resolved now = resolveDeviceName(scan_(), deviceName);
+  const bool probe = mode == platform::OpenMode::Probe;
+  Resolved now;
+  if (key->starts_with("CdRom")) {
+    const auto drive = optical_("sr" + key->substr(5));
+    now = drive ? Resolved::success(device(*drive, std::nullopt, false)) : Resolved::failure(ENOENT);
+  } else {
+    now = resolveDeviceName(probe ? listedScan_() : scan_(), deviceName);
+  }
   const std::lock_guard<std::mutex> guard(mutex_);
-  if (mode == platform::OpenMode::Probe) {
+  if (probe) {
     // A listing: the name now stands for what it reaches, or for nothing.
     if (now.ok()) {
       listed_[*key] = now.value.identity;

@@ -37,6 +37,10 @@ using OpenedIdentity = std::function<std::optional<DeviceIdentity>(platform::Blo
 // The identity of an FdHandle's block device (see identityOfOpenDevice); nothing for other handles.
 std::optional<DeviceIdentity> identityOfFdHandle(platform::BlockHandle& handle);
 
+// An optical drive by its kernel name (sr0), looked at now; nothing when it is not there.
+using OpticalLookup = std::function<std::optional<DeviceIdentity>(const std::string& kernelName)>;
+std::optional<DeviceIdentity> opticalDriveNow(const std::string& kernelName);
+
 // A listing opens each name it shows with OpenMode::Probe, which binds the name to the device it
 // reaches then. Every other open of a name must reach that same device (kernel name, disk
 // sequence number, partition): a name that now means another device, or a device that is gone or
@@ -45,10 +49,13 @@ std::optional<DeviceIdentity> identityOfFdHandle(platform::BlockHandle& handle);
 // too.
 class SysfsDeviceResolver : public DeviceResolver {
  public:
-  // scan: the devices now under their kept names. mounted: asked at a handle's first write (see
-  // ResolvedDeviceHandle). identify: what an opened handle reaches.
+  // scan: the devices now under their kept names, for a job's open. mounted: asked at a handle's
+  // first write (see ResolvedDeviceHandle). identify: what an opened handle reaches. listed: what
+  // the listing under way saw, for its probes (scan when none is given). optical: CdRomN is srN,
+  // looked at directly, so a new disc is seen without a look at every device.
   SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted = mountedNow,
-                      OpenedIdentity identify = identityOfFdHandle);
+                      OpenedIdentity identify = identityOfFdHandle, InventoryScan listed = {},
+                      OpticalLookup optical = opticalDriveNow);
 
   // The device an open of deviceName in mode would reach, after the listing check.
   platform::Result<ResolvedDevice> resolveForOpen(const std::string& deviceName, platform::OpenMode mode);
@@ -59,6 +66,8 @@ class SysfsDeviceResolver : public DeviceResolver {
 
  private:
   InventoryScan scan_;
+  InventoryScan listedScan_;
+  OpticalLookup optical_;
   PathOpener opener_;
   MountCheck mounted_;
   OpenedIdentity identify_;

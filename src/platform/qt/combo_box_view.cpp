@@ -1,6 +1,8 @@
 #include "platform/qt/combo_box_view.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,10 +47,12 @@ class SelectorBox : public QComboBox {
       view()->setMinimumWidth(view()->sizeHintForColumn(0) + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     }
     const QString text = qs(model_.Text);
-    int index = model_.ItemIndex;
-    if (index < 0 || index >= count() || itemText(index) != text) index = -1;
+    const int index = model_.ShownRow();
     if (isEditable()) {
-      if (currentIndex() != index) setCurrentIndex(index);
+      if (currentIndex() != index) {
+        setCurrentIndex(index);  // puts the row's text in the field, the cursor at its end
+        lineEdit()->setCursorPosition(0);
+      }
       if (lineEdit()->text() != text) {
         lineEdit()->setText(text);
         lineEdit()->setCursorPosition(0);  // the start of a long row, as the model's own control shows
@@ -93,17 +97,19 @@ class SelectorBox : public QComboBox {
   }
 
  private:
-  // A typed character goes to the model, whose key handler may discard it; typing in the middle
-  // of a text field is an edit of its text.
+  // A typed character takes the model's route (its key handler first); true when the event is
+  // done with, false when the text field is to insert it.
   bool typed(QKeyEvent* event) {
     const QString text = event->text();
     const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
     if (!plain || text.size() != 1 || text[0].unicode() < 0x20 || text[0].unicode() >= 0x7f) return false;
+    bool atEnd = true;
     if (isEditable()) {
-      QLineEdit* field = lineEdit();
-      if (field->hasSelectedText() || field->cursorPosition() != field->text().size()) return false;
+      const QLineEdit* field = lineEdit();
+      atEnd = !field->hasSelectedText() && field->cursorPosition() == field->text().size();
     }
-    model_.userType(static_cast<char>(text[0].unicode()));
+    const vcl::KeyRoute route = model_.userKey(static_cast<char>(text[0].unicode()), atEnd);
+    if (route == vcl::KeyRoute::ToField) return false;
     sync();
     if (isEditable()) lineEdit()->end(false);  // typing goes on at the end
     event->accept();
@@ -113,9 +119,47 @@ class SelectorBox : public QComboBox {
   vcl::TComboBox& model_;
 };
 
+// The selector as a screen reader sees it, named as the window names it ("Source drive") with the
+// shown text as its value. Qt's own combo box takes its shown text as its name on Linux, where a
+// label beside it would name it; the frame around a selector is not such a label.
+class SelectorAccessible final : public QAccessibleWidget {
+ public:
+  explicit SelectorAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  [[nodiscard]] QString text(QAccessible::Text kind) const override {
+    const auto* box = static_cast<const QComboBox*>(widget());
+    if (kind == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
+    if (kind == QAccessible::Name || kind == QAccessible::Value) {
+      if (box->isEditable()) return box->lineEdit()->text();
+      return box->currentIndex() < 0 ? box->placeholderText() : box->currentText();
+    }
+    return QAccessibleWidget::text(kind);
+  }
+  [[nodiscard]] QStringList actionNames() const override {
+    return QAccessibleWidget::actionNames() << showMenuAction();
+  }
+  void doAction(const QString& action) override {
+    if (action == showMenuAction()) {
+      static_cast<QComboBox*>(widget())->showPopup();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+};
+
+QAccessibleInterface* selectorAccessible(const QString&, QObject* object) {
+  auto* box = dynamic_cast<SelectorBox*>(object);
+  return box != nullptr ? new SelectorAccessible(box) : nullptr;
+}
+
 }  // namespace
 
 QWidget* makeComboBox(vcl::TComboBox& model, QWidget* parent, WatchList& watches) {
+  static const bool accessible = []() {
+    QAccessible::installFactory(&selectorAccessible);
+    return true;
+  }();
+  (void)accessible;
   auto* box = new SelectorBox(model, parent);
   box->applyStyle();
   watches.watch(model.Items, [box]() { box->sync(); });

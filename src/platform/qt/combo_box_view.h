@@ -1,6 +1,6 @@
 #pragma once
 // The selector: a combo box whose rows, text and style follow the model; picking, typing and
-// editing reach the model as its userPick, userType and userEdit.
+// editing reach the model as its userPick, userKey and userEdit.
 #include <QWidget>
 
 #include "platform/qt/watch_list.h"

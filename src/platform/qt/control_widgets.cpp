@@ -61,9 +61,10 @@ QWidget* makeStaticText(vcl::TStaticText& model, QWidget* parent, WatchList& wat
 // background shows inside.
 QWidget* makeFrame(vcl::TRadioGroup& model, QWidget* parent, WatchList& watches) {
   auto* box = new QGroupBox(parent);
-  box->setStyleSheet(QStringLiteral(
-      "QGroupBox { border: 1px solid #dcdcdc; margin-top: 6px; }"
-      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; background-color: palette(window); }"));
+  box->setStyleSheet(
+      QStringLiteral("QGroupBox { border: 1px solid #dcdcdc; margin-top: 6px; }"
+                     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; background-color: "
+                     "palette(window); }"));
   auto title = [&model, box]() { box->setTitle(qs(model.Caption)); };
   title();
   watches.watch(model.Caption, title);
@@ -158,16 +159,29 @@ QWidget* makeImage(vcl::TImage& model, QWidget* parent, WatchList& watches) {
 }  // namespace
 
 QWidget* makeControlWidget(vcl::TControl& control, QWidget* parent, WatchList& watches) {
-  if (auto* c = dynamic_cast<vcl::TTabControl*>(&control)) return makeTabStrip(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TRadioGroup*>(&control)) return makeFrame(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TStaticText*>(&control)) return makeStaticText(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TEdit*>(&control)) return makeEdit(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TComboBox*>(&control)) return makeComboBox(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TButton*>(&control)) return makeButton(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TCheckBox*>(&control)) return makeCheckBox(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TProgressBar*>(&control)) return makeProgressBar(*c, parent, watches);
-  if (auto* c = dynamic_cast<vcl::TImage*>(&control)) return makeImage(*c, parent, watches);
-  return nullptr;
+  // One visit per kind: a kind without a widget here fails to compile.
+  class Maker final : public vcl::ComponentVisitor {
+   public:
+    Maker(QWidget* parent, WatchList& watches) : parent_(parent), watches_(watches) {}
+    QWidget* made = nullptr;
+    void visit(vcl::TTabControl& c) override { made = makeTabStrip(c, parent_, watches_); }
+    void visit(vcl::TRadioGroup& c) override { made = makeFrame(c, parent_, watches_); }
+    void visit(vcl::TStaticText& c) override { made = makeStaticText(c, parent_, watches_); }
+    void visit(vcl::TEdit& c) override { made = makeEdit(c, parent_, watches_); }
+    void visit(vcl::TButton& c) override { made = makeButton(c, parent_, watches_); }
+    void visit(vcl::TCheckBox& c) override { made = makeCheckBox(c, parent_, watches_); }
+    void visit(vcl::TComboBox& c) override { made = makeComboBox(c, parent_, watches_); }
+    void visit(vcl::TProgressBar& c) override { made = makeProgressBar(c, parent_, watches_); }
+    void visit(vcl::TImage& c) override { made = makeImage(c, parent_, watches_); }
+    void visit(vcl::TTimer&) override {}  // no widget: the form runs its timers
+    void visitOther(vcl::TComponent&) override {}
+
+   private:
+    QWidget* parent_;
+    WatchList& watches_;
+  } maker(parent, watches);
+  control.accept(maker);
+  return maker.made;
 }
 
 }  // namespace qtview

@@ -18,7 +18,7 @@ QWidget* makeControlWidget(vcl::TControl& control, QWidget* parent, WatchList& w
 // control's own width (a caption that sizes itself to its text). Returns the placing, for other
 // changes that move or size the widget.
 std::function<void()> bindPlacement(vcl::TControl& control, QWidget* widget, WatchList& watches,
-                   std::function<int()> width = nullptr);
+                                    std::function<int()> width = nullptr);
 // Keeps widget enabled with the control.
 void bindEnabled(vcl::TControl& control, QWidget* widget, WatchList& watches);
 

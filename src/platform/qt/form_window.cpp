@@ -11,9 +11,11 @@
 #include "platform/qt/control_widgets.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/menu_bar.h"
+#include "platform/qt/tab_strip.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/vcl/view_binding.h"
 
 namespace qtview {
 
@@ -46,16 +48,15 @@ FormWindow::FormWindow(vcl::TForm& form) : form_(form), client_(new QWidget(this
 
   if (form_.Menu != nullptr) fillMenuBar(menuBar(), *form_.Menu, watches_);
 
-  for (vcl::TComponent* component : form_.Components()) {
-    if (auto* control = dynamic_cast<vcl::TControl*>(component)) widgetFor(*control);
+  // Made from the bottom of the stacking order up: frames behind the controls inside them, the
+  // tab strip behind everything on its pages.
+  const std::vector<vcl::TControl*> stacking = vcl::paintOrder(form_);
+  for (vcl::TControl* control : stacking) widgetFor(*control);
+  for (vcl::TControl* control : stacking) {
+    if (QWidget* widget = widgetOf(*control)) widget->raise();
   }
-  // Frames lie behind the controls inside them, and the tab strip behind everything on its pages.
-  for (const auto& [control, widget] : widgets_) {
-    if (dynamic_cast<const vcl::TRadioGroup*>(control) != nullptr) widget->lower();
-  }
-  for (const auto& [control, widget] : widgets_) {
-    if (dynamic_cast<const vcl::TTabControl*>(control) != nullptr) widget->lower();
-  }
+  bindTabOrder();
+  bindNames();
   bindTimers();
 
   applyFlags();
@@ -85,7 +86,6 @@ QWidget* FormWindow::widgetOf(const vcl::TControl& control) const {
 
 QWidget* FormWindow::widgetFor(vcl::TControl& control) {
   if (QWidget* known = widgetOf(control)) return known;
-  if (dynamic_cast<vcl::TForm*>(&control) != nullptr) return nullptr;
   QWidget* parent = control.Parent != nullptr ? widgetFor(*control.Parent) : client_;
   if (parent == nullptr) return nullptr;
   QWidget* widget = makeControlWidget(control, parent, watches_);
@@ -97,18 +97,15 @@ QWidget* FormWindow::widgetFor(vcl::TControl& control) {
 }
 
 void FormWindow::bindTimers() {
-  for (vcl::TComponent* component : form_.Components()) {
-    auto* model = dynamic_cast<vcl::TTimer*>(component);
-    if (model == nullptr) continue;
+  for (vcl::TTimer* model : vcl::timersOf(form_)) {
     auto* timer = new QTimer(this);
     timers_.push_back(timer);
     auto follow = [model, timer]() {
-      const int interval = std::max(1, model->Interval.get());
-      if (timer->interval() != interval) timer->setInterval(interval);
-      if (model->Enabled && model->Interval > 0) {
-        if (!timer->isActive()) timer->start();
-      } else {
+      if (timer->interval() != vcl::timerInterval(*model)) timer->setInterval(vcl::timerInterval(*model));
+      if (!vcl::timerRuns(*model)) {
         timer->stop();
+      } else if (!timer->isActive()) {
+        timer->start();
       }
     };
     follow();
@@ -116,6 +113,35 @@ void FormWindow::bindTimers() {
     watches_.watch(model->Interval, follow);
     connect(timer, &QTimer::timeout, this, [model]() { model->fire(); });
   }
+}
+
+// Tab walks the controls in reading order; Qt skips the hidden and disabled ones as it goes.
+void FormWindow::bindTabOrder() {
+  QWidget* previous = nullptr;
+  for (vcl::TControl* control : vcl::tabOrder(form_)) {
+    QWidget* widget = widgetOf(*control);
+    if (widget == nullptr) continue;
+    // The tab strip takes focus on its tabs, a selector on its own box.
+    if (auto* strip = dynamic_cast<TabStrip*>(widget)) widget = strip->bar();
+    widget->setFocusPolicy(Qt::StrongFocus);
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+// Every control's name for screen readers, kept up to date: a figure's name holds its value.
+void FormWindow::bindNames() {
+  auto names = [this]() {
+    for (const auto& [control, widget] : widgets_) {
+      const QString name = qs(vcl::accessibleName(*control));
+      if (widget->accessibleName() != name) widget->setAccessibleName(name);
+      if (auto* strip = dynamic_cast<TabStrip*>(widget); strip != nullptr && strip->bar()->accessibleName() != name) {
+        strip->bar()->setAccessibleName(name);
+      }
+    }
+  };
+  names();
+  vcl::watchNames(form_, watches_.subscriptions(), names);
 }
 
 void FormWindow::applyFlags() {
@@ -155,17 +181,17 @@ void FormWindow::placeFirstTime() {
       vcl::Application->MainForm != nullptr) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* window = dynamic_cast<FormWindow*>(top);
-      if (window != nullptr && window != this && &window->form() == vcl::Application->MainForm &&
-          window->isVisible()) {
+      if (window != nullptr && window != this && &window->form() == vcl::Application->MainForm && window->isVisible()) {
         area = window->frameGeometry();
       }
     }
   }
   if (area.isNull() && screen() != nullptr) area = screen()->availableGeometry();
   if (area.isNull()) return;
-  QRect frame = frameGeometry();
-  frame.moveCenter(area.center());
-  move(frame.topLeft());
+  const QRect frame = frameGeometry();
+  const vcl::Rect place =
+      vcl::centredIn({area.left(), area.top(), area.width(), area.height()}, frame.width(), frame.height());
+  move(place.left, place.top);
 }
 
 void FormWindow::applyVisible() {

@@ -24,8 +24,6 @@ class FormWindow : public QMainWindow {
   [[nodiscard]] QWidget* widgetOf(const vcl::TControl& control) const;
   // The area the controls' places are measured in.
   [[nodiscard]] QWidget* clientArea() const { return client_; }
-  // The forms are about to go: drop every link to them without touching them.
-  void forgetModel() { watches_.forget(); }
 
   // The frame the forms' outer sizes were laid out for (a single border and a caption bar): the
   // window's own size is the outer size less this frame.
@@ -42,13 +40,15 @@ class FormWindow : public QMainWindow {
   void applyVisible();
   void placeFirstTime();
   void bindTimers();
+  void bindTabOrder();
+  void bindNames();
 
   vcl::TForm& form_;
   QWidget* client_;
   std::map<const vcl::TControl*, QWidget*> widgets_;
   std::vector<QTimer*> timers_;
   bool placed_ = false;
-  WatchList watches_;  // declared last: taken off the model before the widgets go
+  WatchList watches_;  // declared last: ended before the widgets go
 };
 
 }  // namespace qtview

@@ -94,7 +94,10 @@ platform::MsgResult QtDialogService::messageBox(const std::string& text, const s
 }
 
 std::optional<std::string> QtDialogService::saveFileName(const std::string& filter) {
-  return chosen(QFileDialog::getSaveFileName(nullptr, QString(), QString(), qtFileFilter(filter)));
+  // The program asks about an existing file itself ("File name exists!"): the dialog must not ask
+  // first, with the opposite answer on its button.
+  return chosen(QFileDialog::getSaveFileName(nullptr, QString(), QString(), qtFileFilter(filter), nullptr,
+                                             QFileDialog::DontConfirmOverwrite));
 }
 
 std::optional<std::string> QtDialogService::openFileName(const std::string& filter) {

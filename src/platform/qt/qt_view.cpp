@@ -19,9 +19,4 @@ QtView::~QtView() {
   main_.reset();
 }
 
-void QtView::forgetModel() {
-  main_->forgetModel();
-  about_->forgetModel();
-}
-
 }  // namespace qtview

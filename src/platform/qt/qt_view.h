@@ -10,6 +10,7 @@ namespace qtview {
 class QtView {
  public:
   // Builds both windows on the forms and follows them from now on. A QApplication must exist.
+  // The view may go before or after the forms: its subscriptions end either way.
   QtView(vcl::TForm& main, vcl::TForm& about);
   ~QtView();
   QtView(const QtView&) = delete;
@@ -17,8 +18,6 @@ class QtView {
 
   [[nodiscard]] FormWindow& mainWindow() const { return *main_; }
   [[nodiscard]] FormWindow& aboutWindow() const { return *about_; }
-  // Call when the forms are destroyed before the view: nothing of theirs is touched any more.
-  void forgetModel();
 
  private:
   std::unique_ptr<FormWindow> main_;

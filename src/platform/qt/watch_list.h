@@ -1,8 +1,8 @@
 #pragma once
-// The watchers a view put on the model, taken off again when the view goes first.
-#include <cstddef>
+// The subscriptions a view holds on the model: each ends with the view, and one whose model
+// went first ends without touching it.
 #include <functional>
-#include <vector>
+#include <utility>
 
 #include "platform/vcl/property.h"
 #include "platform/vcl/stdctrls.h"
@@ -11,31 +11,17 @@ namespace qtview {
 
 class WatchList {
  public:
-  WatchList() = default;
-  WatchList(const WatchList&) = delete;
-  WatchList& operator=(const WatchList&) = delete;
-  ~WatchList() { release(); }
-
   template <class T>
   void watch(vcl::Property<T>& property, std::function<void()> watcher) {
-    const std::size_t token = property.watch(std::move(watcher));
-    unwatchers_.emplace_back([&property, token]() { property.unwatch(token); });
+    subscriptions_.add(property.watch(std::move(watcher)));
   }
   void watch(vcl::TStrings& strings, std::function<void()> watcher) {
-    const std::size_t token = strings.watch(std::move(watcher));
-    unwatchers_.emplace_back([&strings, token]() { strings.unwatch(token); });
+    subscriptions_.add(strings.watch(std::move(watcher)));
   }
-
-  // Takes every watcher off the model (which must still exist).
-  void release() {
-    for (const auto& unwatch : unwatchers_) unwatch();
-    unwatchers_.clear();
-  }
-  // The model is gone with its watchers: nothing is left to take off.
-  void forget() { unwatchers_.clear(); }
+  [[nodiscard]] vcl::Subscriptions& subscriptions() { return subscriptions_; }
 
  private:
-  std::vector<std::function<void()>> unwatchers_;
+  vcl::Subscriptions subscriptions_;
 };
 
 }  // namespace qtview

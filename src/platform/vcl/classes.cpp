@@ -16,8 +16,8 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
-  const auto it = std::find_if(components_.begin(), components_.end(),
-                               [&name](const TComponent* c) { return c->Name() == name; });
+  const auto it =
+      std::find_if(components_.begin(), components_.end(), [&name](const TComponent* c) { return c->Name() == name; });
   return it == components_.end() ? nullptr : *it;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vcl/property.h"
+#include "platform/vcl/visitor.h"
 
 namespace vcl {
 
@@ -31,6 +32,8 @@ class TComponent : public TObject {
   [[nodiscard]] const std::vector<TComponent*>& Components() const { return components_; }
   // The owned component of that name, or null.
   [[nodiscard]] TComponent* FindComponent(const std::string& name) const;
+  // Calls the visitor's visit for this component's kind.
+  virtual void accept(ComponentVisitor& visitor) { visitor.visitOther(*this); }
 
  private:
   TComponent* owner_;
@@ -48,6 +51,9 @@ class TControl : public TComponent {
   Property<int> Height;
   Property<bool> Visible{true};
   Property<bool> Enabled{true};
+  // What a screen reader calls the control, when the view's own naming would not say it (a
+  // figure without a label beside it); empty for the view's naming.
+  Property<std::string> AccessibleName;
   // The control on which it is drawn; null means its form's client area.
   TControl* Parent = nullptr;
 

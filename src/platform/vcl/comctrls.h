@@ -11,6 +11,7 @@ namespace vcl {
 class TTabControl : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   std::vector<std::string> Tabs;
   Property<int> TabIndex{0};
   TNotifyEvent OnChange;
@@ -23,6 +24,7 @@ enum class TProgressBarStyle { pbstNormal, pbstMarquee };
 class TProgressBar : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<int> Min{0};
   Property<int> Max{100};
   Property<int> Position{0};

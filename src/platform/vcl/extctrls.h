@@ -10,6 +10,7 @@ namespace vcl {
 class TTimer : public TComponent {
  public:
   using TComponent::TComponent;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<bool> Enabled{true};
   Property<int> Interval{1000};
   TNotifyEvent OnTimer;
@@ -20,6 +21,7 @@ class TTimer : public TComponent {
 class TImage : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<std::string> Picture;
 };
 

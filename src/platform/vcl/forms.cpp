@@ -108,7 +108,7 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 platform::MsgResult TApplication::MessageBox(const std::string& text, const std::string& caption,
-                                              platform::MsgButtons buttons, platform::MsgIcon icon) {
+                                             platform::MsgButtons buttons, platform::MsgIcon icon) {
   return dialogs_.messageBox(text, caption, buttons, icon);
 }
 

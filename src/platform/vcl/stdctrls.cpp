@@ -6,7 +6,7 @@
 namespace vcl {
 
 TEdit::TEdit(TComponent* owner, std::string name) : TControl(owner, std::move(name)) {
-  Text.watch([this]() {
+  changed_ = Text.watch([this]() {
     if (OnChange) OnChange(this);
   });
 }
@@ -29,8 +29,7 @@ void TStrings::Add(const std::string& text) {
 
 int TStrings::IndexOf(const std::string& text) const {
   const auto equalNoCase = [&text](const std::string& item) {
-    return item.size() == text.size() &&
-           std::equal(item.begin(), item.end(), text.begin(), [](char a, char b) {
+    return item.size() == text.size() && std::equal(item.begin(), item.end(), text.begin(), [](char a, char b) {
              return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
   };
@@ -38,11 +37,15 @@ int TStrings::IndexOf(const std::string& text) const {
   return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
+Subscription TStrings::watch(std::function<void()> watcher) {
+  if (!watchers_) watchers_ = std::make_shared<detail::WatcherList>();
+  return {watchers_, watchers_->add(std::move(watcher))};
+}
+
 void TStrings::notify() const {
-  // Index loop: a watcher may add watchers.
-  for (std::size_t i = 0; i < watchers_.size(); ++i) {
-    if (watchers_[i]) watchers_[i]();
-  }
+  if (!watchers_) return;
+  const std::shared_ptr<detail::WatcherList> watchers = watchers_;
+  watchers->notify();
 }
 
 void TComboBox::userPick(int index) {
@@ -55,15 +58,32 @@ void TComboBox::userPick(int index) {
   });
 }
 
-void TComboBox::userType(char key) {
-  if (!Enabled) return;
-  dispatch([this, key]() mutable {
+void TComboBox::userType(char key) { (void)userKey(key, true); }
+
+KeyRoute TComboBox::userKey(char key, bool cursorAtEnd) {
+  if (!Enabled) return KeyRoute::Discarded;
+  KeyRoute route = KeyRoute::Discarded;
+  dispatch([this, &key, &route, cursorAtEnd]() {
     if (OnKeyPress) OnKeyPress(this, key);
     if (key == 0 || Style == TComboBoxStyle::csDropDownList) return;
+    if (!cursorAtEnd) {
+      route = KeyRoute::ToField;
+      return;
+    }
+    route = KeyRoute::Appended;
     Text = Text.get() + key;
     ItemIndex = Items.IndexOf(Text);
     if (OnChange) OnChange(this);
   });
+  return route;
+}
+
+int TComboBox::ShownRow() const {
+  const std::vector<std::string>& rows = Items.all();
+  const int index = ItemIndex;
+  if (index >= 0 && index < Items.Count() && rows[static_cast<std::size_t>(index)] == Text.get()) return index;
+  const auto it = std::find(rows.begin(), rows.end(), Text.get());
+  return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
 void TComboBox::userEdit(const std::string& text) {

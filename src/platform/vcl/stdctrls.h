@@ -1,6 +1,7 @@
 #pragma once
 // Captions, edit fields, buttons, check boxes, combo boxes and frames.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace vcl {
 class TStaticText : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<std::string> Caption;
   Property<bool> AutoSize{true};
 };
@@ -20,6 +22,7 @@ class TStaticText : public TControl {
 class TRadioGroup : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<std::string> Caption;
 };
 
@@ -27,14 +30,19 @@ class TRadioGroup : public TControl {
 class TEdit : public TControl {
  public:
   TEdit(TComponent* owner, std::string name);
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<std::string> Text;
   Property<bool> ReadOnly{false};
   TNotifyEvent OnChange;
+
+ private:
+  Subscription changed_;
 };
 
 class TButton : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<std::string> Caption;
   TNotifyEvent OnClick;
   // The user's click: runs OnClick when the button is enabled and shown.
@@ -44,6 +52,7 @@ class TButton : public TControl {
 class TCheckBox : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   Property<std::string> Caption;
   Property<bool> Checked{false};
 };
@@ -58,19 +67,13 @@ class TStrings {
   // The first row equal to text regardless of letter case, as a combo box's exact search; -1 if none.
   [[nodiscard]] int IndexOf(const std::string& text) const;
   [[nodiscard]] const std::vector<std::string>& all() const { return items_; }
-  // Returns a token for unwatch(), as Property does.
-  std::size_t watch(std::function<void()> watcher) {
-    watchers_.push_back(std::move(watcher));
-    return watchers_.size() - 1;
-  }
-  void unwatch(std::size_t token) {
-    if (token < watchers_.size()) watchers_[token] = nullptr;
-  }
+  // The watcher runs after each change of the rows until the subscription ends.
+  [[nodiscard]] Subscription watch(std::function<void()> watcher);
 
  private:
   void notify() const;
   std::vector<std::string> items_;
-  std::vector<std::function<void()>> watchers_;
+  std::shared_ptr<detail::WatcherList> watchers_;
 };
 
 // csDropDown has a text field the user may edit; csDropDownList only takes a picked row, though
@@ -79,9 +82,17 @@ enum class TComboBoxStyle { csDropDown, csDropDownList };
 
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
+// Where a character the user typed into a selector went, so a view knows what is left to do.
+enum class KeyRoute {
+  Discarded,  // taken away: by OnKeyPress, by a list (which takes no typing) or a disabled box
+  Appended,   // added to the end of the text by the model, OnChange has run
+  ToField,    // the view's text field inserts it where its cursor is, and reports the edit
+};
+
 class TComboBox : public TControl {
  public:
   using TControl::TControl;
+  void accept(ComponentVisitor& visitor) override { visitor.visit(*this); }
   TStrings Items;
   Property<std::string> Text;
   Property<int> ItemIndex{-1};
@@ -95,6 +106,13 @@ class TComboBox : public TControl {
   // The user types a character: OnKeyPress may discard it (set it to 0); a character that stays
   // is appended to the text of an editable combo and OnChange runs.
   void userType(char key);
+  // The one route of a typed printable character, for every view: OnKeyPress first; then a list
+  // drops it; an editable box whose cursor is at the end of its text (nothing selected) appends
+  // it; elsewhere the field inserts it and the view reports the edit through userEdit.
+  KeyRoute userKey(char key, bool cursorAtEnd);
+  // The row a view shows as picked: the row at ItemIndex when its text is Text, else the first
+  // row whose text is exactly Text, else none (-1): a text that is no row shows as it is.
+  [[nodiscard]] int ShownRow() const;
   // The user edits the text field to text (typing, deleting, pasting); refused by csDropDownList.
   void userEdit(const std::string& text);
 };

@@ -38,9 +38,7 @@ std::int32_t StrToInt(const std::string& text) {
 }
 
 double StrToFloat(const std::string& text) {
-  const auto fail = [&text]() {
-    return EConvertError("'" + text + "' is not a valid floating point value.");
-  };
+  const auto fail = [&text]() { return EConvertError("'" + text + "' is not a valid floating point value."); };
   std::size_t start = 0;
   while (start < text.size() && isBlank(text[start])) ++start;
   if (start == text.size()) throw fail();

@@ -9,3 +9,4 @@
 #include "platform/vcl/property.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/vcl/sysutils.h"
+#include "platform/vcl/view_binding.h"

@@ -33,6 +33,23 @@ WinShell::~WinShell() {
   if (shell32_ != nullptr) FreeLibrary(shell32_);
 }
 
+std::vector<platform::VolumeRow> WinShell::volumes() {
+  std::vector<platform::VolumeRow> rows;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    platform::VolumeRow row;
+    row.letter = letter;
+    row.driveType = driveType(letter - 'A');
+    if (row.driveType == platform::kDriveNoRootDir) continue;
+    // A network drive is never a raw volume to list, and may take long to answer.
+    if (row.driveType < platform::kDriveCdrom && row.driveType != platform::kDriveRemote) {
+      row.label = volumeLabel(letter);
+      row.freeBytes = freeBytes(std::string(1, letter) + ":\\");
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 platform::Result<std::string> WinShell::volumeLabel(char letter) {
   const std::wstring root = {static_cast<wchar_t>(letter), L':', L'\\'};
   std::array<wchar_t, kLabelCharacters> label{};

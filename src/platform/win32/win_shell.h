@@ -12,10 +12,13 @@ class WinShell final : public platform::Shell {
   WinShell(const WinShell&) = delete;
   WinShell& operator=(const WinShell&) = delete;
 
-  platform::Result<std::string> volumeLabel(char letter) override;
+  // A–Z, each as its drive type says; labels and free space of local drives that are no optical or
+  // RAM drives.
+  std::vector<platform::VolumeRow> volumes() override;
+  platform::Result<std::string> volumeLabel(char letter);
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   std::string volumeRootOf(const std::string& path) override;
-  int driveType(int driveNumber) override;
+  int driveType(int driveNumber);
   std::uint64_t largestFile(const std::string& root) override;
   void openLink(const std::string& address) override;
 

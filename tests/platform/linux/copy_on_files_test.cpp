@@ -111,7 +111,8 @@ TEST_F(CopyOnFiles, ProgressReachesTheMainThreadByTimeNotByChunk) {
   writeFile(dir / "disk0", disk);
   resolver.files["\\\\.\\PhysicalDrive0"] = (dir / "disk0").string();
   std::vector<int> positions;
-  form->progresbar.Position.watch([this, &positions]() { positions.push_back(form->progresbar.Position); });
+  const vcl::Subscription watch =
+      form->progresbar.Position.watch([this, &positions]() { positions.push_back(form->progresbar.Position); });
   const std::string image = (dir / "progress.dskraw").string();
   form->drive0.Text = "PhysicalDrive0  0 GB";
   form->bytepersector0.Caption = "512";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/linux/sysfs_scan.h"
 #include "support/loop_device.h"
 
@@ -43,7 +45,10 @@ TEST(LinuxPlatformTest, PortsReachTheDevicesByTheirLogicNames) {
   ASSERT_TRUE(whole.ok());
   ASSERT_TRUE(whole.value->diskNumber().ok());
   EXPECT_EQ(whole.value->diskNumber().value, static_cast<std::uint32_t>(number));
-  EXPECT_EQ(ports.shell.volumeLabel(volume->letter).value, "SEKWHOLE (" + loop.name() + ")");
+  const auto rows = ports.shell.volumes();
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.letter == volume->letter; });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(row->label.value, "SEKWHOLE (" + loop.name() + ")");
   EXPECT_EQ(ports.devices.open("\\\\.\\PhysicalDrive99", platform::OpenMode::Probe).error,
             static_cast<platform::ErrorCode>(ENOENT));
 }

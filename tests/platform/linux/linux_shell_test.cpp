@@ -34,16 +34,20 @@ class LinuxShellTest : public ::testing::Test {
   }
 
   LinuxShell shell() {
-    return LinuxShell([this]() { return inventory; },
-                      [this](const std::string& path) -> std::optional<FileSystemFacts> {
-                        probed.push_back(path);
-                        if (path == "/dev/sdb1") return FileSystemFacts{"vfat", "DATA"};
-                        return std::nullopt;
-                      },
-                      [this](const std::string& address) {
-                        links.push_back(address);
-                        return true;
-                      });
+    return LinuxShell(
+        [this]() {
+          ++inventories;
+          return inventory;
+        },
+        [this](const std::string& path) -> std::optional<FileSystemFacts> {
+          probed.push_back(path);
+          if (path == "/dev/sdb1") return FileSystemFacts{"vfat", "DATA"};
+          return std::nullopt;
+        },
+        [this](const std::string& address) {
+          links.push_back(address);
+          return true;
+        });
   }
 
   static std::uint64_t freeOf(const std::string& path) {
@@ -54,6 +58,7 @@ class LinuxShellTest : public ::testing::Test {
 
   std::string mounted;
   Inventory inventory;
+  int inventories = 0;
   std::vector<std::string> probed;
   std::vector<std::string> links;
 };
@@ -116,6 +121,31 @@ TEST_F(LinuxShellTest, DriveTypesComeFromTheInventory) {
   EXPECT_EQ(s.driveType(25), platform::kDriveNoRootDir);
   EXPECT_EQ(s.driveType(26), platform::kDriveNoRootDir);
   EXPECT_EQ(s.driveType(-1), platform::kDriveNoRootDir);
+}
+
+TEST_F(LinuxShellTest, TheVolumeRowsComeFromOneInventoryAndOpticalDrivesAreNotAsked) {
+  VolumeInfo dvd;
+  dvd.letter = 'F';
+  dvd.name = "sr0";
+  dvd.driveType = platform::kDriveCdrom;
+  dvd.mountPoints = {mounted};
+  inventory.volumes.push_back(dvd);
+  auto s = shell();
+  const std::vector<platform::VolumeRow> rows = s.volumes();
+  EXPECT_EQ(inventories, 1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].letter, 'D');
+  EXPECT_EQ(rows[0].driveType, platform::kDriveRemovable);
+  EXPECT_EQ(rows[0].label.value, "DATA (sdb1)");
+  ASSERT_TRUE(rows[0].freeBytes.ok());
+  EXPECT_NEAR(static_cast<double>(rows[0].freeBytes.value), static_cast<double>(freeOf(mounted)), 64.0 * 1024 * 1024);
+  EXPECT_EQ(rows[1].letter, 'E');
+  EXPECT_EQ(rows[1].label.value, "(sdb2)");
+  EXPECT_EQ(rows[1].freeBytes.error, static_cast<platform::ErrorCode>(ENOTCONN));
+  EXPECT_EQ(rows[2].letter, 'F');
+  EXPECT_EQ(rows[2].driveType, platform::kDriveCdrom);
+  // The disc is neither probed for a label nor measured.
+  EXPECT_EQ(probed, (std::vector<std::string>{"/dev/sdb1", "/dev/sdb2"}));
 }
 
 TEST_F(LinuxShellTest, LinksGoToTheOpenerAsTheyAre) {

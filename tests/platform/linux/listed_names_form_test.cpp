@@ -212,8 +212,8 @@ TEST_F(ListedNamesTest, RefreshAfterADeviceWentShowsTheSurvivorsUnderTheirOldNam
   createAndShow();
   const std::string rowA = rowText(form->drive0, a.name());
   const std::string rowC = rowText(form->drive0, c.name());
-  const std::string diskA = form->drive0.Items[diskRow(form->drive0, a)];
-  const std::string diskC = form->drive0.Items[diskRow(form->drive0, c)];
+  const int diskA = diskNumberOf(a);
+  const int diskC = diskNumberOf(c);
   ASSERT_FALSE(rowA.empty());
   ASSERT_FALSE(rowC.empty());
   const std::string rowB = rowText(form->drive0, b.name());
@@ -227,8 +227,9 @@ TEST_F(ListedNamesTest, RefreshAfterADeviceWentShowsTheSurvivorsUnderTheirOldNam
   EXPECT_EQ(rowText(form->drive1, c.name()), rowC);
   // (Its kernel name may already serve another device, of another test on this machine.)
   EXPECT_EQ(form->drive1.Items.IndexOf(rowB), -1);
-  EXPECT_EQ(form->drive1.Items[diskRow(form->drive1, a)], diskA);
-  EXPECT_EQ(form->drive1.Items[diskRow(form->drive1, c)], diskC);
+  // The disks keep their numbers too (rows show only 0 to 9, so the numbers are asked directly).
+  EXPECT_EQ(diskNumberOf(a), diskA);
+  EXPECT_EQ(diskNumberOf(c), diskC);
 }
 
 }  // namespace

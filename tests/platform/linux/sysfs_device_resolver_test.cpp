@@ -134,6 +134,11 @@ class ResolverTest : public ::testing::Test {
                                },
                                [](platform::BlockHandle& handle) -> std::optional<DeviceIdentity> {
                                  return static_cast<PlainHandle&>(handle).reaches();
+                               },
+                               {},
+                               [this](const std::string& kernelName) -> std::optional<DeviceIdentity> {
+                                 const DeviceIdentity* drive = inventory.deviceByName(kernelName);
+                                 return drive ? std::optional<DeviceIdentity>(*drive) : std::nullopt;
                                });
   }
 

@@ -21,14 +21,14 @@ void addDemoDevices(fake::FakePlatform& platform) {
   devices.addDevice("\\\\.\\D:", 512, 135 * kGiB).diskNumber = 0;
   devices.addDevice("\\\\.\\E:", 512, 15 * kGiB).diskNumber = 1;
   devices.addDevice("\\\\.\\G:", 4096, 2000 * kGiB).diskNumber = 2;
-  shell.volumes['C'] = {"System", 41 * kGiB, platform::kDriveFixed};
-  shell.volumes['D'] = {"Data", 87 * kGiB, platform::kDriveFixed};
-  shell.volumes['E'] = {"USBSTICK", 9 * kGiB, platform::kDriveRemovable};
-  shell.volumes['G'] = {"Backup", 1500 * kGiB, platform::kDriveFixed};
+  shell.letters['C'] = {"System", 41 * kGiB, platform::kDriveFixed};
+  shell.letters['D'] = {"Data", 87 * kGiB, platform::kDriveFixed};
+  shell.letters['E'] = {"USBSTICK", 9 * kGiB, platform::kDriveRemovable};
+  shell.letters['G'] = {"Backup", 1500 * kGiB, platform::kDriveFixed};
 
   // A disc of about 650 MB in the first optical drive.
   devices.addDevice("\\\\.\\CdRom0", 2048, 332800ULL * 2048);
-  shell.volumes['F'] = {"DEBIAN_12", 0, platform::kDriveCdrom};
+  shell.letters['F'] = {"DEBIAN_12", 0, platform::kDriveCdrom};
 
   fake::FakeRecorder recorder;
   recorder.uniqueId = "recorder-0";

@@ -1,16 +1,21 @@
+#include "platform/qt/qt_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <thread>
 
 #include "platform/qt/file_filter.h"
-#include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_view_fixture.h"
 
@@ -31,6 +36,44 @@ TEST(QtFileFilter, TurnsDescriptionPatternPairsIntoQtFilters) {
   for (const Case& c : cases) {
     EXPECT_EQ(qtview::qtFileFilter(c.filter), QString::fromLatin1(c.expected)) << c.filter;
   }
+}
+
+// Choosing an existing file in the save dialog returns it without a question of the dialog's own:
+// the program asks "File name exists!" itself, and two questions would ask the opposite.
+TEST(QtSaveDialog, ChoosingAnExistingFileAsksNothingAndReturnsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString existing = dir.filePath(QStringLiteral("disk.dskraw"));
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  int questions = 0;
+  bool chose = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&]() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++questions;
+      box->button(QMessageBox::Yes)->click();  // let the dialog go on, so the test ends either way
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog != nullptr && dialog->isVisible() && !chose) {
+        chose = true;
+        dialog->selectFile(existing);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    }
+  });
+  poll.start();
+  qtview::QtDialogService dialogs;
+  const std::optional<std::string> chosen = dialogs.saveFileName("*.dskraw | *.dskraw");
+  poll.stop();
+  ASSERT_TRUE(chose) << "no file dialog opened";
+  EXPECT_EQ(questions, 0);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(QFileInfo(QString::fromStdString(*chosen)).canonicalFilePath(), QFileInfo(existing).canonicalFilePath());
 }
 
 // The program's application object on Qt's loop and dialogs, in place of the fake one while a

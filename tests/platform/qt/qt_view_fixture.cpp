@@ -9,9 +9,7 @@
 
 namespace testsupport {
 
-void QtViewFixture::attach() {
-  view = std::make_unique<qtview::QtView>(*form, *about);
-}
+void QtViewFixture::attach() { view = std::make_unique<qtview::QtView>(*form, *about); }
 
 QTabBar* QtViewFixture::tabBar() const {
   auto* tabs = widget<QWidget>(form->TabControl1)->findChild<QTabBar*>();

@@ -32,9 +32,10 @@ using testsupport::QtViewFixture;
 
 class QtView : public QtViewFixture {};
 
+// The action whose caption, without its access-key mark, is text.
 QAction* menuAction(QMenuBar* bar, const QString& text) {
   for (QAction* action : bar->actions()) {
-    if (action->text() == text) return action;
+    if (QString(action->text()).remove(QLatin1Char('&')) == text) return action;
   }
   return nullptr;
 }
@@ -317,7 +318,7 @@ TEST_F(QtView, MenuItemsClickTheModel) {
   aboutItem->trigger();
   QAction* exit = menuAction(bar, QStringLiteral("File"))->menu()->actions().value(0);
   ASSERT_NE(exit, nullptr);
-  EXPECT_EQ(exit->text(), QStringLiteral("Exit"));
+  EXPECT_EQ(exit->text(), QStringLiteral("&Exit"));
   exit->trigger();
   EXPECT_EQ(aboutClicks, 1);
   EXPECT_EQ(exitClicks, 1);
@@ -329,7 +330,34 @@ TEST_F(QtView, MenuItemsClickTheModel) {
   ASSERT_EQ(links->actions().size(), 9);
   links->actions().value(2)->trigger();
   ASSERT_EQ(fake.shell.openedLinks.size(), 1U);
-  EXPECT_EQ(links->actions().value(2)->text(), qtview::qs(form->facebook.Items[2]->Caption));
+  EXPECT_EQ(QString(links->actions().value(2)->text()).remove(QLatin1Char('&')),
+            qtview::qs(form->facebook.Items[2]->Caption));
+}
+
+TEST_F(QtView, MenusHaveAccessKeysAndAltFOpensFile) {
+  createAndShow();
+  attach();
+  QMenuBar* bar = view->mainWindow().menuBar();
+  QStringList captions;
+  for (QAction* action : bar->actions()) captions.append(action->text());
+  EXPECT_EQ(captions, (QStringList{"&File", "F&acebook", "About &Sektoro"}));
+  // Every link entry has its own key.
+  QSet<QChar> keys;
+  for (QAction* entry : menuAction(bar, QStringLiteral("Facebook"))->menu()->actions()) {
+    const QString text = entry->text();
+    const qsizetype mark = text.indexOf(QLatin1Char('&'));
+    ASSERT_GE(mark, 0) << text.toStdString();
+    keys.insert(text.at(mark + 1).toLower());
+  }
+  EXPECT_EQ(keys.size(), 9);
+
+  QWidget& window = view->mainWindow();
+  window.activateWindow();
+  ASSERT_TRUE(processUntil([&]() { return QApplication::activeWindow() == &window; }));
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  QMenu* file = menuAction(bar, QStringLiteral("File"))->menu();
+  EXPECT_TRUE(processUntil([&]() { return file->isVisible(); }));
+  file->close();
 }
 
 TEST_F(QtView, TimerFiresWhileEnabled) {

@@ -1,9 +1,11 @@
 // The real window over a fake machine. Run it to look at the window and try it (nothing real is
 // read or written), or with --screenshots DIR to render each tab and the About window to PNG
-// files offscreen.
+// files offscreen (and, with --accessible-tree FILE after it, to write what a screen reader
+// reads on each tab into FILE).
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -13,6 +15,7 @@
 
 #include "app/program.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/qt/accessible_tree.h"
 #include "platform/qt/demo_devices.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_dialogs.h"
@@ -42,14 +45,15 @@ bool save(QWidget& window, const QDir& dir, const QString& name) {
 void scriptFileChoices(fake::FakePlatform& fake) {
   fake.devices.addPatternFile("G:\\images\\usbstick.dskraw", 15ULL << 30);
   fake.devices.addPatternFile("G:\\images\\debian-12-netinst.iso", 658505728ULL);
-  fake.dialogs.fileAnswers = {"G:\\images\\system.dskraw", "G:\\images\\usbstick.dskraw",
-                              "G:\\images\\debian-12.iso", "G:\\images\\debian-12-netinst.iso"};
+  fake.dialogs.fileAnswers = {"G:\\images\\system.dskraw", "G:\\images\\usbstick.dskraw", "G:\\images\\debian-12.iso",
+                              "G:\\images\\debian-12-netinst.iso"};
 }
 
 // Renders the four tabs, each with a device picked and a file chosen, and the About window; then
 // closes the main window.
 void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& about, const QDir& dir,
-                     bool& ok) {
+                     const QString& treeFile, bool& ok) {
+  QString tree;
   QWidget* strip = view.mainWindow().widgetOf(main.TabControl1);
   auto* tabs = strip != nullptr ? strip->findChild<QTabBar*>() : nullptr;
   if (tabs == nullptr) {
@@ -65,6 +69,8 @@ void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& 
     if (auto* button = dynamic_cast<QPushButton*>(view.mainWindow().widgetOf(*fileButtons[tab]))) button->click();
     QApplication::processEvents();
     ok = save(view.mainWindow(), dir, QStringLiteral("screenshot-tab%1.png").arg(tab)) && ok;
+    tree += QStringLiteral("--- tab %1\n").arg(tab) +
+            testsupport::dumpAccessibleTree(testsupport::accessibleTree(&view.mainWindow()));
   }
   tabs->setCurrentIndex(0);
   main.IZOTI.Click();  // "About Sektoro" in the menu
@@ -74,13 +80,21 @@ void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& 
     ok = false;
   }
   ok = save(view.aboutWindow(), dir, QStringLiteral("screenshot-about.png")) && ok;
+  tree +=
+      QStringLiteral("--- About\n") + testsupport::dumpAccessibleTree(testsupport::accessibleTree(&view.aboutWindow()));
+  if (!treeFile.isEmpty()) {
+    QFile out(treeFile);
+    ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(tree.toUtf8()) >= 0 && ok;
+  }
   main.Close();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool screenshots = argc == 3 && std::strcmp(argv[1], "--screenshots") == 0;
+  const bool screenshots = (argc == 3 || argc == 5) && std::strcmp(argv[1], "--screenshots") == 0;
+  const QString treeFile =
+      argc == 5 && std::strcmp(argv[3], "--accessible-tree") == 0 ? QString::fromLocal8Bit(argv[4]) : QString();
   if (screenshots) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
   QApplication::setFont(qtview::formFont("Tahoma", 11));
@@ -102,10 +116,11 @@ int main(int argc, char** argv) {
   const int code = app::runProgram(fake.ports(), application, [&](faqja1::TForm1& main, izoti::TForm2& about) {
     view = std::make_unique<qtview::QtView>(main, about);
     if (screenshots) {
-      QTimer::singleShot(0, [&view, &main, &about, &dir, &ok]() { takeScreenshots(*view, main, about, dir, ok); });
+      QTimer::singleShot(0, [&view, &main, &about, &dir, &treeFile, &ok]() {
+        takeScreenshots(*view, main, about, dir, treeFile, ok);
+      });
     }
   });
-  if (view) view->forgetModel();  // the forms are gone
   for (const std::string& text : fake.dialogs.texts()) std::cerr << "box: " << text << '\n';
   vcl::Application = nullptr;
   return ok ? code : 1;

@@ -11,12 +11,11 @@ namespace {
 
 class LinkShell final : public platform::Shell {
  public:
-  platform::Result<std::string> volumeLabel(char) override { return platform::Result<std::string>::failure(1); }
+  std::vector<platform::VolumeRow> volumes() override { return {}; }
   platform::Result<std::uint64_t> freeBytes(const std::string&) override {
     return platform::Result<std::uint64_t>::failure(1);
   }
   std::string volumeRootOf(const std::string& path) override { return path; }
-  int driveType(int) override { return platform::kDriveUnknown; }
   void openLink(const std::string& address) override { links.push_back(address); }
   std::vector<std::string> links;
 };

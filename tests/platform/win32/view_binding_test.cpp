@@ -186,7 +186,7 @@ TEST_F(ViewBinding, TimerFiresThroughMessageLoopWhileEnabled) {
   EXPECT_TRUE(application.Terminated());
 }
 
-TEST_F(ViewBinding, TabKeyMovesFocusInTheOrderControlsWereMade) {
+TEST_F(ViewBinding, TabKeyMovesFocusInReadingOrder) {
   const auto tabFrom = [this](HWND from, bool shift) {
     MSG message{};
     message.hwnd = from;
@@ -208,13 +208,14 @@ TEST_F(ViewBinding, TabKeyMovesFocusInTheOrderControlsWereMade) {
     return GetFocus();
   };
   const auto within = [](HWND focus, HWND control) { return focus == control || IsChild(control, focus); };
+  // Row by row, left to right: list and edit share a row, editable and button the next.
   SetFocus(native(form.list));
-  EXPECT_TRUE(within(tabFrom(native(form.list), false), native(form.editable)));
-  EXPECT_TRUE(within(tabFrom(GetFocus(), false), native(form.edit)));
-  EXPECT_TRUE(within(tabFrom(GetFocus(), true), native(form.editable)));
+  EXPECT_TRUE(within(tabFrom(native(form.list), false), native(form.edit)));
+  EXPECT_TRUE(within(tabFrom(GetFocus(), false), native(form.editable)));
+  EXPECT_TRUE(within(tabFrom(GetFocus(), true), native(form.edit)));
   // A disabled or hidden control is passed over.
   form.button.Enabled = false;
-  EXPECT_TRUE(within(tabFrom(native(form.edit), false), native(form.tabs)));
+  EXPECT_TRUE(within(tabFrom(native(form.editable), false), native(form.box)));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The native control of each kind of the component model, and how it follows its model.
+#include "platform/vcl/view_binding.h"
 #include "platform/win32/text.h"
 #include "platform/win32/view/form_view.h"
 #include "platform/win32/view/png_picture.h"
@@ -27,31 +28,33 @@ void setStyleBits(HWND window, DWORD bits, bool on) {
 
 }  // namespace
 
+// Makes the native control of each kind; a kind without one here fails to compile.
+class ControlBinder final : public vcl::ComponentVisitor {
+ public:
+  explicit ControlBinder(FormView& view) : view_(view) {}
+  void visit(vcl::TTabControl& c) override { view_.bindTab(c); }
+  void visit(vcl::TRadioGroup& c) override { view_.bindFrame(c); }
+  void visit(vcl::TStaticText& c) override { view_.bindStatic(c); }
+  void visit(vcl::TEdit& c) override { view_.bindEdit(c); }
+  void visit(vcl::TButton& c) override { view_.bindButton(c); }
+  void visit(vcl::TCheckBox& c) override { view_.bindCheckBox(c); }
+  void visit(vcl::TComboBox& c) override { view_.bindCombo(c); }
+  void visit(vcl::TProgressBar& c) override { view_.bindProgress(c); }
+  void visit(vcl::TImage& c) override { view_.bindImage(c); }
+  void visit(vcl::TTimer& c) override { view_.createTimer(c); }
+  void visitOther(vcl::TComponent&) override {}
+
+ private:
+  FormView& view_;
+};
+
 void FormView::createControls() {
-  for (vcl::TComponent* component : form_.Components()) {
-    if (auto* tabs = dynamic_cast<vcl::TTabControl*>(component)) bindTab(*tabs);
-  }
-  for (vcl::TComponent* component : form_.Components()) {
-    if (auto* frame = dynamic_cast<vcl::TRadioGroup*>(component)) {
-      bindFrame(*frame);
-    } else if (auto* text = dynamic_cast<vcl::TStaticText*>(component)) {
-      bindStatic(*text);
-    } else if (auto* edit = dynamic_cast<vcl::TEdit*>(component)) {
-      bindEdit(*edit);
-    } else if (auto* button = dynamic_cast<vcl::TButton*>(component)) {
-      bindButton(*button);
-    } else if (auto* box = dynamic_cast<vcl::TCheckBox*>(component)) {
-      bindCheckBox(*box);
-    } else if (auto* combo = dynamic_cast<vcl::TComboBox*>(component)) {
-      bindCombo(*combo);
-    } else if (auto* bar = dynamic_cast<vcl::TProgressBar*>(component)) {
-      bindProgress(*bar);
-    } else if (auto* image = dynamic_cast<vcl::TImage*>(component)) {
-      bindImage(*image);
-    } else if (auto* timer = dynamic_cast<vcl::TTimer*>(component)) {
-      createTimer(*timer);
-    }
-  }
+  // Parents first: the stacking order puts the tab strip, which holds the check box, first.
+  ControlBinder binder(*this);
+  for (vcl::TControl* control : vcl::paintOrder(form_)) control->accept(binder);
+  for (vcl::TTimer* timer : vcl::timersOf(form_)) timer->accept(binder);
+  const std::vector<vcl::TControl*> order = vcl::tabOrder(form_);
+  tabOrder_.assign(order.begin(), order.end());
 }
 
 HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, const std::string& text, DWORD style,
@@ -64,12 +67,11 @@ HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, c
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (control.Visible) style |= WS_VISIBLE;
   if (!control.Enabled) style |= WS_DISABLED;
-  HWND native =
-      CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, control.Left, control.Top, control.Width,
-                      control.Height + extraHeight, parent, childId(id), GetModuleHandleW(nullptr), nullptr);
+  HWND native = CreateWindowExW(exStyle, windowClass, widen(text).c_str(), style, scaled(control.Left),
+                                scaled(control.Top), scaled(control.Width), scaled(control.Height + extraHeight),
+                                parent, childId(id), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(native, WM_SETFONT, fontParam(font_), FALSE);
   natives_[&control] = native;
-  if ((style & WS_TABSTOP) != 0) tabOrder_.push_back(native);
   follow(control.Visible, [native, &control]() { ShowWindow(native, control.Visible ? SW_SHOWNA : SW_HIDE); });
   follow(control.Enabled, [native, &control]() { EnableWindow(native, control.Enabled ? TRUE : FALSE); });
   followPlace(control, native, extraHeight);
@@ -77,10 +79,11 @@ HWND FormView::createChild(vcl::TControl& control, const wchar_t* windowClass, c
 }
 
 void FormView::followPlace(vcl::TControl& control, HWND native, int extraHeight) {
-  const auto move = [native, &control, extraHeight]() {
-    SetWindowPos(native, nullptr, control.Left, control.Top, control.Width, control.Height + extraHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  const auto move = [this, native, &control, extraHeight]() {
+    SetWindowPos(native, nullptr, scaled(control.Left), scaled(control.Top), scaled(control.Width),
+                 scaled(control.Height + extraHeight), SWP_NOZORDER | SWP_NOACTIVATE);
   };
+  relayout_.push_back(move);
   follow(control.Left, move);
   follow(control.Top, move);
   follow(control.Width, move);
@@ -89,7 +92,6 @@ void FormView::followPlace(vcl::TControl& control, HWND native, int extraHeight)
 
 void FormView::bindTab(vcl::TTabControl& tabs) {
   HWND native = createChild(tabs, WC_TABCONTROLW, "", WS_TABSTOP, 0);
-  tabs_ = native;
   for (std::size_t i = 0; i < tabs.Tabs.size(); ++i) {
     std::wstring text = widen(tabs.Tabs[i]);
     TCITEMW item{};
@@ -114,7 +116,6 @@ void FormView::bindTab(vcl::TTabControl& tabs) {
 
 void FormView::bindFrame(vcl::TRadioGroup& frame) {
   HWND native = createChild(frame, L"BUTTON", frame.Caption, BS_GROUPBOX, 0);
-  frames_.push_back(native);
   SetWindowSubclass(native, &FormView::frameProc, 1, reinterpret_cast<DWORD_PTR>(this));
   follow(frame.Caption, [native, &frame]() { SetWindowTextW(native, widen(frame.Caption.get()).c_str()); });
 }
@@ -128,12 +129,13 @@ void FormView::sizeToText(vcl::TStaticText& text, HWND native) {
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
   SelectObject(dc, old);
   ReleaseDC(native, dc);
-  SetWindowPos(native, nullptr, 0, 0, extent.cx + 1, text.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(native, nullptr, 0, 0, extent.cx + 1, scaled(text.Height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormView::bindStatic(vcl::TStaticText& text) {
   HWND native = createChild(text, L"STATIC", text.Caption, SS_LEFT | SS_NOPREFIX, 0);
   sizeToText(text, native);
+  relayout_.push_back([this, native, &text]() { sizeToText(text, native); });
   follow(text.Caption, [this, native, &text]() {
     SetWindowTextW(native, widen(text.Caption.get()).c_str());
     sizeToText(text, native);
@@ -208,10 +210,15 @@ void FormView::bindCombo(vcl::TComboBox& combo) {
                       (list ? CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : CBS_DROPDOWN);
   HWND native = createChild(combo, WC_COMBOBOXW, "", style, 0, kDropDownHeight);
   combos_[native] = &combo;
+  if (list) {
+    // An owner-drawn list measures its rows once: tell it again at a new scale.
+    relayout_.push_back([this, native]() {
+      SendMessageW(native, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), scaled(15));
+      SendMessageW(native, CB_SETITEMHEIGHT, 0, scaled(15));
+    });
+  }
   fillCombo(combo, native);
-  combo.Items.watch([this, alive = alive_, native, &combo]() {
-    if (*alive) fillCombo(combo, native);
-  });
+  subscriptions_.add(combo.Items.watch([this, native, &combo]() { fillCombo(combo, native); }));
   follow(combo.Text, [this, native, &combo]() { syncCombo(combo, native); });
   follow(combo.ItemIndex, [this, native, &combo]() { syncCombo(combo, native); });
   commands_[GetDlgCtrlID(native)] = [this, native, &combo](WORD code) {
@@ -245,14 +252,27 @@ LRESULT CALLBACK FormView::comboKeyProc(HWND window, UINT message, WPARAM wParam
     if (combo->Style == vcl::TComboBoxStyle::csDropDownList) return 0;
     return DefSubclassProc(window, message, wParam, lParam);
   }
-  auto key = static_cast<char>(wParam);
-  if (combo->Style == vcl::TComboBoxStyle::csDropDownList) {
-    combo->userType(key);
-    return 0;
+  // A printable character takes the model's route: the key handler first, then the text.
+  bool atEnd = true;
+  if (combo->Style == vcl::TComboBoxStyle::csDropDown) {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    atEnd = start == end && end == static_cast<DWORD>(GetWindowTextLengthW(window));
   }
-  if (combo->OnKeyPress) vcl::dispatch([combo, &key]() { combo->OnKeyPress(combo, key); });
-  if (key == 0) return 0;
-  return DefSubclassProc(window, message, static_cast<WPARAM>(static_cast<unsigned char>(key)), lParam);
+  switch (combo->userKey(static_cast<char>(wParam), atEnd)) {
+    case vcl::KeyRoute::ToField:
+      return DefSubclassProc(window, message, wParam, lParam);
+    case vcl::KeyRoute::Appended: {
+      // The model's new text reached the field; typing goes on at its end.
+      const auto length = static_cast<LPARAM>(GetWindowTextLengthW(window));
+      SendMessageW(window, EM_SETSEL, static_cast<WPARAM>(length), length);
+      return 0;
+    }
+    case vcl::KeyRoute::Discarded:
+      break;
+  }
+  return 0;
 }
 
 void FormView::fillCombo(vcl::TComboBox& combo, HWND native) {
@@ -268,19 +288,7 @@ void FormView::fillCombo(vcl::TComboBox& combo, HWND native) {
 // Shows the model's text: its row when it is one, else (a list) no row with the text drawn in
 // the selection field, or (an editable field) the text itself.
 void FormView::syncCombo(vcl::TComboBox& combo, HWND native) {
-  int row = -1;
-  const std::vector<std::string>& rows = combo.Items.all();
-  if (combo.ItemIndex >= 0 && combo.ItemIndex < combo.Items.Count() &&
-      combo.Items[combo.ItemIndex] == combo.Text.get()) {
-    row = combo.ItemIndex;
-  } else {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i] == combo.Text.get()) {
-        row = static_cast<int>(i);
-        break;
-      }
-    }
-  }
+  const int row = combo.ShownRow();
   updating_ = true;
   if (combo.Style == vcl::TComboBoxStyle::csDropDownList) {
     SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -326,7 +334,8 @@ void FormView::drawComboItem(const DRAWITEMSTRUCT& item) {
 
 // A picture: the PNG resource named by the model's Picture, or by the control's name.
 void FormView::bindImage(vcl::TImage& image) {
-  HWND native = createChild(image, L"STATIC", "", SS_BITMAP, 0);
+  // The picture is stretched to the control, which is scaled with the window.
+  HWND native = createChild(image, L"STATIC", "", SS_BITMAP | SS_REALSIZECONTROL, 0);
   const auto load = [this, native, &image]() {
     const std::string name = image.Picture.get().empty() ? image.Name() : image.Picture.get();
     HBITMAP picture = loadPngResource(widen(name), backgroundColour_);

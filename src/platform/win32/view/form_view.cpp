@@ -1,6 +1,7 @@
 #include "platform/win32/view/form_view.h"
 
 #include "platform/win32/text.h"
+#include "platform/win32/view/dpi.h"
 #include "platform/win32/windows_macros.h"
 
 namespace win32 {
@@ -50,18 +51,18 @@ FormView::FormView(vcl::TForm& form, const FormView* centreOn) : form_(form), ce
   const bool white = form_.Color == vcl::TColor::clWhite;
   backgroundColour_ = white ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNFACE);
   background_ = white ? stockBrush(WHITE_BRUSH) : systemBrush(COLOR_BTNFACE);
-  // The model's font height is in pixels: a negative height asks for the character height.
-  font_ = CreateFontW(-form_.FontHeight.get(), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                      widen(form_.FontName.get()).c_str());
   createWindow();
+  dpi_ = windowDpi(window_);
+  font_ = makeFont();
   buildMenu();
   createControls();
   fixZOrder();
+  nameControls();
   followForm();
 }
 
 FormView::~FormView() {
+  subscriptions_.clear();
   *alive_ = false;
   for (const auto& [id, timer] : timers_) KillTimer(window_, id);
   if (window_ != nullptr) {
@@ -94,12 +95,13 @@ bool FormView::preTranslate(MSG& message) {
   return IsDialogMessageW(window_, &message) != FALSE;
 }
 
-// Tab moves through the controls in the order they were made (the stacking order runs the other
-// way, later controls lying above earlier ones, so the dialog manager's order would be reversed).
+// Tab moves through the controls in reading order (the stacking order puts frames and the tab
+// strip below the rest, so the dialog manager's order would not be the reading order).
 void FormView::moveFocus(HWND from, bool backwards) {
   std::vector<HWND> reachable;
-  for (HWND control : tabOrder_) {
-    if (IsWindowVisible(control) && IsWindowEnabled(control)) reachable.push_back(control);
+  for (const vcl::TControl* control : tabOrder_) {
+    const HWND native = nativeOf(*control);
+    if (native != nullptr && IsWindowVisible(native) && IsWindowEnabled(native)) reachable.push_back(native);
   }
   if (reachable.empty()) return;
   std::size_t at = reachable.size();
@@ -151,20 +153,85 @@ void FormView::followForm() {
   if (form_.Visible) ShowWindow(window_, SW_SHOW);
 }
 
-// The outer size is the model's Width and Height, or its client size when the form has one;
-// the first place is centred on the screen or on the main form.
+int FormView::scaled(int value) const { return atDpi(value, dpi_); }
+
+namespace {
+
+HFONT fontOfHeight(const std::wstring& family, int pixels) {
+  // A negative height asks for the character height, in pixels.
+  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+}
+
+int textWidth(HDC dc, HFONT font, const std::wstring& text) {
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  return extent.cx;
+}
+
+}  // namespace
+
+// The model's font height is a 96-DPI figure. Text does not grow in proportion with its height
+// (hinting, rounding), so at another scale the font is the largest, at most the scaled height,
+// whose captions stay within their scaled 96-DPI widths, with a pixel for the rounding of the
+// places: a label never runs under its figure.
+HFONT FormView::makeFont() const {
+  const std::wstring family = widen(form_.FontName.get());
+  const int base = form_.FontHeight.get();
+  const int target = scaled(base);
+  if (dpi_ == kBaseDpi) return fontOfHeight(family, base);
+  std::vector<std::wstring> captions;
+  for (const vcl::TStaticText* text : vcl::captionsOf(form_)) captions.push_back(widen(text->Caption.get()));
+  const HDC dc = GetDC(nullptr);
+  const HFONT reference = fontOfHeight(family, base);
+  std::vector<int> widths;
+  for (const std::wstring& caption : captions) widths.push_back(atDpi(textWidth(dc, reference, caption), dpi_));
+  DeleteObject(reference);
+  HFONT font = nullptr;
+  for (int height = target; height >= base; --height) {
+    font = fontOfHeight(family, height);
+    bool fits = true;
+    for (std::size_t i = 0; i < captions.size() && fits; ++i) fits = textWidth(dc, font, captions[i]) < widths[i];
+    if (fits || height == base) break;
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, dc);
+  return font;
+}
+
+void FormView::applyDpi(int dpi) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  const HFONT old = font_;
+  font_ = makeFont();
+  for (const auto& [component, native] : natives_) SendMessageW(native, WM_SETFONT, fontParam(font_), TRUE);
+  if (old != nullptr) DeleteObject(old);
+  for (const auto& relayout : relayout_) relayout();
+  place();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+// The outer size is the model's Width and Height, or its client size when the form has one, both
+// 96-DPI figures: the client area is scaled and the frame is the system's at this scale. The
+// first place is centred on the screen or on the main form.
 void FormView::place() {
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
-  int width = form_.Width;
-  int height = form_.Height;
-  if (form_.ClientWidth > 0 && form_.ClientHeight > 0) {
-    RECT outer{0, 0, form_.ClientWidth, form_.ClientHeight};
-    AdjustWindowRectEx(&outer, style, menu_ != nullptr, exStyle);
-    width = outer.right - outer.left;
-    height = outer.bottom - outer.top;
+  const bool menu = menu_ != nullptr;
+  int clientWidth = form_.ClientWidth;
+  int clientHeight = form_.ClientHeight;
+  if (clientWidth <= 0 || clientHeight <= 0) {
+    const RECT frame = outerAtDpi(RECT{0, 0, 0, 0}, style, menu, exStyle, kBaseDpi);
+    clientWidth = form_.Width - (frame.right - frame.left);
+    clientHeight = form_.Height - (frame.bottom - frame.top);
   }
-  if (width <= 0 || height <= 0) return;
+  if (form_.Width <= 0 && form_.ClientWidth <= 0) return;
+  if (clientWidth <= 0 || clientHeight <= 0) return;
+  const RECT outer = outerAtDpi(RECT{0, 0, scaled(clientWidth), scaled(clientHeight)}, style, menu, exStyle, dpi_);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
   RECT area{};
   if (form_.Position == vcl::TPosition::poMainFormCenter && centreOn_ != nullptr) {
     GetWindowRect(centreOn_->window(), &area);
@@ -175,28 +242,37 @@ void FormView::place() {
     SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  const int left = area.left + (area.right - area.left - width) / 2;
-  const int top = area.top + (area.bottom - area.top - height) / 2;
-  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const vcl::Rect centred =
+      vcl::centredIn({area.left, area.top, area.right - area.left, area.bottom - area.top}, width, height);
+  SetWindowPos(window_, nullptr, centred.left, centred.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   placed_ = form_.Visible;
 }
 
 void FormView::buildMenu() {
   if (form_.Menu == nullptr) return;
   menu_ = CreateMenu();
-  const auto addItem = [this](HMENU parent, vcl::TMenuItem& item) {
+  // Each caption with its access key among its siblings: Alt and the letter open it.
+  const auto captions = [](const std::vector<vcl::TMenuItem*>& items) {
+    std::vector<std::string> plain;
+    for (const vcl::TMenuItem* item : items) plain.push_back(item->Caption);
+    return vcl::withAccessKeys(plain);
+  };
+  const auto addItem = [this](HMENU parent, vcl::TMenuItem& item, const std::string& caption) {
     const int id = nextMenuId_++;
     menuItems_[id] = &item;
-    AppendMenuW(parent, MF_STRING, static_cast<UINT_PTR>(id), widen(item.Caption.get()).c_str());
+    AppendMenuW(parent, MF_STRING, static_cast<UINT_PTR>(id), widen(caption).c_str());
   };
-  for (vcl::TMenuItem* item : form_.Menu->Items) {
-    if (item->Items.empty()) {
-      addItem(menu_, *item);
+  const std::vector<std::string> top = captions(form_.Menu->Items);
+  for (std::size_t i = 0; i < form_.Menu->Items.size(); ++i) {
+    vcl::TMenuItem& item = *form_.Menu->Items[i];
+    if (item.Items.empty()) {
+      addItem(menu_, item, top[i]);
       continue;
     }
     HMENU popup = CreatePopupMenu();
-    for (vcl::TMenuItem* entry : item->Items) addItem(popup, *entry);
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(item->Caption.get()).c_str());
+    const std::vector<std::string> entries = captions(item.Items);
+    for (std::size_t j = 0; j < item.Items.size(); ++j) addItem(popup, *item.Items[j], entries[j]);
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(top[i]).c_str());
   }
   SetMenu(window_, menu_);
 }
@@ -286,7 +362,7 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       // The selection field of a 21-pixel combo box, and its rows.
-      item->itemHeight = 15;
+      item->itemHeight = static_cast<UINT>(scaled(15));
       return TRUE;
     }
     case WM_DRAWITEM:
@@ -295,6 +371,13 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_TIMER: {
       const auto it = timers_.find(wParam);
       if (it != timers_.end()) it->second->fire();
+      return 0;
+    }
+    case kDpiChangedMessage: {
+      // Keep the place the system suggests; the size is ours, from the model's figures.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      applyDpi(highWord(wParam));
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_CLOSE:
@@ -306,17 +389,14 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-// Later controls lie above earlier ones; the frames lie below all other controls and the tab
-// strip at the very bottom, so that each frame is drawn behind the controls inside it.
+// The stacking order of the model: the tab strip at the very bottom, the frames above it and
+// below the controls inside them, the rest in the order they were made.
 void FormView::fixZOrder() {
   constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;) {
-    const HWND next = GetWindow(child, GW_HWNDNEXT);
-    SetWindowPos(child, topOfZOrder(), 0, 0, 0, 0, keep);
-    child = next;
+  // From the bottom up: each control in turn goes on top of those before it.
+  for (const vcl::TControl* control : vcl::paintOrder(form_)) {
+    if (HWND native = nativeOf(*control)) SetWindowPos(native, topOfZOrder(), 0, 0, 0, 0, keep);
   }
-  for (HWND frame : frames_) SetWindowPos(frame, bottomOfZOrder(), 0, 0, 0, 0, keep);
-  if (tabs_ != nullptr) SetWindowPos(tabs_, bottomOfZOrder(), 0, 0, 0, 0, keep);
 }
 
 // A frame paints only its line and caption: its inside gets the form's background first.

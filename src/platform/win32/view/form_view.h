@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "platform/vcl/vcl.h"
+#include "platform/win32/com_ptr.h"
 #include "platform/win32/windows_api.h"
+// After the Windows headers.
+#include <oleacc.h>
 
 namespace win32 {
 
@@ -23,10 +26,14 @@ class FormView {
   FormView& operator=(const FormView&) = delete;
 
   [[nodiscard]] HWND window() const { return window_; }
+  // The scale the window is drawn at (96 is 100 %).
+  [[nodiscard]] int dpi() const { return dpi_; }
   // The native control of a component of the form (null when it has none).
   [[nodiscard]] HWND nativeOf(const vcl::TComponent& component) const;
   // The command id of a menu item, as WM_COMMAND carries it.
   [[nodiscard]] int menuIdOf(const vcl::TMenuItem& item) const;
+  // The name given to the native control for screen readers (empty when none was given).
+  [[nodiscard]] std::wstring accessibleNameOf(HWND native) const;
   // Keyboard navigation between the controls; true when the message was taken.
   bool preTranslate(MSG& message);
 
@@ -46,15 +53,14 @@ class FormView {
   // Runs fn after each change of the property for as long as this view lives.
   template <class T>
   void follow(vcl::Property<T>& property, std::function<void()> fn) {
-    property.watch([alive = alive_, fn = std::move(fn)]() {
-      if (*alive) fn();
-    });
+    subscriptions_.add(property.watch(std::move(fn)));
   }
 
   void createWindow();
   void followForm();
   void buildMenu();
   void createControls();
+  void nameControls();
   void createTimer(vcl::TTimer& timer);
   HWND createChild(vcl::TControl& control, const wchar_t* windowClass, const std::string& text, DWORD style,
                    DWORD exStyle, int extraHeight = 0);
@@ -73,13 +79,21 @@ class FormView {
   void drawComboItem(const DRAWITEMSTRUCT& item);
   void sizeToText(vcl::TStaticText& text, HWND native);
   void place();
+  // Redraws everything at a new scale: font, places, sizes, list rows, the window's own size.
+  void applyDpi(int dpi);
+  [[nodiscard]] HFONT makeFont() const;
+  [[nodiscard]] int scaled(int value) const;
   void fixZOrder();
+  friend class ControlBinder;
   void moveFocus(HWND from, bool backwards);
 
   vcl::TForm& form_;
   const FormView* centreOn_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   HWND window_ = nullptr;
+  int dpi_ = 96;
+  // What places and sizes the controls, run again when the scale changes.
+  std::vector<std::function<void()>> relayout_;
   HFONT font_ = nullptr;
   HBRUSH background_ = nullptr;
   COLORREF backgroundColour_ = RGB(255, 255, 255);
@@ -93,10 +107,12 @@ class FormView {
   std::unordered_map<UINT_PTR, vcl::TTimer*> timers_;
   std::unordered_map<const vcl::TComponent*, HWND> natives_;
   std::unordered_map<HWND, vcl::TComboBox*> combos_;
-  std::vector<HWND> frames_;
-  HWND tabs_ = nullptr;
-  std::vector<HWND> tabOrder_;
+  std::vector<const vcl::TControl*> tabOrder_;
   std::vector<HBITMAP> pictures_;
+  ComPtr<IAccPropServices> accessibility_;
+  std::unordered_map<HWND, std::wstring> accessibleNames_;
+  // Ended first when the view goes; the model may have gone before.
+  vcl::Subscriptions subscriptions_;
   // Set while the view itself writes to a native control, so its echo is not taken as the user's.
   bool updating_ = false;
 };

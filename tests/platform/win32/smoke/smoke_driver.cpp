@@ -78,6 +78,26 @@ std::string narrow(const wchar_t* text) {
 }
 
 // A control of page 0 at its place; width and height are checked when given (> 0).
+// The scale the program draws at: its places are the 96-DPI figures times dpi / 96.
+int screenDpi = 96;
+int sc(int value) { return MulDiv(value, screenDpi, 96); }
+
+void readDpi(HWND main) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto getDpi =
+      user32 != nullptr
+          ? reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+          : nullptr;
+  if (getDpi != nullptr && getDpi(main) != 0) {
+    screenDpi = static_cast<int>(getDpi(main));
+    return;
+  }
+  const HDC screen = GetDC(nullptr);
+  screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+}
+
 void expectControl(HWND main, const wchar_t* windowClass, const wchar_t* text, int left, int top, int width, int height,
                    bool enabled) {
   const std::string name = narrow(windowClass) + " \"" + (text != nullptr ? narrow(text) : "") + "\"";
@@ -85,8 +105,8 @@ void expectControl(HWND main, const wchar_t* windowClass, const wchar_t* text, i
   check(control != nullptr, name + " is shown");
   if (control == nullptr) return;
   const RECT at = placeIn(control, GetParent(control));
-  const bool placed = at.left == left && at.top == top && (width <= 0 || at.right - at.left == width) &&
-                      (height <= 0 || at.bottom - at.top == height);
+  const bool placed = at.left == sc(left) && at.top == sc(top) && (width <= 0 || at.right - at.left == sc(width)) &&
+                      (height <= 0 || at.bottom - at.top == sc(height));
   char where[96];
   std::snprintf(where, sizeof where, " at %ld,%ld %ldx%ld", at.left, at.top, at.right - at.left, at.bottom - at.top);
   check(placed, name + where);
@@ -99,17 +119,19 @@ int checkStart() {
   HWND main = findMain();
   check(main != nullptr, "a window titled \"Sektoro\" appears");
   if (main == nullptr) return 1;
+  readDpi(main);
+  std::printf("[info] drawn at %d DPI\n", screenDpi);
   RECT client{};
   GetClientRect(main, &client);
-  check(client.right == 737, "client area 737 pixels wide");
+  check(client.right == sc(737), "client area 737 pixels wide at 96 DPI, scaled");
   HWND tabs = tabStrip(main);
   check(tabs != nullptr, "tab strip shown");
   if (tabs != nullptr) {
     check(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) == 4, "four tabs");
     check(SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 0, "tab 0 selected");
     const RECT at = placeIn(tabs, main);
-    check(at.left == 9 && at.top == 8 && at.right - at.left == 720 && at.bottom - at.top == 217,
-          "tab strip at 9,8 720x217");
+    check(at.left == sc(9) && at.top == sc(8) && at.right - at.left == sc(720) && at.bottom - at.top == sc(217),
+          "tab strip at 9,8 720x217, scaled");
   }
   expectControl(main, L"Button", L"Source", 17, 40, 272, 134, true);
   expectControl(main, L"Button", L"Refresh", 208, 60, 75, 25, true);
@@ -126,7 +148,8 @@ int checkStart() {
   check(combo != nullptr, "the source selector is shown");
   if (combo != nullptr) {
     const RECT at = placeIn(combo, main);
-    check(at.left == 25 && at.top == 62 && at.right - at.left == 177, "the source selector at 25,62, 177 wide");
+    check(at.left == sc(25) && at.top == sc(62) && at.right - at.left == sc(177),
+          "the source selector at 25,62, 177 wide, scaled");
     check(SendMessageW(combo, CB_GETCURSEL, 0, 0) == CB_ERR, "no row chosen at start");
     // What the first scan found depends on the system the test runs on: shown, not checked.
     std::printf("[info] the source selector lists %ld devices\n",
