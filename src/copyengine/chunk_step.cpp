@@ -19,10 +19,23 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   const auto sectorbytes = static_cast<std::size_t>(job.sectorbytes);
 
   std::int32_t sectors = std::min(job.chunksectors, job.totalsectors - job.sectorsdone);
+  const bool pastVolume = job.volumeend > 0 && job.sectorsdone >= job.volumeend;
+  if (job.volumeend > job.sectorsdone) {
+    // No read reaches over the volume's end: an unreadable run-out must not cost its last chunk.
+    sectors = std::min(sectors, job.volumeend - job.sectorsdone);
+  } else if (pastVolume) {
+    // What follows the volume is read in one piece (it fits the buffer), so it reaches the image
+    // whole or not at all.
+    sectors = job.totalsectors - job.sectorsdone;
+  }
   std::size_t bytes = static_cast<std::size_t>(sectors) * sectorbytes;
   const auto offset = static_cast<std::uint64_t>(job.byteoffset);
 
   const platform::Result<std::size_t> read = source.readAt(offset, job.chunkbuffer.data(), bytes);
+  // The volume is whole in the image; sectors past it that do not read are run-out, not data.
+  if (pastVolume && direction == Direction::DeviceToFile && (!read.ok() || read.value < bytes)) {
+    return {StepOutcome::Kind::Complete, platform::kSuccess};
+  }
   if (!read.ok()) return failed(read.error);
   bool sourceEnded = false;
   if (read.value < bytes) {

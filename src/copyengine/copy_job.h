@@ -17,6 +17,9 @@ struct CopyJob {
   std::int32_t sectorsdone = 0;
   std::int32_t totalsectors = 0;
   std::int64_t byteoffset = 0;  // always sectorsdone * sectorbytes, in 64 bits
+  // Where a disc's ISO 9660 volume ends, when what follows it (run-out sectors, typically) fits
+  // one read of the buffer; 0 when there is no such end. See runOutEnd.
+  std::int32_t volumeend = 0;
   std::vector<platform::BlockHandlePtr> lockhandles;
 };
 

@@ -7,6 +7,7 @@
 
 #include "copyengine/chunk_table.h"
 #include "copyengine/device_name.h"
+#include "copyengine/run_out.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -72,6 +73,7 @@ bool prepareFileSave(TForm1& form, const FileSave& save) {
   copyengine::CopyJob job = parsedJob(save.kind, save.sectorSize, save.total);
   job.devicehandle = openOrShow(form, save.devicePath, OpenMode::ReadShared);
   if (!job.devicehandle) return false;
+  if (save.kind == copyengine::CopyKind::IsoSave) job.volumeend = copyengine::runOutEnd(job, *job.devicehandle);
   const std::string path = save.field.Text;
   if (const platform::ErrorCode created = form.ports.devices.createEmpty(path); created != platform::kSuccess) {
     showSystemText(form, created);

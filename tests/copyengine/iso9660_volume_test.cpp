@@ -3,39 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
+
+#include "support/iso9660_descriptor.h"
 
 namespace {
 
 using copyengine::iso9660VolumeBytes;
-
-void putBothEndian(std::vector<std::uint8_t>& sector, std::size_t offset, std::uint32_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    sector[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    sector[offset + 2 * width - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-}
-
-// A primary volume descriptor as mastering tools write it.
-std::vector<std::uint8_t> descriptor(std::uint32_t blocks, std::uint32_t blockSize = 2048) {
-  std::vector<std::uint8_t> sector(2048, 0);
-  const std::string head =
-      "\x01"
-      "CD001"
-      "\x01";
-  std::copy(head.begin(), head.end(), sector.begin());
-  putBothEndian(sector, 80, blocks, 4);
-  putBothEndian(sector, 128, blockSize, 2);
-  return sector;
-}
+using testsupport::iso9660Descriptor;
 
 TEST(Iso9660VolumeTest, VolumeBytesAreBlocksTimesBlockSize) {
-  EXPECT_EQ(iso9660VolumeBytes(descriptor(333)), 333u * 2048);
-  EXPECT_EQ(iso9660VolumeBytes(descriptor(1000, 512)), 1000u * 512);
+  EXPECT_EQ(iso9660VolumeBytes(iso9660Descriptor(333)), 333u * 2048);
+  EXPECT_EQ(iso9660VolumeBytes(iso9660Descriptor(1000, 512)), 1000u * 512);
   // Every bit of both orders counts, up to the largest count the field holds.
-  EXPECT_EQ(iso9660VolumeBytes(descriptor(0x12345678)), std::uint64_t{0x12345678} * 2048);
-  EXPECT_EQ(iso9660VolumeBytes(descriptor(0xFFFFFFFF)), std::uint64_t{0xFFFFFFFF} * 2048);
+  EXPECT_EQ(iso9660VolumeBytes(iso9660Descriptor(0x12345678)), std::uint64_t{0x12345678} * 2048);
+  EXPECT_EQ(iso9660VolumeBytes(iso9660Descriptor(0xFFFFFFFF)), std::uint64_t{0xFFFFFFFF} * 2048);
 }
 
 TEST(Iso9660VolumeTest, AnythingButAConsistentPrimaryDescriptorGivesNothing) {
@@ -54,16 +36,16 @@ TEST(Iso9660VolumeTest, AnythingButAConsistentPrimaryDescriptorGivesNothing) {
   };
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.what);
-    std::vector<std::uint8_t> sector = descriptor(333);
+    std::vector<std::uint8_t> sector = iso9660Descriptor(333);
     sector[d.offset] = d.value;
     EXPECT_EQ(iso9660VolumeBytes(sector), std::nullopt);
   }
-  EXPECT_EQ(iso9660VolumeBytes(descriptor(0)), std::nullopt);
+  EXPECT_EQ(iso9660VolumeBytes(iso9660Descriptor(0)), std::nullopt);
   for (const std::uint32_t blockSize : {0u, 256u, 1536u, 4096u}) {
     SCOPED_TRACE(blockSize);
-    EXPECT_EQ(iso9660VolumeBytes(descriptor(333, blockSize)), std::nullopt);
+    EXPECT_EQ(iso9660VolumeBytes(iso9660Descriptor(333, blockSize)), std::nullopt);
   }
-  const std::vector<std::uint8_t> whole = descriptor(333);
+  const std::vector<std::uint8_t> whole = iso9660Descriptor(333);
   EXPECT_EQ(iso9660VolumeBytes(std::span(whole).first(2047)), std::nullopt);
   EXPECT_EQ(iso9660VolumeBytes(std::vector<std::uint8_t>(2048, 0)), std::nullopt);
 }
