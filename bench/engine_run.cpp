@@ -61,8 +61,8 @@ class TimedHandle : public platform::BlockHandle {
   platform::Result<std::uint32_t> bytesPerSector() override { return inner_->bytesPerSector(); }
   platform::Result<std::uint64_t> length() override { return inner_->length(); }
   platform::Result<std::uint32_t> diskNumber() override { return inner_->diskNumber(); }
-  platform::ErrorCode lock() override { return inner_->lock(); }
-  platform::ErrorCode dismount() override { return inner_->dismount(); }
+  platform::Status lock() override { return inner_->lock(); }
+  platform::Status dismount() override { return inner_->dismount(); }
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     return inner_->readAt(offset, buffer, bytes);
   }
@@ -72,12 +72,12 @@ class TimedHandle : public platform::BlockHandle {
     clock_.writes.fetch_add(1, std::memory_order_relaxed);
     return result;
   }
-  platform::ErrorCode flush() override {
+  platform::Status flush() override {
     const platform::ErrorCode result = inner_->flush();
     clock_.flushEnd = Clock::now();
     return result;
   }
-  platform::ErrorCode close() override { return inner_->close(); }
+  platform::Status close() override { return inner_->close(); }
 
  private:
   platform::BlockHandlePtr inner_;
@@ -93,7 +93,7 @@ class TimedDeviceIo : public platform::DeviceIo {
     return platform::Result<platform::BlockHandlePtr>::success(
         std::make_unique<TimedHandle>(std::move(opened.value), clock_));
   }
-  platform::ErrorCode createEmpty(const std::string& path) override { return inner_.createEmpty(path); }
+  platform::Status createEmpty(const std::string& path) override { return inner_.createEmpty(path); }
   bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
   std::string systemMessage(platform::ErrorCode code) override { return inner_.systemMessage(code); }
 

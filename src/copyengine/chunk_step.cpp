@@ -8,6 +8,7 @@ namespace copyengine {
 namespace {
 
 StepOutcome failed(platform::ErrorCode error) { return {StepOutcome::Kind::Failed, error}; }
+StepOutcome shortTransfer() { return {StepOutcome::Kind::ShortTransfer, platform::kSuccess}; }
 
 }  // namespace
 
@@ -40,7 +41,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   bool sourceEnded = false;
   if (read.value < bytes) {
     // A device that ends before the total has lost sectors: never a success.
-    if (direction == Direction::DeviceToFile) return failed(platform::kSuccess);
+    if (direction == Direction::DeviceToFile) return shortTransfer();
     // The image ends here: what it has goes out in whole sectors, a partial last one padded with
     // zeros, and nothing past it reaches the target.
     sourceEnded = true;
@@ -53,7 +54,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   if (bytes > 0) {
     const platform::Result<std::size_t> written = destination.writeAt(offset, job.chunkbuffer.data(), bytes);
     if (!written.ok()) return failed(written.error);
-    if (written.value != bytes) return failed(platform::kSuccess);
+    if (written.value != bytes) return shortTransfer();
   }
 
   job.sectorsdone += sectors;

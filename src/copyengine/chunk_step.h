@@ -14,10 +14,14 @@ enum class Direction {
 };
 
 struct StepOutcome {
-  enum class Kind { Continue, Complete, Failed };
+  enum class Kind {
+    Continue,
+    Complete,
+    Failed,         // the system refused a transfer: error holds its code
+    ShortTransfer,  // a transfer moved fewer bytes than asked, with no error of the system's
+  };
   Kind kind = Kind::Continue;
-  // Failed: the system's code, or kSuccess when a transfer came up short without one.
-  platform::ErrorCode error = platform::kSuccess;
+  platform::ErrorCode error = platform::kSuccess;  // Failed only
 };
 
 // Copies the next chunk and advances the job, or reports why it cannot. A chunk never reaches

@@ -1,6 +1,6 @@
 #include "copyengine/device_name.h"
 
-#include "discovery/device_figures.h"
+#include "platform/device_names.h"
 
 namespace copyengine {
 
@@ -8,11 +8,11 @@ bool isDiskEntry(const std::string& comboText) { return comboText.compare(0, 8, 
 
 std::string volumeOrDiskPath(const std::string& comboText) {
   std::string path;
-  if (comboText.size() >= 2 && comboText[1] == ':') path = discovery::kDevicePrefix + comboText.substr(0, 2);
-  if (isDiskEntry(comboText)) path = discovery::kDevicePrefix + comboText.substr(0, 14);
+  if (comboText.size() >= 2 && comboText[1] == ':') path = platform::kDevicePrefix + comboText.substr(0, 2);
+  if (isDiskEntry(comboText)) path = platform::kDevicePrefix + comboText.substr(0, 14);
   return path;
 }
 
-std::string opticalPath(const std::string& comboText) { return discovery::kDevicePrefix + comboText.substr(0, 6); }
+std::string opticalPath(const std::string& comboText) { return platform::kDevicePrefix + comboText.substr(0, 6); }
 
 }  // namespace copyengine

@@ -33,14 +33,6 @@ std::int32_t freeGigabytes(std::uint64_t freeBytes) {
   return static_cast<std::int32_t>(gigabytes < kMax ? gigabytes : kMax);
 }
 
-std::string volumeDeviceName(char letter) { return std::string(kDevicePrefix) + letter + ":"; }
-
-std::string physicalDriveName(int number) {
-  return std::string(kDevicePrefix) + "PhysicalDrive" + std::to_string(number);
-}
-
-std::string cdromName(int number) { return std::string(kDevicePrefix) + "CdRom" + std::to_string(number); }
-
 std::string volumeRoot(char letter) { return std::string(1, letter) + ":\\"; }
 
 std::string volumeRowText(char letter, const std::string& label) { return std::string(1, letter) + ":  " + label; }

@@ -5,12 +5,13 @@
 
 #include "discovery/disc_entry.h"
 #include "discovery/disk_entry.h"
+#include "platform/device_names.h"
+#include "platform/units.h"
 
 namespace discovery {
 
-// The device-name prefix of the system's device namespace.
-inline constexpr const char* kDevicePrefix = "\\\\.\\";
-inline constexpr std::uint64_t kGigabyte = 1073741824;  // 2^30
+using platform::kDevicePrefix;
+using platform::kGigabyte;
 
 // A sector size the lists accept: one sector must fit a sane buffer and the count must not
 // divide by zero.
@@ -25,9 +26,9 @@ inline constexpr std::uint64_t kGigabyte = 1073741824;  // 2^30
 [[nodiscard]] std::int32_t freeGigabytes(std::uint64_t freeBytes);
 
 // "\\.\C:", "\\.\PhysicalDrive0", "\\.\CdRom0".
-[[nodiscard]] std::string volumeDeviceName(char letter);
-[[nodiscard]] std::string physicalDriveName(int number);
-[[nodiscard]] std::string cdromName(int number);
+using platform::cdromName;
+using platform::physicalDriveName;
+using platform::volumeDeviceName;
 // The root whose free space a volume row reports: the row's first character and ":\".
 [[nodiscard]] std::string volumeRoot(char letter);
 

@@ -21,7 +21,7 @@ std::optional<ProbedDevice> probeDevice(platform::DeviceIo& devices, const std::
     const auto read = handle->readAt(0, sector.data(), sector.size());
     if (read.ok() && read.value == sector.size()) probed = ProbedDevice{sectorSize.value, length.value};
   }
-  handle->close();
+  static_cast<void>(handle->close());  // a probe only read
   return probed;
 }
 

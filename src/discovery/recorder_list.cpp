@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/units.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -11,7 +12,7 @@ namespace faqja1 {
 namespace {
 
 constexpr std::int64_t kBytesPerDiscSector = 2048;
-constexpr std::int64_t kBytesPerGiga = 1073741824;
+constexpr auto kBytesPerGiga = static_cast<std::int64_t>(platform::kGigabyte);
 
 // The unsigned 64-bit decimal form the detail captions use.
 std::string unsignedDecimal(std::int64_t value) { return std::to_string(static_cast<std::uint64_t>(value)); }

@@ -1,6 +1,7 @@
 // "Browse..." of pages 1 and 3: the file to read, and its size.
 #include <string>
 
+#include "platform/units.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
@@ -30,14 +31,16 @@ void browse(TForm1& form, const BrowseTarget& target) {
     // The length is a signed 64-bit figure; whole GB are kept in 32 bits.
     const auto bytes = static_cast<std::int64_t>(length.value);
     target.sizeBytes.Caption = std::to_string(bytes);
-    target.sizeGb.Caption = std::to_string(static_cast<std::int32_t>(bytes / (std::int64_t{1} << 30)));
+    target.sizeGb.Caption =
+        std::to_string(static_cast<std::int32_t>(bytes / static_cast<std::int64_t>(platform::kGigabyte)));
   } else {
     // Unknown length: the captions show their zero texts, which stand for nothing measured.
     target.sizeBytes.Caption = kZero15;
     target.sizeGb.Caption = kZero5;
   }
   form.palidhje.Caption = text;
-  if (file.ok()) file.value->close();
+  // Only read from: its close has nothing to lose.
+  if (file.ok()) static_cast<void>(file.value->close());
 }
 
 }  // namespace

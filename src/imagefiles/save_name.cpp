@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/units.h"
 #include "ui/faqja1.h"
 
 namespace imagefiles {
@@ -35,7 +36,7 @@ std::string withExtension(const std::string& name, const std::string& extension)
 
 std::int32_t wholeGigabytes(std::uint64_t bytes) {
   // Kept in 32 bits and compared as a signed number, as the check has always done.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes / (std::uint64_t{1} << 30)));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes / platform::kGigabyte));
 }
 
 void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target) {

@@ -32,16 +32,16 @@ class BlockHandle {
   // The number of the disk on which a volume's first extent lies.
   virtual Result<std::uint32_t> diskNumber() = 0;
   // Keeps others from using a volume or disk until the handle is closed.
-  virtual ErrorCode lock() = 0;
+  virtual Status lock() = 0;
   // Takes a volume's file system off it (it stays offline while locked).
-  virtual ErrorCode dismount() = 0;
+  virtual Status dismount() = 0;
   // Positioned transfers. A read at or past the end of a file succeeds with fewer bytes or none.
   virtual Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) = 0;
   virtual Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) = 0;
   // Stores what was written on the medium.
-  virtual ErrorCode flush() = 0;
+  virtual Status flush() = 0;
   // Closes with its result; later calls fail.
-  virtual ErrorCode close() = 0;
+  virtual Status close() = 0;
 };
 
 using BlockHandlePtr = std::unique_ptr<BlockHandle>;
@@ -69,7 +69,7 @@ class DeviceIo {
   virtual ~DeviceIo() = default;
   virtual Result<BlockHandlePtr> open(const std::string& name, OpenMode mode) = 0;
   // Creates the file empty, replacing one of that name, and closes it.
-  virtual ErrorCode createEmpty(const std::string& path) = 0;
+  virtual Status createEmpty(const std::string& path) = 0;
   // Whether a file of that name exists (links followed).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).
@@ -86,10 +86,10 @@ class DeviceIo {
       if (!volume.ok()) continue;
       const Result<std::uint32_t> number = volume.value->diskNumber();
       if (number.ok() && number.value == disk) {
-        takeVolumeOffline(*volume.value);
+        static_cast<void>(takeVolumeOffline(*volume.value));
         held.push_back(std::move(volume.value));
       } else {
-        volume.value->close();
+        static_cast<void>(volume.value->close());  // only examined
       }
     }
     return Result<std::vector<BlockHandlePtr>>::success(std::move(held));
@@ -99,10 +99,10 @@ class DeviceIo {
   // platform that can tell fails (kErrorVolumeInUse) when the volume cannot be kept locked. By
   // default: where the lock is refused while the file system is in use, it is asked again once
   // the volume is off, and neither answer is an error.
-  virtual ErrorCode takeVolumeOffline(BlockHandle& volume) {
+  virtual Status takeVolumeOffline(BlockHandle& volume) {
     const bool locked = volume.lock() == kSuccess;
-    volume.dismount();
-    if (!locked) volume.lock();
+    static_cast<void>(volume.dismount());
+    if (!locked) static_cast<void>(volume.lock());
     return kSuccess;
   }
 };

@@ -79,7 +79,12 @@ void TForm1::drive3Change(vcl::TObject*) {
   // flags and buttons as they were.
   const std::int32_t total = vcl::StrToInt(sectors3.Caption);
   const std::int32_t free = vcl::StrToInt(freesectors3.Caption);
-  const bool hasMedium = total >= 1;
+  // The figures are those of the row last picked. Only while drive3 shows that row of the
+  // current list do they stand for a drive: after a Refresh, or with a typed text, they may
+  // be another drive's, and nothing is offered on them.
+  const int row = drive3.Items.IndexOf(drive3.Text);
+  const bool listed = row >= 0 && row == recorderindex;
+  const bool hasMedium = listed && total >= 1;
   follow(erase3, hasMedium, workerActive());
   discblank3 = hasMedium && total == free ? 1 : 0;
   follow(start3, discblank3 == 1 && imagechosen3 == 1, workerActive());

@@ -39,7 +39,28 @@ void selector(vcl::TComboBox& c, const char* text, int left, int top, int width,
 }  // namespace
 
 TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
-    : vcl::TForm(owner, "Form1"), ports(platformPorts) {
+    : vcl::TForm(owner, "Form1"),
+      ports(platformPorts),
+      copyrunner([this](platform::ErrorCode code) { return systemmessage(code); },
+                 {.failed =
+                      [](const std::string& text) {
+                        vcl::Application->MessageBox(text, vcl::Application->Title, platform::MsgButtons::Ok,
+                                                     platform::MsgIcon::Error);
+                      },
+                  .completed =
+                      [this]() {
+                        if (windowclosed) return;
+                        resetclock();
+                        // The box's state is read here, on the main thread, when the job completes.
+                        if (!CheckBox1.Checked) {
+                          vcl::Application->MessageBox(kCompleted, vcl::Application->Title, platform::MsgButtons::Ok,
+                                                       platform::MsgIcon::Information);
+                        }
+                      },
+                  .progress =
+                      [this](std::int32_t figure) {
+                        if (!windowclosed) progresbar.Position = figure;
+                      }}) {
   Caption = "Sektoro";
   Color = vcl::TColor::clWhite;
   BorderStyle = vcl::TFormBorderStyle::bsSingle;
@@ -150,20 +171,20 @@ TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
   button(start3, "Start", 295, 149, 70, 25, false);
   button(cancel3, "Cancel", 371, 149, 70, 25, false);
 
-  pages[0] = {&source0,    &drive0,      &refresh0,    &totalsectors0, &sectors0, &textibps0,
-              &bytepersector0, &StaticText3, &sizeinbytes0, &tekstm0,   &drivesize0, &StaticText1,
-              &freespace0, &destination0, &image0,     &saveas0,       &start0,   &cancel0};
-  pages[1] = {&source1,       &image1,      &browse1,      &tekstm1,    &imagesize1, &StaticText5,
-              &imagesizebyte1, &destination1, &drive1,      &refresh1,   &totalsectors1, &sectors1,
-              &textibps1,     &bytepersector1, &StaticText4, &sizeinbytes1, &tekstd1,  &drivesize1,
-              &StaticText2,   &freespace1,  &start1,       &cancel1};
-  pages[2] = {&source2,    &drive2,       &refresh2,     &totalsectors2, &sectors2, &textibps2,
-              &bytepersector2, &StaticText14, &sizeinbytes2, &tekstm2,     &drivesize2, &destination2,
-              &image2,     &saveas2,      &start2,       &cancel2};
-  pages[3] = {&source3,      &image3,       &browse3,      &StaticText13, &imagesize3,   &StaticText22,
-              &imagesizebyte3, &destination3, &drive3,     &refresh3,     &erase3,       &StaticText12,
-              &sectors3,     &StaticText8,  &freesectors3, &StaticText16, &StaticText17, &StaticText20,
-              &freespacebytes, &StaticText10, &freespacegiga, &start3,     &cancel3};
+  pages[0] = {&source0,        &drive0,       &refresh0,     &totalsectors0, &sectors0,   &textibps0,
+              &bytepersector0, &StaticText3,  &sizeinbytes0, &tekstm0,       &drivesize0, &StaticText1,
+              &freespace0,     &destination0, &image0,       &saveas0,       &start0,     &cancel0};
+  pages[1] = {&source1,        &image1,         &browse1,     &tekstm1,      &imagesize1,    &StaticText5,
+              &imagesizebyte1, &destination1,   &drive1,      &refresh1,     &totalsectors1, &sectors1,
+              &textibps1,      &bytepersector1, &StaticText4, &sizeinbytes1, &tekstd1,       &drivesize1,
+              &StaticText2,    &freespace1,     &start1,      &cancel1};
+  pages[2] = {&source2,        &drive2,       &refresh2,     &totalsectors2, &sectors2,   &textibps2,
+              &bytepersector2, &StaticText14, &sizeinbytes2, &tekstm2,       &drivesize2, &destination2,
+              &image2,         &saveas2,      &start2,       &cancel2};
+  pages[3] = {&source3,        &image3,       &browse3,       &StaticText13, &imagesize3,   &StaticText22,
+              &imagesizebyte3, &destination3, &drive3,        &refresh3,     &erase3,       &StaticText12,
+              &sectors3,       &StaticText8,  &freesectors3,  &StaticText16, &StaticText17, &StaticText20,
+              &freespacebytes, &StaticText10, &freespacegiga, &start3,       &cancel3};
   for (auto& page : pages) {
     for (vcl::TControl* c : page) c->Visible = false;
   }

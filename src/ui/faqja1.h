@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "copyengine/chunk_step.h"
 #include "copyengine/copy_job.h"
-#include "copyengine/progress_mailbox.h"
+#include "copyengine/copy_page.h"
+#include "copyengine/copy_runner.h"
 #include "discovery/disc_entry.h"
 #include "discovery/disk_entry.h"
 #include "discovery/recorder_entry.h"
 #include "platform/platform.h"
 #include "platform/vcl/vcl.h"
 #include "platform/worker/id_thread_component.h"
+#include "platform/worker/job_slot.h"
 #include "recording/burn_runner.h"
 #include "recording/erase_runner.h"
 #include "ui/recording_window.h"
@@ -43,7 +44,7 @@ inline constexpr const char* kZero11 = "00000000000";
 inline constexpr const char* kZero15 = "000000000000000";
 inline constexpr const char* kCompleted = "Clone process completed successfully.";
 
-class TForm1 : public vcl::TForm {
+class TForm1 : public vcl::TForm, public worker::JobSlot {
  public:
   using TIdThreadComponent = worker::TIdThreadComponent;
 
@@ -189,7 +190,10 @@ class TForm1 : public vcl::TForm {
   int recordercount = 0;
   int recorderindex = -1;
 
-  copyengine::CopyJob CopyJob;
+  // The copies of pages 0 to 2 and the running one's job.
+  copyengine::CopyRunner copyrunner;
+  copyengine::CopyJob& CopyJob = copyrunner.job;
+  copyengine::ProgressMailbox& progressmailbox = copyrunner.mailbox;
 
   std::int32_t elapsedseconds = 0;
   std::int32_t elapsedminutes = 0;
@@ -235,6 +239,7 @@ class TForm1 : public vcl::TForm {
   // True while any worker of the window runs (its end handler included): the change rules then
   // enable nothing, so a pick during a job cannot offer a second job.
   [[nodiscard]] bool workerActive() const;
+  [[nodiscard]] bool jobActive() const override { return jobrunning || workerActive(); }
 
   // --- Device discovery (discovery/).
   void listpartitions();
@@ -276,12 +281,9 @@ class TForm1 : public vcl::TForm {
   bool preparesave();
   bool preparerestore();
   bool prepareisosave();
-  // Worker thread: one chunk of the running copy; ends the job at completion or failure.
-  void copychunk(TIdThreadComponent* Sender, copyengine::Direction direction);
-  // Main thread: closes the job's handles and releases its buffer.
-  void closejob();
-  // Progress of the running copy on its way to progresbar.
-  copyengine::ProgressMailbox progressmailbox;
+  // What pages 0 to 2 hand the copy engine.
+  [[nodiscard]] copyengine::CopyWindow copywindow();
+  [[nodiscard]] copyengine::CopyPage copypage(int page);
 
   // --- Recording (recording/).
   void start3Click(vcl::TObject* Sender);

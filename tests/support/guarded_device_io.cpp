@@ -19,7 +19,7 @@ platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::open(const std::stri
   return inner_.open(name, mode);
 }
 
-platform::ErrorCode GuardedDeviceIo::createEmpty(const std::string& path) {
+platform::Status GuardedDeviceIo::createEmpty(const std::string& path) {
   {
     const std::lock_guard<std::mutex> guard(mutex_);
     if (!mayWrite_(path)) {

@@ -19,7 +19,7 @@ class GuardedDeviceIo : public platform::DeviceIo {
   GuardedDeviceIo(platform::DeviceIo& inner, WritePolicy mayWrite);
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::ErrorCode createEmpty(const std::string& path) override;
+  platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
   std::string systemMessage(platform::ErrorCode code) override { return inner_.systemMessage(code); }
 

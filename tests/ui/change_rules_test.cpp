@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/form_fixture.h"
+#include "support/recorders.h"
 
 namespace {
 
@@ -22,12 +23,14 @@ class ChangeRules : public testsupport::FormFixture {
     fake.devices.addDevice("\\\\.\\CdRom1", 2048, 734003200);
     createAndShow();
   }
-  // A pick of a recorder row on page 3: the recorder list writes the medium's figures, then the
-  // rule runs on the user's change of the selector.
+  // A recorder holding a medium of these figures, listed by a Refresh and its row picked: the
+  // pick writes the figures, then the rule runs on the selector's change.
   void pickMedium(const std::string& total, const std::string& free) {
-    form->sectors3.Caption = total;
-    form->freesectors3.Caption = free;
-    form->drive3.userEdit("E:\\ [VENDOR  DVD-RW]");
+    fake.recording.recorders = {
+        testsupport::recorder("rec-0", "E:\\", "VENDOR  ", "DVD-RW", std::stoi(total), std::stoi(free))};
+    form->TabControl1.userSelect(3);
+    form->refresh3.Click();
+    form->drive3.userPick(0);
   }
 };
 
@@ -133,22 +136,46 @@ TEST_F(ChangeRules, TypingIntoTheFirstThreeSelectorsIsRefused) {
   EXPECT_EQ(form->image0.Text.get(), "*.dskraw");
 }
 
-TEST_F(ChangeRules, TypingIntoTheRecorderSelectorRunsItsRuleOnTheSameFigures) {
+// The figures shown are the last picked row's; a text that is not that row of the current list
+// (typed, or left by a Refresh that put the selector back) offers nothing on them.
+TEST_F(ChangeRules, ARecorderTextThatIsNotThePickedRowOffersNothing) {
+  form->image3.Text = "C:\\iso\\disc.iso";
   pickMedium("1000", "1000");
+  ASSERT_TRUE(form->erase3.Enabled);
+  ASSERT_TRUE(form->start3.Enabled);
   form->drive3.userType('x');
-  EXPECT_EQ(form->discblank3, 1);
-  EXPECT_TRUE(form->erase3.Enabled);
+  EXPECT_EQ(form->discblank3, 0);
+  EXPECT_FALSE(form->erase3.Enabled);
+  EXPECT_FALSE(form->start3.Enabled);
+
+  // Another drive now stands first in the list; Refresh, then one typed key.
+  pickMedium("1000", "1000");
+  fake.recording.recorders = {testsupport::recorder("rec-9", "F:\\", "OTHER   ", "BD-RE", 2000, 2000)};
+  form->refresh3.Click();
+  form->drive3.userType('x');
+  EXPECT_FALSE(form->erase3.Enabled);
+  EXPECT_FALSE(form->start3.Enabled);
+  form->erase3.Click();  // disabled: nothing
+  EXPECT_EQ(fake.recording.recorders[0].erases, 0);
 }
 
 TEST_F(ChangeRules, AFigureThatIsNoNumberIsShownAndChangesNothing) {
   form->image3.Text = "C:\\iso\\disc.iso";
   pickMedium("1000", "1000");
   ASSERT_TRUE(form->start3.Enabled);
+  // Figures no recorder delivers, under the picked row, and the rule run on them.
+  const auto showFigures = [this](const char* total, const char* free) {
+    form->sectors3.Caption = total;
+    form->freesectors3.Caption = free;
+    // As a user's change is: through the main thread's queue and its error handler.
+    fake.application.post([this]() { form->drive3.OnChange(&form->drive3); });
+    fake.application.ProcessMessages();
+  };
 
   for (const char* bad : {"abc", "4294967296"}) {
     SCOPED_TRACE(bad);
     fake.dialogs.shown.clear();
-    pickMedium(bad, "0");
+    showFigures(bad, "0");
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0].text, std::string("'") + bad + "' is not a valid integer value.");
     EXPECT_EQ(fake.dialogs.shown[0].caption, "Sektoro");
@@ -158,7 +185,7 @@ TEST_F(ChangeRules, AFigureThatIsNoNumberIsShownAndChangesNothing) {
   }
   // The free figure is parsed too before anything changes.
   fake.dialogs.shown.clear();
-  pickMedium("0", "x");
+  showFigures("0", "x");
   EXPECT_EQ(fake.dialogs.shown.size(), 1u);
   EXPECT_TRUE(form->erase3.Enabled);
 }

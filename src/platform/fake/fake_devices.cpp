@@ -8,6 +8,7 @@ namespace fake {
 using platform::ErrorCode;
 using platform::OpenMode;
 using platform::Result;
+using platform::Status;
 
 std::uint8_t patternByte(std::uint32_t seed, std::uint64_t offset) {
   if (seed == 0) return 0;
@@ -57,7 +58,7 @@ class FakeHandle : public platform::BlockHandle {
   FakeHandle(FakeDeviceIo& io, Medium& medium, OpenMode mode) : io_(io), medium_(&medium), mode_(mode) {
     ++medium_->openHandles;
   }
-  ~FakeHandle() override { close(); }
+  ~FakeHandle() override { static_cast<void>(close()); }  // a destructor has no one to tell
 
   Result<std::uint32_t> bytesPerSector() override {
     const std::lock_guard lock(io_.mutex);
@@ -75,14 +76,14 @@ class FakeHandle : public platform::BlockHandle {
     if (!medium_->diskNumber) return Result<std::uint32_t>::failure(1);  // not a volume
     return Result<std::uint32_t>::success(*medium_->diskNumber);
   }
-  ErrorCode lock() override {
+  Status lock() override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Lock)) return e;
     medium_->locked = true;
     locked_ = true;
     return platform::kSuccess;
   }
-  ErrorCode dismount() override {
+  Status dismount() override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Dismount)) return e;
     ++medium_->dismounts;
@@ -114,13 +115,13 @@ class FakeHandle : public platform::BlockHandle {
     medium_->write(offset, static_cast<const std::uint8_t*>(buffer), count);
     return Result<std::size_t>::success(count);
   }
-  ErrorCode flush() override {
+  Status flush() override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Flush)) return e;
     ++medium_->flushes;
     return platform::kSuccess;
   }
-  ErrorCode close() override {
+  Status close() override {
     const std::lock_guard lock(io_.mutex);
     if (medium_ == nullptr) return kErrorAccessDenied + 1;  // already closed: an invalid handle
     if (locked_) medium_->locked = false;
@@ -224,19 +225,19 @@ Result<std::vector<platform::BlockHandlePtr>> FakeDeviceIo::takeDiskOffline(std:
     if (volume.value->lock() != platform::kSuccess) return Held::failure(platform::kErrorVolumeInUse);
     held.push_back(std::move(volume.value));
   }
-  for (const platform::BlockHandlePtr& volume : held) volume->dismount();
+  for (const platform::BlockHandlePtr& volume : held) static_cast<void>(volume->dismount());
   return Held::success(std::move(held));
 }
 
-ErrorCode FakeDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
+Status FakeDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
   if (!refuseUnlocked) return DeviceIo::takeVolumeOffline(volume);
   bool locked = volume.lock() == platform::kSuccess;
-  volume.dismount();
+  static_cast<void>(volume.dismount());
   if (!locked) locked = volume.lock() == platform::kSuccess;
   return locked ? platform::kSuccess : platform::kErrorVolumeInUse;
 }
 
-ErrorCode FakeDeviceIo::createEmpty(const std::string& path) {
+Status FakeDeviceIo::createEmpty(const std::string& path) {
   const std::lock_guard lock(mutex);
   created_.push_back(path);
   auto& slot = media_[path];

@@ -86,8 +86,8 @@ class FakeDeviceIo : public platform::DeviceIo {
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
-  platform::ErrorCode takeVolumeOffline(platform::BlockHandle& volume) override;
-  platform::ErrorCode createEmpty(const std::string& path) override;
+  platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
+  platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
 

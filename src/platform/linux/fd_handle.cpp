@@ -14,6 +14,7 @@ namespace linuxplatform {
 namespace {
 
 using platform::ErrorCode;
+using platform::Status;
 using platform::Result;
 
 ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
@@ -40,7 +41,7 @@ FdHandle::FdHandle(int fd, std::string path)
       readAhead_(kReadAheadWindow, kReadAheadStep),
       writeBehind_(kWriteBehindStep, kWriteBehindDepth) {}
 
-FdHandle::~FdHandle() { close(); }
+FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
 
 bool FdHandle::isBlockDevice() const {
   struct stat info {};
@@ -67,9 +68,9 @@ Result<std::uint64_t> FdHandle::length() {
 
 Result<std::uint32_t> FdHandle::diskNumber() { return Result<std::uint32_t>::failure(ENOTSUP); }
 
-ErrorCode FdHandle::dismount() { return ENOTSUP; }
+Status FdHandle::dismount() { return ENOTSUP; }
 
-ErrorCode FdHandle::lock() {
+Status FdHandle::lock() {
   if (fd_ < 0) return EBADF;
   if (lockFd_ >= 0) return platform::kSuccess;
   if (!isBlockDevice()) return ENOTBLK;
@@ -131,12 +132,12 @@ void FdHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
   }
 }
 
-ErrorCode FdHandle::flush() {
+Status FdHandle::flush() {
   if (fd_ < 0) return EBADF;
   return ::fsync(fd_) == 0 ? platform::kSuccess : lastError();
 }
 
-ErrorCode FdHandle::close() {
+Status FdHandle::close() {
   if (fd_ < 0) return EBADF;
   if (lockFd_ >= 0) {
     ::close(lockFd_);

@@ -21,12 +21,12 @@ class FdHandle : public platform::BlockHandle {
   platform::Result<std::uint32_t> bytesPerSector() override;
   platform::Result<std::uint64_t> length() override;
   platform::Result<std::uint32_t> diskNumber() override;
-  platform::ErrorCode lock() override;
-  platform::ErrorCode dismount() override;
+  platform::Status lock() override;
+  platform::Status dismount() override;
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
-  platform::ErrorCode flush() override;
-  platform::ErrorCode close() override;
+  platform::Status flush() override;
+  platform::Status close() override;
 
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] const std::string& path() const { return path_; }

@@ -19,7 +19,7 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::open(const std::string
   return openPath(name, mode);
 }
 
-platform::ErrorCode LinuxDeviceIo::createEmpty(const std::string& path) {
+platform::Status LinuxDeviceIo::createEmpty(const std::string& path) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -11,7 +11,7 @@ class LinuxDeviceIo : public platform::DeviceIo {
   explicit LinuxDeviceIo(DeviceResolver& resolver) : resolver_(resolver) {}
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::ErrorCode createEmpty(const std::string& path) override;
+  platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
 

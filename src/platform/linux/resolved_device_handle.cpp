@@ -30,7 +30,7 @@ platform::Result<std::uint32_t> ResolvedDeviceHandle::diskNumber() {
   return platform::Result<std::uint32_t>::success(*diskNumber_);
 }
 
-platform::ErrorCode ResolvedDeviceHandle::dismount() {
+platform::Status ResolvedDeviceHandle::dismount() {
   if (volumeName_.empty()) return ENOTSUP;
   return unmountAll(currentMountPoints(volumeName_));
 }

@@ -22,9 +22,9 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   platform::Result<std::uint64_t> length() override { return inner_->length(); }
   // A volume names the PhysicalDrive it lies on; disks and optical drives have no such extent.
   platform::Result<std::uint32_t> diskNumber() override;
-  platform::ErrorCode lock() override { return inner_->lock(); }
+  platform::Status lock() override { return inner_->lock(); }
   // A volume: every mount of it is unmounted. Other devices are not volumes.
-  platform::ErrorCode dismount() override;
+  platform::Status dismount() override;
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     return inner_->readAt(offset, buffer, bytes);
   }
@@ -32,8 +32,8 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   // one of its partitions): a live file system would go on writing over what is written here.
   // Unmounting can fail where files are open, and the lock then fails too.
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
-  platform::ErrorCode flush() override { return inner_->flush(); }
-  platform::ErrorCode close() override { return inner_->close(); }
+  platform::Status flush() override { return inner_->flush(); }
+  platform::Status close() override { return inner_->close(); }
 
  private:
   platform::BlockHandlePtr inner_;

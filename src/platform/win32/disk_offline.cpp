@@ -139,7 +139,7 @@ HeldVolumes takeDiskOffline(KernelCalls& calls, DWORD disk) {
   std::vector<platform::BlockHandlePtr> held;
   for (auto& volume : onDisk) {
     // Locked, the volume stays out of use even where the dismount is refused.
-    volume->dismount();
+    static_cast<void>(volume->dismount());
     held.push_back(std::move(volume));
   }
   return HeldVolumes::success(std::move(held));
@@ -147,7 +147,7 @@ HeldVolumes takeDiskOffline(KernelCalls& calls, DWORD disk) {
 
 platform::ErrorCode keepVolumeLocked(KernelCalls& calls, platform::BlockHandle& volume) {
   bool locked = lockWithin(calls, volume);
-  volume.dismount();
+  static_cast<void>(volume.dismount());
   if (!locked) locked = lockWithin(calls, volume);
   return locked ? platform::kSuccess : platform::kErrorVolumeInUse;
 }

@@ -44,9 +44,9 @@ platform::Result<std::uint32_t> WinBlockHandle::diskNumber() {
   return platform::Result<std::uint32_t>::success(disks.value.front());
 }
 
-platform::ErrorCode WinBlockHandle::lock() { return control(FSCTL_LOCK_VOLUME, nullptr, 0); }
+platform::Status WinBlockHandle::lock() { return control(FSCTL_LOCK_VOLUME, nullptr, 0); }
 
-platform::ErrorCode WinBlockHandle::dismount() { return control(FSCTL_DISMOUNT_VOLUME, nullptr, 0); }
+platform::Status WinBlockHandle::dismount() { return control(FSCTL_DISMOUNT_VOLUME, nullptr, 0); }
 
 platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
@@ -76,11 +76,11 @@ platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, cons
   return platform::Result<std::size_t>::success(written);
 }
 
-platform::ErrorCode WinBlockHandle::flush() {
+platform::Status WinBlockHandle::flush() {
   return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
 }
 
-platform::ErrorCode WinBlockHandle::close() {
+platform::Status WinBlockHandle::close() {
   if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return ERROR_INVALID_HANDLE;
   // A disk that was written may hold a new partition table: the system is asked to read it now
   // rather than at the next restart. Its answer changes nothing of the data already stored.

@@ -25,12 +25,12 @@ class WinBlockHandle final : public platform::BlockHandle {
   platform::Result<std::uint64_t> length() override;
   // The disk of the volume's first extent, however many extents it has.
   platform::Result<std::uint32_t> diskNumber() override;
-  platform::ErrorCode lock() override;
-  platform::ErrorCode dismount() override;
+  platform::Status lock() override;
+  platform::Status dismount() override;
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
-  platform::ErrorCode flush() override;
-  platform::ErrorCode close() override;
+  platform::Status flush() override;
+  platform::Status close() override;
 
  private:
   DWORD control(DWORD code, void* out, DWORD outBytes);

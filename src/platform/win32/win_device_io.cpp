@@ -66,7 +66,7 @@ platform::Result<platform::BlockHandlePtr> WinDeviceIo::open(const std::string& 
   return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<WinBlockHandle>(calls_, handle, kind));
 }
 
-platform::ErrorCode WinDeviceIo::createEmpty(const std::string& path) {
+platform::Status WinDeviceIo::createEmpty(const std::string& path) {
   UniqueHandle handle(CreateFileW(longPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return GetLastError();
@@ -93,7 +93,7 @@ platform::Result<std::vector<platform::BlockHandlePtr>> WinDeviceIo::takeDiskOff
   return win32::takeDiskOffline(calls_, disk);
 }
 
-platform::ErrorCode WinDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
+platform::Status WinDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
   return keepVolumeLocked(calls_, volume);
 }
 

@@ -12,11 +12,11 @@ class WinDeviceIo final : public platform::DeviceIo {
   explicit WinDeviceIo(KernelCalls& calls) : calls_(calls) {}
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::ErrorCode createEmpty(const std::string& path) override;
+  platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
-  platform::ErrorCode takeVolumeOffline(platform::BlockHandle& volume) override;
+  platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
 
  private:
   KernelCalls ownCalls_;

@@ -45,6 +45,11 @@ void TIdThreadComponent::execute() {
       stopRequested_ = true;
       const std::string text = error.what();
       if (app != nullptr) app->send([app, text]() { app->HandleException(std::runtime_error(text)); });
+    } catch (...) {
+      // Whatever escapes OnRun ends the run and reaches the application's handler, never the
+      // thread's end (which would take the whole program down).
+      stopRequested_ = true;
+      if (app != nullptr) app->send([app]() { app->HandleException(std::runtime_error("Unknown error.")); });
     }
     if (!OnRun) stopRequested_ = true;  // nothing to run: end at once rather than spin
   }

@@ -63,8 +63,8 @@ class PlainHandle : public platform::BlockHandle {
   platform::Result<std::uint32_t> bytesPerSector() override { return platform::Result<std::uint32_t>::success(4096); }
   platform::Result<std::uint64_t> length() override { return platform::Result<std::uint64_t>::success(1u << 20); }
   platform::Result<std::uint32_t> diskNumber() override { return platform::Result<std::uint32_t>::failure(ENOTSUP); }
-  platform::ErrorCode lock() override { return platform::kSuccess; }
-  platform::ErrorCode dismount() override { return ENOTSUP; }
+  platform::Status lock() override { return platform::kSuccess; }
+  platform::Status dismount() override { return ENOTSUP; }
   platform::Result<std::size_t> readAt(std::uint64_t, void*, std::size_t bytes) override {
     ++log_.reads;
     return platform::Result<std::size_t>::success(bytes);
@@ -73,8 +73,8 @@ class PlainHandle : public platform::BlockHandle {
     ++log_.writes;
     return platform::Result<std::size_t>::success(bytes);
   }
-  platform::ErrorCode flush() override { return platform::kSuccess; }
-  platform::ErrorCode close() override {
+  platform::Status flush() override { return platform::kSuccess; }
+  platform::Status close() override {
     log_.closed = true;
     return platform::kSuccess;
   }

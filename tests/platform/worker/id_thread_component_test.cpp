@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,13 +113,29 @@ TEST_F(Worker, ASecondStartAfterAnEndRunsAgainAndAStartWhileRunningDoesNothing) 
 }
 
 TEST_F(Worker, AnErrorInTheRunHandlerIsShownAndEndsTheWorker) {
-  component.OnRun = [](worker::TIdThreadComponent*) { throw std::runtime_error("Device not ready."); };
+  // A library error shows its text; anything else thrown still reaches the handler.
+  const struct {
+    std::function<void()> thrower;
+    const char* shown;
+  } cases[] = {
+      {[]() { throw std::runtime_error("Device not ready."); }, "Device not ready."},
+      {[]() { throw 42; }, "Unknown error."},
+  };
   int ends = 0;
   component.OnTerminate = [&](vcl::TObject*) { ++ends; };
-  component.Start();
-  waitForEnd(component);
-  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Device not ready."});
-  EXPECT_EQ(ends, 1);
+  for (const auto& c : cases) {
+    fake.dialogs.shown.clear();
+    int runs = 0;
+    component.OnRun = [&](worker::TIdThreadComponent*) {
+      ++runs;
+      c.thrower();
+    };
+    component.Start();
+    waitForEnd(component);
+    EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{c.shown});
+    EXPECT_EQ(runs, 1);
+  }
+  EXPECT_EQ(ends, 2);
 }
 
 TEST_F(Worker, DestroyingARunningWorkerStopsItAndRunsItsEndHandler) {

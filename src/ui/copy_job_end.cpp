@@ -14,7 +14,7 @@ void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializ
   if (const auto figure = form.progressmailbox.undelivered(); figure && !form.windowclosed) {
     form.progresbar.Position = *figure;
   }
-  form.closejob();
+  form.copyrunner.end();
   if (form.windowclosed) {
     // The window is gone: its controls are left alone.
     form.Timer1.Enabled = false;
@@ -32,17 +32,6 @@ void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializ
 }
 
 }  // namespace
-
-void TForm1::closejob() {
-  // Results are not looked at: a job that completed has closed its destination already.
-  for (platform::BlockHandlePtr* handle : {&CopyJob.devicehandle, &CopyJob.imagehandle}) {
-    if (*handle) (*handle)->close();
-    handle->reset();
-  }
-  for (platform::BlockHandlePtr& volume : CopyJob.lockhandles) volume->close();
-  CopyJob.lockhandles.clear();
-  std::vector<std::uint8_t>().swap(CopyJob.chunkbuffer);
-}
 
 void TForm1::thread0Terminate(vcl::TObject*) {
   endJob(*this,

@@ -1,0 +1,41 @@
+#include "copyengine/copy_core.h"
+
+#include <vector>
+
+namespace copyengine {
+
+StepOutcome copyStep(CopyJob& job, Direction direction) {
+  const StepOutcome step = copyNextChunk(job, direction);
+  if (step.kind != StepOutcome::Kind::Complete) return step;
+
+  platform::BlockHandlePtr& destination = direction == Direction::DeviceToFile ? job.imagehandle : job.devicehandle;
+  const platform::ErrorCode stored = destination->flush();
+  const platform::ErrorCode closed = destination->close();
+  destination.reset();
+  if (stored != platform::kSuccess) return {StepOutcome::Kind::Failed, stored};
+  if (closed != platform::kSuccess) return {StepOutcome::Kind::Failed, closed};
+  return step;
+}
+
+StepOutcome runCopy(CopyJob& job, Direction direction, const std::function<void(std::int32_t)>& progress,
+                    const std::function<bool()>& stopRequested) {
+  for (;;) {
+    if (stopRequested && stopRequested()) return {StepOutcome::Kind::Continue, platform::kSuccess};
+    const StepOutcome step = copyStep(job, direction);
+    if (step.kind == StepOutcome::Kind::Failed || step.kind == StepOutcome::Kind::ShortTransfer) return step;
+    if (progress) progress(job.sectorsdone);
+    if (step.kind == StepOutcome::Kind::Complete) return step;
+  }
+}
+
+void closeJob(CopyJob& job) {
+  for (platform::BlockHandlePtr* handle : {&job.devicehandle, &job.imagehandle}) {
+    if (*handle) static_cast<void>((*handle)->close());
+    handle->reset();
+  }
+  for (platform::BlockHandlePtr& volume : job.lockhandles) static_cast<void>(volume->close());
+  job.lockhandles.clear();
+  std::vector<std::uint8_t>().swap(job.chunkbuffer);
+}
+
+}  // namespace copyengine

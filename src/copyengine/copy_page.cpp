@@ -1,0 +1,77 @@
+#include "copyengine/copy_page.h"
+
+#include <optional>
+#include <string>
+
+#include "copyengine/device_name.h"
+#include "copyengine/prepare.h"
+
+namespace copyengine {
+
+namespace {
+
+constexpr const char* kBigger = "The Source is bigger than Destination! (Do you want to Continue?)";
+constexpr const char* kSmaller = "The Source is smaller than Destination! (Do you want to Continue?)";
+constexpr const char* kCancelQuestion = "Are you sure to Cancel? (Click Yes to Cancel, click No to Continue)";
+
+// The restore's question when the image and the target differ in size; true to go on.
+bool sizesAccepted(const CopyPage& page) {
+  if (page.imagesizebyte == nullptr || page.sizeinbytes == nullptr) return true;
+  const std::int64_t image = vcl::Trunc(vcl::StrToFloat(page.imagesizebyte->Caption));
+  const std::int64_t target = vcl::Trunc(vcl::StrToFloat(page.sizeinbytes->Caption));
+  if (image == target) return true;
+  return vcl::Application->MessageBox(image > target ? kBigger : kSmaller, vcl::Application->Title,
+                                      platform::MsgButtons::YesNo,
+                                      platform::MsgIcon::Error) == platform::MsgResult::Yes;
+}
+
+std::optional<CopyJob> preparedJob(const CopyWindow& window, const CopyPage& page) {
+  const CopyFigures figures{page.bytepersector.Caption, page.sectors.Caption};
+  switch (page.kind) {
+    case CopyKind::Save:
+      return prepareFileSave(window.devices, page.kind, volumeOrDiskPath(page.drive.Text), figures, page.image.Text);
+    case CopyKind::IsoSave:
+      return prepareFileSave(window.devices, page.kind, opticalPath(page.drive.Text), figures, page.image.Text);
+    case CopyKind::Restore:
+      return prepareRestore(window.devices, page.image.Text, page.drive.Text, figures);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
+  if (window.runner.running()) return false;
+  std::optional<CopyJob> job = preparedJob(window, page);
+  if (!job) return false;
+  window.progresbar.Max = job->totalsectors;
+  window.progresbar.Position = 0;
+  window.clock.Enabled = true;
+  const Direction direction = page.kind == CopyKind::Restore ? Direction::FileToDevice : Direction::DeviceToFile;
+  return window.runner.start(std::move(*job), direction, page.worker);
+}
+
+bool startCopy(const CopyWindow& window, const CopyPage& page) {
+  if (window.jobs.jobActive()) return false;
+  if (page.kind == CopyKind::Restore) {
+    if (!sizesAccepted(page)) return false;
+    // The window stayed usable while the question was open: another job may have started.
+    if (window.jobs.jobActive()) return false;
+  }
+  if (!prepareCopy(window, page)) return false;
+
+  page.cancel.Enabled = true;
+  window.jobrunning = true;
+  window.tabs.Enabled = false;
+  for (vcl::TControl* control : page.lockedWhileRunning) control->Enabled = false;
+  return true;
+}
+
+void cancelCopy(CopyRunner& runner) {
+  const std::uint64_t asked = runner.ticket();
+  const platform::MsgResult answer = vcl::Application->MessageBox(
+      kCancelQuestion, vcl::Application->Title, platform::MsgButtons::YesNoCancel, platform::MsgIcon::Error);
+  if (answer == platform::MsgResult::Yes) runner.cancel(asked);
+}
+
+}  // namespace copyengine

@@ -1,0 +1,56 @@
+#pragma once
+// The Start and Cancel of the three copy pages, on a small struct of references to the page's
+// controls and the few the window shares. Uses one interface of the window's: worker::JobSlot,
+// so that no copy starts while any other job of the window runs.
+#include <cstdint>
+#include <vector>
+
+#include "copyengine/chunk_table.h"
+#include "copyengine/copy_runner.h"
+#include "platform/device_io.h"
+#include "platform/vcl/vcl.h"
+#include "platform/worker/job_slot.h"
+
+namespace copyengine {
+
+// What every copy sets on the window around its job.
+struct CopyWindow {
+  platform::DeviceIo& devices;
+  const worker::JobSlot& jobs;
+  CopyRunner& runner;
+  vcl::TProgressBar& progresbar;
+  vcl::TTimer& clock;
+  vcl::TTabControl& tabs;
+  bool& jobrunning;
+};
+
+// One copy page. Save and ISO save read drive into image; a restore writes image onto drive after
+// the size question (imagesizebyte against sizeinbytes).
+struct CopyPage {
+  CopyKind kind;
+  const vcl::TComboBox& drive;
+  const vcl::TEdit& image;
+  const vcl::TStaticText& bytepersector;
+  const vcl::TStaticText& sectors;
+  vcl::TButton& cancel;
+  std::vector<vcl::TControl*> lockedWhileRunning;
+  worker::TIdThreadComponent& worker;
+  const vcl::TStaticText* imagesizebyte = nullptr;  // restore only
+  const vcl::TStaticText* sizeinbytes = nullptr;    // restore only
+};
+
+// The preparation of the page's job (see prepare.h); once it has opened everything, the progress
+// bar's range is set, the clock enabled and the page's worker started, as its last step. False
+// when the job did not start.
+bool prepareCopy(const CopyWindow& window, const CopyPage& page);
+
+// The page's Start: the size question where the page asks one, the preparation, the running
+// state. Starts nothing while another job runs, checked again once the question is answered.
+// True when the job started.
+bool startCopy(const CopyWindow& window, const CopyPage& page);
+
+// The page's Cancel: after Yes the job the question was asked about stops after its chunk in
+// progress; when that job has ended meanwhile, the answer does nothing.
+void cancelCopy(CopyRunner& runner);
+
+}  // namespace copyengine
