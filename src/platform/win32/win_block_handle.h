@@ -15,7 +15,7 @@ enum class HandleKind {
 class WinBlockHandle final : public platform::BlockHandle {
  public:
   WinBlockHandle(KernelCalls& calls, HANDLE handle, HandleKind kind) : calls_(calls), handle_(handle), kind_(kind) {}
-  ~WinBlockHandle() override { close(); }
+  ~WinBlockHandle() override { static_cast<void>(close()); }
   WinBlockHandle(const WinBlockHandle&) = delete;
   WinBlockHandle& operator=(const WinBlockHandle&) = delete;
 

@@ -147,7 +147,7 @@ TEST(WinLongPaths, AnImagePastMaxPathIsMadeWrittenReadAndMeasured) {
   auto image = io.open(made.file, platform::OpenMode::ReadImage);
   ASSERT_TRUE(image.ok()) << image.error;
   EXPECT_EQ(image.value->length().value, sectors.size());
-  image.value->close();
+  EXPECT_EQ(image.value->close(), platform::kSuccess);
 
   // Its free space is the temporary folder's volume's.
   win32::WinShell shell;
