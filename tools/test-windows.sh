@@ -61,7 +61,11 @@ geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "
 if [ -n "$geometry" ]; then
   import -window root -crop "$geometry" +repage docs/windows-main-window.png || smoke=failed
 fi
-wine "$build/sektoro_smoke_driver.exe" select-tab 1 | tr -d '\r' || smoke=failed
+# A pipe would hide the driver's exit code behind tr's.
+for step in "select-tab 1" "browse"; do
+  if out=$(wine "$build/sektoro_smoke_driver.exe" $step); then :; else smoke=failed; fi
+  printf '%s\n' "$out" | tr -d '\r'
+done
 if out=$(wine "$build/sektoro_smoke_driver.exe" about); then :; else smoke=failed; fi
 printf '%s\n' "$out" | tr -d '\r'
 geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "+" $2 "+" $3}')

@@ -6,11 +6,11 @@
 namespace faqja1 {
 
 void TForm1::saveas0Click(vcl::TObject*) {
-  imagefiles::chooseSaveName(*this, {SaveDialog1, "*.dskraw | *.dskraw", ".dskraw", drivesize0, image0});
+  imagefiles::chooseSaveName(*this, {SaveDialog1, "*.dskraw | *.dskraw", ".dskraw", drivesize0, sizeinbytes0, image0});
 }
 
 void TForm1::saveas2Click(vcl::TObject*) {
-  imagefiles::chooseSaveName(*this, {SaveDialog2, "*.iso | *.iso", ".iso", drivesize2, image2});
+  imagefiles::chooseSaveName(*this, {SaveDialog2, "*.iso | *.iso", ".iso", drivesize2, sizeinbytes2, image2});
 }
 
 }  // namespace faqja1
