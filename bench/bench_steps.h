@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps of the copy benchmark that talk to the machine: the data, the loop devices, the
 // caches, the measured runs of dd and the engine, and cmp.

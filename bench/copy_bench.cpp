@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copy benchmark: the real copy engine (the main window on the real Linux I/O, headless) side by
 // side with dd on the same random data, in rounds whose order turns each time, with the same
 // preparation before every run. Three paths:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One copy through the real engine, in a process of its own so that its CPU time, context
 // switches and peak memory are the engine's alone.

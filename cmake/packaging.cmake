@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What is installed, and the packages made of it: `cpack -G DEB` in the Linux build gives the .deb,
 # `cpack -G ZIP` in the Windows build gives sektoro-VERSION-win64.zip.
 include(GNUInstallDirs)

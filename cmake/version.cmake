@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The project's version as a generated header (build tree only), for the About window, the Windows
 # version information and the command-line program's --version.
 set(SEKTORO_VERSION_MINOR_OR_0 0)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every target of ours gets the same strict warnings; warnings are errors.
 add_library(sektoro_warnings INTERFACE)
 target_compile_options(sektoro_warnings INTERFACE

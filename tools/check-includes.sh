@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares every project #include under src/ with the allowed arrows between modules:
 #   app -> everything
 #   ui -> {copyengine, recording, discovery, imagefiles, jobclock} -> {platform/vcl,

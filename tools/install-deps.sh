@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing Sektoro needs, from Debian's archive only.
 set -euo pipefail
 packages=(

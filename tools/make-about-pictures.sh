@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the About window's two pictures (ImageMagick) into src/platform/qt/resources/.
 # They are committed; run this only to redraw them.
 set -euo pipefail

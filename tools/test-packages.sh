@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Linux release once and packs it as a .deb, then checks the package as a user gets it:
 # lintian finds no error, the desktop entry and the AppStream metainfo validate, the unpacked
 # package holds the program, its menu entry, icons, polkit action, metainfo and Debian documents,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds sektoro.exe and the Windows tests with MinGW-w64, packs the zip users download, then
 # runs under Wine on a virtual X display: the view and port tests, and a smoke test of the program
 # unpacked from the zip (it starts, shows its window, switches a tab, opens the About window from
@@ -60,7 +61,11 @@ geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "
 if [ -n "$geometry" ]; then
   import -window root -crop "$geometry" +repage docs/windows-main-window.png || smoke=failed
 fi
-wine "$build/sektoro_smoke_driver.exe" select-tab 1 | tr -d '\r' || smoke=failed
+# A pipe would hide the driver's exit code behind tr's.
+for step in "select-tab 1" "browse"; do
+  if out=$(wine "$build/sektoro_smoke_driver.exe" $step); then :; else smoke=failed; fi
+  printf '%s\n' "$out" | tr -d '\r'
+done
 if out=$(wine "$build/sektoro_smoke_driver.exe" about); then :; else smoke=failed; fi
 printf '%s\n' "$out" | tr -d '\r'
 geometry=$(printf '%s\n' "$out" | tr -d '\r' | awk '/^WINDOW/ {print $4 "x" $5 "+" $2 "+" $3}')

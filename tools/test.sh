@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: the Windows build with its tests under Wine (the program started from
 # the Windows zip), the Linux release packed as a .deb and checked, then the logic on the
 # fake platform under sanitizers, the Linux integration tests on loop devices (when run as root)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the Windows window under Wine at 96, 120 and 144 DPI (Wine's LogPixels) and leaves
 # docs/windows-main-window-<dpi>dpi.png and docs/windows-about-window-<dpi>dpi.png. At each scale
 # the smoke driver checks the main window's controls at their scaled places. Needs the Windows

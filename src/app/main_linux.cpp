@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux program: root first (through pkexec), then the real ports, the Qt view of both
 // windows and Qt's message loop.
 #include <sys/resource.h>

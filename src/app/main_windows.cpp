@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows program: the real ports, the native view of both windows, the system's message
 // loop. COM is joined on the main thread for the view's pictures, the dialogs and the recorder list.
 #include <memory>
@@ -15,6 +16,8 @@
 #include "ui/izoti.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // A drive without a medium (an empty card reader) answers a scan with an error, not a box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const win32::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
@@ -40,11 +43,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return (mainView && mainView->preTranslate(message)) || (aboutView && aboutView->preTranslate(message));
   };
   const int code = app::runProgram({devices, shell, power, recording}, application,
-                                   [&mainView, &aboutView](faqja1::TForm1& main, izoti::TForm2& about) {
+                                   [&mainView, &aboutView, &dialogs](faqja1::TForm1& main, izoti::TForm2& about) {
                                      mainView = std::make_unique<win32::FormView>(main);
+                                     dialogs.setOwner(mainView->window());
                                      aboutView = std::make_unique<win32::FormView>(about, mainView.get());
                                    });
   loop.preTranslate = nullptr;
+  dialogs.setOwner(nullptr);
   aboutView.reset();
   mainView.reset();
   vcl::Application = nullptr;

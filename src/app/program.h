@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's entry, the same on every platform: builds the two windows on the given ports,
 // lets the view attach to them, runs the message loop, and ends only when every worker has.

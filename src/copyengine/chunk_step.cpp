@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/chunk_step.h"
 
 #include <algorithm>

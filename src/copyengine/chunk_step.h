@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One step of a sector copy: the next chunk from the source to the destination, at the same byte
 // offset in both.

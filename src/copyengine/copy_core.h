@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copy core: moves a prepared job's sectors between its two open handles. It knows no window
 // and no thread: the window's worker calls copyStep once per run, a program without a window

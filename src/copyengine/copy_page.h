@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Start and Cancel of the three copy pages, on a small struct of references to the page's
 // controls and the few the window shares. Uses one interface of the window's: worker::JobSlot,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copy runner: owns the running copy's job (CopyJob), its progress mailbox and whether it
 // runs, and offers start, cancel and end. The window's worker component runs it; what the window

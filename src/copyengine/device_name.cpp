@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/device_name.h"
 
 #include "platform/device_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ISO 9660 primary volume descriptor: how far a disc's file system reaches.
 #include <cstddef>

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/prepare.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "copyengine/copy_core.h"
 #include "copyengine/device_name.h"
@@ -54,14 +56,6 @@ std::optional<CopyJob> notStarted(CopyJob& job) {
   return std::nullopt;
 }
 
-// Keeps a volume from being remounted under the write. Where the lock is refused while the file
-// system is in use, it is asked again once the volume is off; neither result stops the job.
-void lockAndDismount(platform::BlockHandle& volume) {
-  const bool locked = volume.lock() == platform::kSuccess;
-  static_cast<void>(volume.dismount());
-  if (!locked) static_cast<void>(volume.lock());
-}
-
 }  // namespace
 
 std::optional<CopyJob> prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
@@ -90,23 +84,25 @@ std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::st
   job.devicehandle = openOrShow(devices, volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
   if (!job.devicehandle) return notStarted(job);
   if (!isDiskEntry(entry)) {
-    lockAndDismount(*job.devicehandle);
+    if (const platform::ErrorCode offline = devices.takeVolumeOffline(*job.devicehandle);
+        offline != platform::kSuccess) {
+      showSystemText(devices, offline);
+      return notStarted(job);
+    }
     return job;
   }
-  const std::string digit = entry.size() > 13 ? entry.substr(13, 1) : std::string();
   const bool diskLocked = job.devicehandle->lock() == platform::kSuccess;
-  // Every volume that lies on the disk, in letter order, is locked and taken offline.
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    platform::Result<BlockHandlePtr> volume =
-        devices.open(platform::volumeDeviceName(letter), OpenMode::ReadWriteShared);
-    if (!volume.ok()) continue;
-    const platform::Result<std::uint32_t> disk = volume.value->diskNumber();
-    if (disk.ok() && std::to_string(disk.value) == digit) {
-      lockAndDismount(*volume.value);
-      job.lockhandles.push_back(std::move(volume.value));
-    } else {
-      static_cast<void>(volume.value->close());  // only examined
+  // Every volume that lies on the disk is locked and taken offline; where the platform refuses,
+  // nothing is written.
+  const char digit = entry.size() > 13 ? entry[13] : ' ';
+  if (digit >= '0' && digit <= '9') {
+    platform::Result<std::vector<BlockHandlePtr>> volumes =
+        devices.takeDiskOffline(static_cast<std::uint32_t>(digit - '0'));
+    if (!volumes.ok()) {
+      showSystemText(devices, volumes.error);
+      return notStarted(job);
     }
+    job.lockhandles = std::move(volumes.value);
   }
   if (!diskLocked) static_cast<void>(job.devicehandle->lock());
   return job;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Preparing a sector copy: every figure is parsed before anything is opened, the device before
 // the file is created, and a job whose device or file does not open never starts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Progress handed from the worker to the main thread by time, not by chunk: the worker deposits
 // every new figure, but asks for a delivery only when none is pending and the last request is at

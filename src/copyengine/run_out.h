@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Discs written track-at-once report run-out sectors after their data that no drive can read. An
 // ISO save of such a disc ends at the end of its ISO 9660 volume when the reads past it fail.

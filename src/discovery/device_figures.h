@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The figures and row texts of the device lists, worked out from what a probe measured.
 #include <cstdint>

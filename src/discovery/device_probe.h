@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening a candidate device, measuring it and reading its first sector: the test that decides
 // whether it is listed.

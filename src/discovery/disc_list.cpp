@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optical drives holding a readable disc, page 2.
 #include <string>
 

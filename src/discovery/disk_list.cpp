@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volumes and physical disks of pages 0 and 1.
 #include <algorithm>
 #include <string>

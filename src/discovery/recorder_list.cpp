@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorders of the burn page: one row of drive3 per recorder the recording service accepts
 // for data writing, with the figures of its medium.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Browse..." of pages 1 and 3: the file to read, and its size.
 #include <string>
 

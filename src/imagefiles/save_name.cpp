@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefiles/save_name.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr const char* kFileExists = "File name exists!";
 constexpr const char* kNoRoom = "Not enough free space!";
+constexpr const char* kTooBigForFat =
+    "The image is 4 GB or larger, more than one file on a FAT or FAT32 volume can hold. Choose a folder on an "
+    "NTFS or exFAT volume.";
 constexpr const char* kErrorTitle = "Error";
 
 std::string lowerCase(std::string text) {
@@ -50,11 +54,18 @@ void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target) {
 
     // A volume whose free space cannot be learnt counts as full: the image would not be known
     // to fit.
-    const platform::Result<std::uint64_t> freeBytes = form.ports.shell.freeBytes(form.ports.shell.volumeRootOf(name));
+    const std::string root = form.ports.shell.volumeRootOf(name);
+    const platform::Result<std::uint64_t> freeBytes = form.ports.shell.freeBytes(root);
     const std::int32_t freeGb = freeBytes.ok() ? wholeGigabytes(freeBytes.value) : 0;
     const std::int32_t sizeGb = vcl::StrToInt(target.sourceSizeGb.Caption);
     if (sizeGb >= freeGb) {
       refuse(kNoRoom);
+      continue;
+    }
+    // Refused now rather than at the 4 GiB mark of the copy.
+    const double imageBytes = vcl::StrToFloat(target.sourceSizeBytes.Caption);
+    if (imageBytes > static_cast<double>(form.ports.shell.largestFile(root))) {
+      refuse(kTooBigForFat);
       continue;
     }
 

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Choosing the name of a file to be written: refuses a name that exists (with or without the
-// extension) and a volume whose free space, in whole GB, does not exceed the source's size.
+// extension), a volume whose free space, in whole GB, does not exceed the source's size, and a
+// file system whose files cannot be as large as the source.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,7 @@ struct SaveTarget {
   const char* filter;     // "description|pattern"
   const char* extension;  // with its dot, in lower case
   vcl::TStaticText& sourceSizeGb;
+  vcl::TStaticText& sourceSizeBytes;
   vcl::TEdit& field;
 };
 

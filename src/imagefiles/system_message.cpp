@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating system's message text for an error code.
 #include "ui/faqja1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The elapsed-time clock of a running job: one tick a second, shown as hours, minutes, seconds.
 #include <string>
 

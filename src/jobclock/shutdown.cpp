@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shut down on completion: the platform gets the right to and orders a forced power-off.
 #include "ui/faqja1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cancel asked for on one thread and seen by the job it was made for on another. One token
 // serves one job: a cancel that comes after the job has ended touches nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: raw access to volumes, disks, optical drives and files. Device names are the logic's
 // ("\\.\C:", "\\.\PhysicalDrive0", "\\.\CdRom0"); how they map to real devices is the platform's.
@@ -5,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os_result.h"
 
@@ -45,6 +47,24 @@ class BlockHandle {
 
 using BlockHandlePtr = std::unique_ptr<BlockHandle>;
 
+// Refusals the platform makes itself before a restore writes anything. The customer bit (29) keeps
+// them apart from every code the system uses; ownMessage gives their texts.
+constexpr ErrorCode kErrorSystemDisk = 0x20000001;
+constexpr ErrorCode kErrorVolumeInUse = 0x20000002;
+
+inline std::string ownMessage(ErrorCode code) {
+  switch (code) {
+    case kErrorSystemDisk:
+      return "This disk holds the running system (its Windows, boot or paging-file volume) and cannot be "
+             "overwritten while it runs. Nothing was written.";
+    case kErrorVolumeInUse:
+      return "A volume of the target is in use and could not be locked. Close every program and window "
+             "that uses it, then try again. Nothing was written.";
+    default:
+      return {};
+  }
+}
+
 class DeviceIo {
  public:
   virtual ~DeviceIo() = default;
@@ -55,6 +75,37 @@ class DeviceIo {
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).
   virtual std::string systemMessage(ErrorCode code) = 0;
+
+  // Before a write to the whole disk numbered `disk`: locks and takes offline every volume that
+  // lies on it, kept so while the returned handles stay open. A platform that can tell refuses
+  // (kErrorSystemDisk, kErrorVolumeInUse) before it takes anything offline. By default: the
+  // volumes with a drive letter, in letter order, whatever their lock answers.
+  virtual Result<std::vector<BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) {
+    std::vector<BlockHandlePtr> held;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      Result<BlockHandlePtr> volume = open(std::string("\\\\.\\") + letter + ":", OpenMode::ReadWriteShared);
+      if (!volume.ok()) continue;
+      const Result<std::uint32_t> number = volume.value->diskNumber();
+      if (number.ok() && number.value == disk) {
+        static_cast<void>(takeVolumeOffline(*volume.value));
+        held.push_back(std::move(volume.value));
+      } else {
+        static_cast<void>(volume.value->close());  // only examined
+      }
+    }
+    return Result<std::vector<BlockHandlePtr>>::success(std::move(held));
+  }
+
+  // Before a write to a volume opened for it: locks it and takes its file system offline. A
+  // platform that can tell fails (kErrorVolumeInUse) when the volume cannot be kept locked. By
+  // default: where the lock is refused while the file system is in use, it is asked again once
+  // the volume is off, and neither answer is an error.
+  virtual Status takeVolumeOffline(BlockHandle& volume) {
+    const bool locked = volume.lock() == kSuccess;
+    static_cast<void>(volume.dismount());
+    if (!locked) static_cast<void>(volume.lock());
+    return kSuccess;
+  }
 };
 
 }  // namespace platform

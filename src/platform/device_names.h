@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logic's device names: "\\.\C:", "\\.\PhysicalDrive0", "\\.\CdRom0". Every subsystem that
 // lists or opens a device builds its name here.

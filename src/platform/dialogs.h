@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: the modal services a view gives the logic: message boxes and file dialogs. None has an
 // owner window, so the main window stays usable while one is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: the view's message loop. The application keeps its own queue of work for the main thread;
 // the loop only runs it when woken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Results at the OS boundary: the system's own error code travels as a value.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the logic stands on, handed to the main window at construction.
 #include "platform/device_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: the optical recording service, as the logic needs it: the recorders with the figures of
 // their media, a burn, an erase and an eject. How a backend drives its service (IMAPI2's objects,

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port: what the desktop shell knows of volumes, and opening web pages.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,17 @@ class Shell {
   virtual std::vector<VolumeRow> volumes() = 0;
   // Total free bytes of the volume that holds path (a root such as "C:\" or any path in it).
   virtual Result<std::uint64_t> freeBytes(const std::string& path) = 0;
-  // The root of the volume that holds path, to ask for its free space: on Windows the drive
-  // letter's root, elsewhere the path's own file system.
+  // The root of the volume that holds path, to ask for its free space and its file system: on
+  // Windows the mount point of the path's own folder (a drive, a folder-mounted volume or a
+  // network share), elsewhere the path's own file system.
   virtual std::string volumeRootOf(const std::string& path) = 0;
+  // The largest file, in bytes, that the file system of a volume root can hold: 4 GiB less one
+  // byte on FAT and FAT32. The most a 64-bit count holds where there is no such limit or the
+  // file system cannot be told.
+  virtual std::uint64_t largestFile(const std::string& root) {
+    static_cast<void>(root);
+    return std::numeric_limits<std::uint64_t>::max();
+  }
   // Opens a web address in the default browser; the result is not looked at.
   virtual void openLink(const std::string& address) = 0;
 };

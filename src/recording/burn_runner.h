@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The burn of an ISO file onto the disc in the chosen recorder: the Start of the disc page, one
 // blocking burn on threadrec, the disc out, the page reset and the program's end. The runner owns

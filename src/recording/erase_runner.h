@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick erase of the disc in the chosen recorder, on erasethread; the program goes on.
 #include <memory>

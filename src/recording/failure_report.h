@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the burn and erase workers report a job the service failed.
 #include "platform/recording.h"

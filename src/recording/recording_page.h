@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the burn and the erase work on: the disc page's controls with the window's shared clock,
 // progress bar, tab strip and shutdown box, and the little they ask of the window around them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tab change rule, the key handlers of the selectors, and the rules that track each page's
 // two choices and offer Start, Save As and Erase.
 #include <string>

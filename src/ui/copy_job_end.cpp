@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end handlers of the three copies: close the job, put the page back, stop the clock, and
 // shut down when asked. They run on the main thread after the worker's last chunk.
 #include <functional>

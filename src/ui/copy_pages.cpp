@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages 0 to 2 hand their copies to the copy engine: each handler of the window forwards to it.
 #include "ui/faqja1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Module Faqja1: the main window TForm1, its controls, the state of its four jobs and every
 // handler. The handlers are defined in the folder of their subsystem: ui/ (composition, tab and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the first showing, the menu entries and closing of the main window.
 #include <initializer_list>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Module IZoti: the About window TForm2.
 #include "platform/platform.h"

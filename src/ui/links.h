@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The web pages the program opens: the nine entries of the link menu and the donation page.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disc page's burn and erase: the handlers of the main window forward to their runners.
 #include "ui/recording_window.h"
 

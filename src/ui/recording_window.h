@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's side of the burn and the erase (recording/recording_page.h): the recorder
 // list, the clock, the shutdown, the job flag and the window's end, reached through TForm1.

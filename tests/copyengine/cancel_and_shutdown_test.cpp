@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cancel, a close request during a job, and "When complete: Shut down" at every way a job ends.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chunk table, the device names, and the chunk step's arithmetic far into a large source.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy core on two open handles, with no window and no worker: what a program without a
 // window runs.
 #include "copyengine/copy_core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three copies end to end on the fake platform: exact contents, chunking, progress, the
 // completion sequence and the page reset.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way a copy can fail: it shows the system's text, never the completion message, and
 // leaves nothing open; a job that cannot start touches nothing.
 #include <gtest/gtest.h>

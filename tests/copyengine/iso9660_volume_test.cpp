@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the volume's extent from sector 16 of a disc.
 #include "copyengine/iso9660_volume.h"
 

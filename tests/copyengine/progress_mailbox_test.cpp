@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress mailbox between the copy worker and the main thread: by time, never losing the
 // last figure.
 #include "copyengine/progress_mailbox.h"

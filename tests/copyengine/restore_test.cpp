@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring an image: the size question, exactly the image's bytes on the target, and the
 // volumes of a disk target locked and taken offline for the job.
 #include <gtest/gtest.h>
@@ -176,6 +177,63 @@ TEST_F(RestoreTest, RefusedLockDoesNotStopTheJob) {
   EXPECT_EQ(e.dismounts, 1);
   EXPECT_EQ(bytesOf(fake.devices, "\\\\.\\E:", 0, 512), image);
   EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
+}
+
+// Where the platform can tell (Windows), a target that cannot be taken wholly offline, or the
+// disk of the running system, is refused before a byte is written: the system's (or the
+// platform's own) text shows, every handle closes and the page stays ready for another try.
+TEST_F(RestoreTest, PlatformsRefusalOfTheTargetStartsNothingAndWritesNothing) {
+  const std::vector<std::uint8_t> image = pattern(40 * 512, 7);
+  fake.devices.addFile("C:\\img.dskraw", image);
+  fake.devices.refuseUnlocked = true;
+  fake.devices.systemDisk = 0;
+  fake::Medium& disk0 = fake.devices.addDevice("\\\\.\\PhysicalDrive0", 512, 40 * 512);
+  fake::Medium& disk1 = fake.devices.addDevice(kDisk1, 512, 40 * 512);
+  fake::Medium& d = fake.devices.addDevice("\\\\.\\D:", 512, 20 * 512);
+  d.diskNumber = 1;
+  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 20 * 512);
+  e.diskNumber = 1;
+  e.faults.push_back({fake::Op::Lock, fake::kErrorAccessDenied});
+  const std::vector<std::uint8_t> before0 = bytesOf(fake.devices, "\\\\.\\PhysicalDrive0", 0, 40 * 512);
+  const std::vector<std::uint8_t> before1 = bytesOf(fake.devices, kDisk1, 0, 40 * 512);
+  const std::vector<std::uint8_t> beforeE = bytesOf(fake.devices, "\\\\.\\E:", 0, 20 * 512);
+  const struct {
+    const char* entry;
+    std::int64_t sectors;
+    platform::ErrorCode refusal;
+  } cases[] = {{"PhysicalDrive0  0 GB", 40, platform::kErrorSystemDisk},
+               {"PhysicalDrive1  0 GB", 40, platform::kErrorVolumeInUse},
+               {"E: DATA", 20, platform::kErrorVolumeInUse}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    fake.dialogs.shown.clear();
+    choosePage1("C:\\img.dskraw", c.sectors * 512, c.entry, 512, c.sectors);
+    fake.dialogs.answers = {platform::MsgResult::Yes};
+    click(form->start1);
+    EXPECT_EQ(fake.dialogs.texts().back(), fake.devices.systemMessage(c.refusal));
+    EXPECT_FALSE(form->jobrunning);
+    EXPECT_FALSE(form->thread1.Active());
+    EXPECT_TRUE(form->start1.Enabled.get());
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
+  EXPECT_EQ(d.dismounts, 0) << "a disk is taken offline whole or not at all";
+  EXPECT_FALSE(d.locked);
+  EXPECT_EQ(disk0.flushes + disk1.flushes + e.flushes, 0);
+  EXPECT_EQ(bytesOf(fake.devices, "\\\\.\\PhysicalDrive0", 0, 40 * 512), before0);
+  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 40 * 512), before1);
+  EXPECT_EQ(bytesOf(fake.devices, "\\\\.\\E:", 0, 20 * 512), beforeE);
+
+  // Once the volume lets go, the same disk restores.
+  const int eDismounts = e.dismounts;
+  e.faults.clear();
+  fake.dialogs.shown.clear();
+  choosePage1("C:\\img.dskraw", 40 * 512, "PhysicalDrive1  0 GB", 512, 40);
+  click(form->start1);
+  runToEnd();
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kCompleted});
+  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, image.size()), image);
+  EXPECT_EQ(d.dismounts, 1);
+  EXPECT_EQ(e.dismounts, eDismounts + 1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ISO saves of discs written track-at-once: the unreadable run-out after the ISO 9660 volume ends
 // the image at the volume's end; anything else that does not read is a failure as before.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optical drive list of page 2, on fake machines.
 #include <gtest/gtest.h>
 

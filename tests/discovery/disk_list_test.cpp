@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume and disk list of pages 0 and 1, on fake machines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device names ("\\.\PhysicalDrive2", "\\.\CdRom0", "\\.\E:") and the selector texts they are
 // built from.
 #include <cstddef>

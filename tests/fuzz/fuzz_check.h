@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A broken property of a parser is a finding like a crash: it aborts with the property's text.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sector 16 of whatever disc is in the drive.
 #include <cstddef>
 #include <cstdint>

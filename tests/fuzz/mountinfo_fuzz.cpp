@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // /proc/self/mountinfo as the kernel might write it, or anything else.
 #include <cstddef>
 #include <cstdint>

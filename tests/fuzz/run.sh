@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the parser fuzz targets with clang's libFuzzer (and ASan/UBSan), runs every seed as a
 # regression case, then fuzzes each target for a bounded time.
 #   bash tests/fuzz/run.sh [seconds per target]      (default: SEKTORO_FUZZ_SECONDS or 3)

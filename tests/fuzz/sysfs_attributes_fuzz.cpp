@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a sysfs attribute ("8:17\n", "123\n", "1\n"), or anything else.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures a page shows, parsed as numbers: StrToInt, StrToFloat and Trunc.
 #include <cmath>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Browse...": the chosen name as it is, and the file's size in bytes and in whole GB.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Save As...": the name checks, the free-space check and the extension.
 #include <gtest/gtest.h>
 
@@ -126,3 +127,41 @@ TEST_F(SaveAsTest, CancelOrAnEmptyNameAtAnyRoundLeavesTheField) {
 }
 
 }  // namespace
+
+// A FAT or FAT32 volume holds no file of 4 GiB or more: such a name is refused at once, with a
+// text that says why, rather than the copy failing at its 4 GiB mark.
+TEST_F(SaveAsTest, ImagesTooLargeForTheVolumesFileSystemAreRefusedBeforeStarting) {
+  constexpr const char* kTooBig =
+      "The image is 4 GB or larger, more than one file on a FAT or FAT32 volume can hold. Choose a folder on an "
+      "NTFS or exFAT volume.";
+  fake.shell.letters['F'].freeBytes = 100 * kGb;
+  fake.shell.letters['F'].largestFile = 0xFFFFFFFFu;
+  form->drivesize0.Caption = "3";
+  const struct {
+    const char* sourceBytes;
+    const char* chosen;
+    bool accepted;
+  } cases[] = {{"4294967296", "F:\\img", false},
+               {"4294967295", "F:\\img", true},
+               {"64000000000", "F:\\img", false},
+               {"64000000000", "D:\\img", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sourceBytes) + " " + c.chosen);
+    fake.dialogs.shown.clear();
+    form->image0.Text = "*.dskraw";
+    form->sizeinbytes0.Caption = c.sourceBytes;
+    fake.dialogs.fileAnswers = {std::string(c.chosen), std::nullopt};
+    click(form->saveas0);
+    EXPECT_EQ(form->image0.Text.get(), c.accepted ? std::string(c.chosen) + ".dskraw" : "*.dskraw");
+    EXPECT_EQ(fake.dialogs.texts(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{kTooBig});
+  }
+
+  // The ISO of a dual-layer disc onto a FAT32 stick, then into another folder: the dialog opens again.
+  fake.shell.letters['E'].largestFile = 0xFFFFFFFFu;
+  fake.dialogs.shown.clear();
+  form->sizeinbytes2.Caption = "8547991552";
+  fake.dialogs.fileAnswers = {std::string("E:\\disc"), std::string("D:\\disc")};
+  click(form->saveas2);
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kTooBig});
+  EXPECT_EQ(form->image2.Text.get(), "D:\\disc.iso");
+}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The elapsed-time clock and its reset.
 #include <gtest/gtest.h>
 

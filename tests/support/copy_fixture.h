@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the fake platform with pages 0 to 2 filled in as after choosing a device and
 // a file, for the copy jobs, and a power double that records the window at the shutdown order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window and About window on the fake platform, with the test thread as the main thread.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wraps a real device port for tests: every open is recorded, and nothing the test did not make
 // can be opened for writing or created (such an open fails with EACCES and is recorded as

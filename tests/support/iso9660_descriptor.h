@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ISO 9660 primary volume descriptor as mastering tools write it, for discs in tests.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loop devices over sparse files that a test makes for itself. Everything made here is undone by
 // the destructor, also when the test fails: its mounts are unmounted, its partitions and the

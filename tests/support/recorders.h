@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recorders for the fake recording service, described the way the tests need them.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the fake platform with one recorder on the disc page, as the burn and erase
 // tests use it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holds a worker after each run call until the test lets it go on, so the main thread can look
 // at the window between two chunks. The run call itself is untouched; the wait comes after it.

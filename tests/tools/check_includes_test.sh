@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The include check passes on the project, and fails on a tree with one wrong arrow of each kind,
 # on a listed arrow that is gone, and passes again once the wrong arrow is listed.
 set -uo pipefail

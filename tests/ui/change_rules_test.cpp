@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules that offer Start, Save As and Erase once both ends of a page's job are chosen.
 #include <gtest/gtest.h>
 

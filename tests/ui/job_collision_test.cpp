@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // At most one job at a time: whatever the user does while a question is open, the running job
 // stays untouched and nothing else starts.
 #include <gtest/gtest.h>

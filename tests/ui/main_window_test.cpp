@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at start, its tabs, its closing and its wind-down.
 #include <gtest/gtest.h>
 

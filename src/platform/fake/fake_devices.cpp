@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fake/fake_devices.h"
 
 #include <algorithm>
@@ -211,6 +212,32 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::open(const std::string& name, Ope
   return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *it->second, mode));
 }
 
+Result<std::vector<platform::BlockHandlePtr>> FakeDeviceIo::takeDiskOffline(std::uint32_t disk) {
+  using Held = Result<std::vector<platform::BlockHandlePtr>>;
+  if (systemDisk == disk) return Held::failure(platform::kErrorSystemDisk);
+  if (!refuseUnlocked) return DeviceIo::takeDiskOffline(disk);
+  std::vector<platform::BlockHandlePtr> held;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    Result<platform::BlockHandlePtr> volume = open(std::string("\\\\.\\") + letter + ":", OpenMode::ReadWriteShared);
+    if (!volume.ok()) continue;
+    const Result<std::uint32_t> number = volume.value->diskNumber();
+    if (!number.ok() || number.value != disk) continue;
+    // Dropping what is held releases every lock taken so far.
+    if (volume.value->lock() != platform::kSuccess) return Held::failure(platform::kErrorVolumeInUse);
+    held.push_back(std::move(volume.value));
+  }
+  for (const platform::BlockHandlePtr& volume : held) static_cast<void>(volume->dismount());
+  return Held::success(std::move(held));
+}
+
+Status FakeDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
+  if (!refuseUnlocked) return DeviceIo::takeVolumeOffline(volume);
+  bool locked = volume.lock() == platform::kSuccess;
+  static_cast<void>(volume.dismount());
+  if (!locked) locked = volume.lock() == platform::kSuccess;
+  return locked ? platform::kSuccess : platform::kErrorVolumeInUse;
+}
+
 Status FakeDeviceIo::createEmpty(const std::string& path) {
   const std::lock_guard lock(mutex);
   created_.push_back(path);
@@ -246,7 +273,7 @@ std::string FakeDeviceIo::systemMessage(ErrorCode code) {
     case kErrorDiskFull:
       return "There is not enough space on the disk.\r\n";
     default:
-      return "";
+      return platform::ownMessage(code);
   }
 }
 

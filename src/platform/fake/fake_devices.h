@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // In-memory devices and files behind the device port. Contents are sparse: a device reads a
 // pattern that depends on the byte's offset until it is written, so sources of terabytes cost
@@ -33,7 +34,7 @@ class Medium {
   std::optional<std::uint32_t> diskNumber;  // volumes: the disk they lie on
   std::vector<Fault> faults;
   std::uint64_t capacity = UINT64_MAX;  // files: writing past this fails with the "disk full" code
-  std::uint32_t seed = 0;  // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
+  std::uint32_t seed = 0;               // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
 
   // State changed by the I/O, for tests to read.
   int openHandles = 0;
@@ -78,7 +79,15 @@ class FakeDeviceIo : public platform::DeviceIo {
   // Fails the next open of any name with this code (devices that cannot be reached at all).
   std::map<std::string, platform::ErrorCode> openFaults;
 
+  // The stricter rule of a platform that can tell, switched on by a test: the disk `systemDisk`
+  // is refused, and a target whose volumes cannot all be locked is refused before any is taken
+  // offline. Off: the default letter-order behaviour of the port.
+  bool refuseUnlocked = false;
+  std::optional<std::uint32_t> systemDisk;
+
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
+  platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
+  platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
   platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scripted answers to message boxes and file dialogs, with every call recorded.
 #include <deque>

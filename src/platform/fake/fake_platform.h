@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every port's test double in one place, with the application object the logic needs.
 #include "platform/fake/fake_devices.h"

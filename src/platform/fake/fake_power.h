@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counts shutdown orders; never shuts anything down.
 #include "platform/power.h"

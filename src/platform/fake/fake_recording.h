@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording service with scripted recorders, media and outcomes; every call is recorded.
 #include <condition_variable>

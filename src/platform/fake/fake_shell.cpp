@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fake/fake_shell.h"
 
 #include <cctype>
@@ -35,6 +36,12 @@ platform::Result<std::uint64_t> FakeShell::freeBytes(const std::string& path) {
 
 std::string FakeShell::volumeRootOf(const std::string& path) {
   return path.empty() ? std::string(":\\") : path.substr(0, 1) + ":\\";
+}
+
+std::uint64_t FakeShell::largestFile(const std::string& root) {
+  const auto it =
+      root.empty() ? letters.end() : letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(root[0]))));
+  return it == letters.end() ? UINT64_MAX : it->second.largestFile;
 }
 
 }  // namespace fake

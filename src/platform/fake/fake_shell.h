@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes by letter (label, free bytes, drive type), and the links opened.
 #include <map>
@@ -13,6 +14,7 @@ struct FakeVolume {
   std::optional<std::string> label;        // none: the label query fails
   std::optional<std::uint64_t> freeBytes;  // none: the free-space query fails
   int driveType = platform::kDriveFixed;
+  std::uint64_t largestFile = UINT64_MAX;  // FAT32: 0xFFFFFFFF
 };
 
 class FakeShell : public platform::Shell {
@@ -25,6 +27,7 @@ class FakeShell : public platform::Shell {
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   // As Windows: the first character of the path and ":\".
   std::string volumeRootOf(const std::string& path) override;
+  std::uint64_t largestFile(const std::string& root) override;
   void openLink(const std::string& address) override { openedLinks.push_back(address); }
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // From the block devices the kernel shows and the mount table to what the logic names: whole disks
 // are PhysicalDriveN, volumes (partitions and whole-device file systems) get letters. Names are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logic's device names: "\\.\PhysicalDriveN", "\\.\CdRomN", "\\.\L:".
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The names of the machine's devices for the program's life: one NameKeeper behind everything
 // that turns a name into a device (the shell's letters, the resolver's opens), so that a letter

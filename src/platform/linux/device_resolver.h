@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Maps the logic's device names ("\\.\C:", "\\.\PhysicalDrive0", "\\.\CdRom0") to the machine's
 // block devices and opens them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device or file reached through a file descriptor: positioned transfers that go on until the
 // whole count has moved (or the end of a file is met), fsync as the flush, and an exclusive open

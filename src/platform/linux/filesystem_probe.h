@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libblkid: whether a device carries a file system, and its label.
 #include <optional>

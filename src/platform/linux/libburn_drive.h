@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One libburn drive, grabbed for as long as the object lives and released (its disc ejected when
 // asked) when it goes; and what the jobs on a drive share.

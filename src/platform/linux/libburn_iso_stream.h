@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ISO file a burn reads: opened for reading when made, so that a file that cannot be read
 // fails before any drive is written.

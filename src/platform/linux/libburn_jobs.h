@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two jobs a libburn drive runs for the recording service: the ISO file written as one data
 // track in one closed session, and the quick erase.

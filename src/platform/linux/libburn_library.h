@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The libburn library of the process: initialised by the constructor, shut down by the
 // destructor. libburn keeps one global drive table, so one object of this kind serves the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The optical recording service on libburn: the system's drives from libburn's scan, and
 // pseudo-drives on files ("stdio:" addresses) added by whoever builds the service (the tests).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/linux_device_io.h"
 
 #include <fcntl.h>
@@ -34,6 +35,9 @@ bool LinuxDeviceIo::fileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) { return errnoMessage(static_cast<int>(code)); }
+std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {
+  if (std::string own = platform::ownMessage(code); !own.empty()) return own;
+  return errnoMessage(static_cast<int>(code));
+}
 
 }  // namespace linuxplatform

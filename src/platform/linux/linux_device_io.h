@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Device and file I/O on Linux: plain paths are files; names in the device namespace ("\\.\...")
 // go to the resolver, which knows the machine's block devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/linux_platform.h"
 
 #include "platform/linux/fd_handle.h"

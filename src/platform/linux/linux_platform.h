@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
 // the shell, logind power-off and the recording service on libburn. The shell and the device port

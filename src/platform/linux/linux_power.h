@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The power port on Linux: systemd-logind powers the machine off.
 #include <string>

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/linux_shell.h"
 
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
@@ -102,6 +104,14 @@ platform::Result<std::uint64_t> LinuxShell::freeBytes(const std::string& path) {
     return volumeFree(*volume);
   }
   return statvfsFree(nearestExisting(path));
+}
+
+std::uint64_t LinuxShell::largestFile(const std::string& root) {
+  // vfat keeps a file's length in 32 bits, as FAT does everywhere.
+  constexpr decltype(statfs::f_type) kVfatMagic = 0x4d44;
+  struct statfs info {};
+  if (root.empty() || ::statfs(nearestExisting(root).c_str(), &info) != 0) return UINT64_MAX;
+  return info.f_type == kVfatMagic ? 0xFFFFFFFFu : UINT64_MAX;
 }
 
 int LinuxShell::driveType(int driveNumber) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shell port on Linux: volumes by letter from the device inventory, labels by libblkid, free
 // space by statvfs, drive types from sysfs, links by xdg-open.
@@ -39,6 +40,7 @@ class LinuxShell : public platform::Shell {
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   std::string volumeRootOf(const std::string& path) override { return path; }
   int driveType(int driveNumber);
+  std::uint64_t largestFile(const std::string& root) override;
   void openLink(const std::string& address) override { opener_(address); }
 
  private:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parsing of /proc/self/mountinfo: which device is mounted where.
 #include <string>

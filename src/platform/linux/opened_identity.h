@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which block device an open file descriptor reaches, asked of the descriptor itself: a name
 // checked before the open could meet another device by the time the open happens.

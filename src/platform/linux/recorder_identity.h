@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which drive a recorder address stands for. "/dev/sr0" is only a name: a drive unplugged and
 // another plugged in can get it. The drive itself is its place on the bus in sysfs (a new plug-in

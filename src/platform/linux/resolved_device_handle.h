@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device opened by its logic name: the open file does the I/O; this adds what only the name
 // tells, the disk a volume lies on and the volume's mounts.

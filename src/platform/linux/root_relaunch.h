@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Raw disks need root: started without it, the program starts itself again through pkexec, which
 // asks the desktop user to authenticate, and ends with the elevated copy's status.

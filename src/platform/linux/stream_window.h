@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a front-to-back copy should have the kernel work ahead of it and behind it, worked out
 // from the transfers alone (the handle makes the system calls):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parsing of sysfs attribute texts (one value and a newline).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Maps the logic's device names to the machine's block devices. A name reaches only the device it
 // stood for when it was last listed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/sysfs_scan.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the block devices from sysfs and the mount table, and builds the inventory.
 #include <functional>

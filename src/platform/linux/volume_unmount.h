@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Taking a volume's file system off: every mount of the device is unmounted.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selector: a combo box whose rows, text and style follow the model; picking, typing and
 // editing reach the model as its userPick, userKey and userEdit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One widget per control of the model, kept in step with it through the model's watchers.
 #include <QWidget>

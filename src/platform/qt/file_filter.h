@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file dialogs' filter "description|pattern|description|pattern" in Qt's own syntax.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One form of the model as a top-level window: its title, border, colour, font, menu, size and
 // visibility follow the form; its controls are widgets in the client area below the menu bar.

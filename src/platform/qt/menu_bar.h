@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main menu: an item with entries is a menu, an item without is an action that acts at once.
 #include <QMenuBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message loop on Qt: the application's queue runs on the Qt main thread when woken.
 #include <QObject>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt view of the program's two forms: the main window and the About window.
 #include <memory>

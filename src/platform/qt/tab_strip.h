@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tab strip: tabs over a framed page area, with no pages of its own (the form shows and
 // hides a page's controls). Controls whose parent is the strip are children of this widget.

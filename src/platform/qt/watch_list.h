@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The subscriptions a view holds on the model: each ends with the view, and one whose model
 // went first ends without touching it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of the component model: objects, owned components, and controls with a place, a size,
 // visibility and an enabled state.

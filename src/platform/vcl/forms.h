@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Forms and the application object: the main thread's queue, the message loop, the handler for
 // errors that escape an event handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A value that tells its watchers when it changes. The vcl model's properties are these, so a
 // view (Qt, Win32) can follow the model without the logic knowing a view exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Captions, edit fields, buttons, check boxes, combo boxes and frames.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parsing and formatting that the logic takes from the component library.
 #include <cstdint>

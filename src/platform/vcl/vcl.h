@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole component model in one include.
 #include "platform/vcl/classes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What both views (Qt, Win32) take from the model the same way, so they cannot disagree: the
 // stacking of the controls, the Tab key's order, the names a screen reader reads, the menus'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Double dispatch over the kinds of component a view draws. A view implements every visit, so a
 // new kind of control fails to compile in each view until the view handles it.

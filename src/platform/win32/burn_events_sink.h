@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The burn's cancel, done as IMAPI2 documents it: a DDiscFormat2DataEvents sink advised on the
 // data writer; at each Update the service sends while it writes, the sink looks at the burn's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // COM on the current thread for as long as the object lives. A thread that already has COM in
 // another model keeps it, and this object then does not uninitialise it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of a failed HRESULT from the recording service: IMAPI2's own message table
 // (imapi2.dll as a message source), then the system's, then the texts of the documented

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Late binding through IDispatch: the recording service's objects are reached by class id or ProgID
 // and by the names of their methods and properties, each call's HRESULT kept as a status with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ISO file as the OPC factory's read stream, which the data writer's Write takes. The factory
 // stays with the stream it made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system's own text for an error code or an HRESULT, in the user's default language.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Owns a kernel handle; closes it once, with the result kept for whoever asks.
 #include <utility>

@@ -1,15 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes, disks, optical drives and files through kernel32.
 #include "platform/device_io.h"
+#include "platform/win32/kernel_calls.h"
 
 namespace win32 {
 
 class WinDeviceIo final : public platform::DeviceIo {
  public:
+  WinDeviceIo() : calls_(ownCalls_) {}
+  // Through other calls than the system's (tests).
+  explicit WinDeviceIo(KernelCalls& calls) : calls_(calls) {}
+
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
+  platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
+  platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
+
+ private:
+  KernelCalls ownCalls_;
+  KernelCalls& calls_;
 };
 
 }  // namespace win32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/win_dialogs.h"
 
 #include <vector>
@@ -49,12 +50,12 @@ platform::MsgResult resultOf(int answer) {
 // Room for the longest path the system takes.
 constexpr DWORD kNameCharacters = 32768;
 
-std::optional<std::string> runFileDialog(const std::string& filter, bool save) {
+std::optional<std::string> runFileDialog(HWND owner, const std::string& filter, bool save) {
   const std::wstring filterText = dialogFilter(filter);
   std::vector<wchar_t> name(kNameCharacters, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = nullptr;
+  dialog.hwndOwner = owner;
   dialog.lpstrFilter = filterText.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name.data();
@@ -83,8 +84,12 @@ platform::MsgResult WinDialogs::messageBox(const std::string& text, const std::s
       MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), buttonFlags(buttons) | iconFlags(icon)));
 }
 
-std::optional<std::string> WinDialogs::saveFileName(const std::string& filter) { return runFileDialog(filter, true); }
+std::optional<std::string> WinDialogs::saveFileName(const std::string& filter) {
+  return runFileDialog(owner_, filter, true);
+}
 
-std::optional<std::string> WinDialogs::openFileName(const std::string& filter) { return runFileDialog(filter, false); }
+std::optional<std::string> WinDialogs::openFileName(const std::string& filter) {
+  return runFileDialog(owner_, filter, false);
+}
 
 }  // namespace win32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main thread's message loop, woken through a hidden message-only window: a post from any
 // thread becomes a window message, and the window's handler runs the application's queue.

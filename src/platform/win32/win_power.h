@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The forced shutdown, with the process's shutdown privilege enabled first.
 #include "platform/power.h"

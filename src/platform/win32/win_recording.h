@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The optical recording service on IMAPI2 (made by class id, late bound through IDispatch) and the
 // OPC factory's read stream on an ISO file. Each call makes, uses and releases its objects on the

@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/win_shell.h"
 
 #include <array>
+#include <vector>
 
+#include "platform/win32/desktop_launch.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_macros.h"
 
@@ -57,16 +61,42 @@ platform::Result<std::string> WinShell::volumeLabel(char letter) {
 }
 
 platform::Result<std::uint64_t> WinShell::freeBytes(const std::string& path) {
+  // Any folder of the volume answers, a network share's or a folder-mounted volume's too.
   ULARGE_INTEGER totalFree{};
-  if (!SHGetDiskFreeSpaceExW(widen(path).c_str(), nullptr, nullptr, &totalFree)) {
+  if (!GetDiskFreeSpaceExW(longPath(path).c_str(), nullptr, nullptr, &totalFree)) {
     return platform::Result<std::uint64_t>::failure(GetLastError());
   }
   return platform::Result<std::uint64_t>::success(totalFree.QuadPart);
 }
 
 std::string WinShell::volumeRootOf(const std::string& path) {
-  if (path.empty()) return {};
-  return std::string(1, path[0]) + ":\\";
+  // The file's own folder: the file itself is yet to be made.
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return path;
+  const std::string folder = path.substr(0, slash + 1);
+  // Where the folder lies on a volume mounted in another's folder, that volume's mount point;
+  // "\\server\share\" for a network share.
+  std::vector<wchar_t> root(32768, L'\0');
+  if (!GetVolumePathNameW(longPath(folder).c_str(), root.data(), static_cast<DWORD>(root.size()))) return folder;
+  std::wstring mount(root.data());
+  // Back from the long form the file calls were given.
+  if (mount.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    mount = L"\\\\" + mount.substr(8);
+  } else if (mount.rfind(L"\\\\?\\", 0) == 0 && mount.size() >= 6 && mount[5] == L':') {
+    mount = mount.substr(4);
+  }
+  return narrow(mount);
+}
+
+std::uint64_t WinShell::largestFile(const std::string& root) {
+  std::array<wchar_t, MAX_PATH + 1> fileSystem{};
+  if (!GetVolumeInformationW(longPath(root).c_str(), nullptr, 0, nullptr, nullptr, nullptr, fileSystem.data(),
+                             static_cast<DWORD>(fileSystem.size()))) {
+    return UINT64_MAX;
+  }
+  const std::wstring name(fileSystem.data());
+  // FAT keeps a file's length in 32 bits.
+  return name == L"FAT" || name == L"FAT32" ? 0xFFFFFFFFu : UINT64_MAX;
 }
 
 int WinShell::driveType(int driveNumber) {
@@ -77,7 +107,10 @@ int WinShell::driveType(int driveNumber) {
 }
 
 void WinShell::openLink(const std::string& address) {
-  ShellExecuteW(nullptr, L"open", widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const std::wstring wide = widen(address);
+  if (openThroughDesktop(wide)) return;
+  // Without a desktop shell to ask, the browser starts from here (and as this program's user).
+  ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace win32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes and links through kernel32 and shell32.
 #include "platform/shell.h"
@@ -19,6 +20,7 @@ class WinShell final : public platform::Shell {
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   std::string volumeRootOf(const std::string& path) override;
   int driveType(int driveNumber);
+  std::uint64_t largestFile(const std::string& root) override;
   void openLink(const std::string& address) override;
 
  private:

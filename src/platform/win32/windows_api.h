@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way this layer includes the Windows headers: Unicode, no min/max macros, and the
 // common-control and shell declarations the layer uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows headers' macros that cast in the old style, wrapped once here so the rest of the
 // layer builds under -Wold-style-cast.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The worker-thread component: OnRun is called again and again on its own thread until a stop is
 // requested; the call in progress always finishes; then OnTerminate is handed to the main thread

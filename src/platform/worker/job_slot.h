@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place a window's jobs are counted: at most one save, restore, ISO save, burn or erase
 // runs at a time. A subsystem asks it before it starts a job, and again after every question it

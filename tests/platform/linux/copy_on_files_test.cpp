@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save and a restore through the main window on the real Linux file I/O, a file standing in
 // for the disk, compared byte for byte.
 #include <gtest/gtest.h>

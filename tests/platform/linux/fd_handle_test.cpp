@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The descriptor handle and the Linux device port on temporary files, and on a loop device the
 // test makes itself when it runs as root.
 #include "platform/linux/fd_handle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The libburn recording service on pseudo-drives: files of the test's own, never a real drive.
 #include <fcntl.h>
 #include <gtest/gtest.h>

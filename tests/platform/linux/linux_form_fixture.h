@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the real Linux platform (devices, volumes, labels, free space), with scripted
 // dialogs and a power double. Writes can reach only the devices the test made (by their kernel

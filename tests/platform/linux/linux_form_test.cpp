@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the real Linux platform over loop devices the tests make: what the lists
 // show, a save, a restore over a mounted partition, and a destination too small.
 #include <sys/statvfs.h>
@@ -204,9 +205,6 @@ TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSay
     std::ofstream busy(target + "/open-file");
     busy << "in use";
     busy.flush();
-    // Everything the file system has to write for it is on the medium before the comparison.
-    ASSERT_TRUE(testsupport::runCommand({"sync", "-f", target + "/open-file"}).ok);
-    const auto before = testsupport::fileContents(loop.backingFile());
     createAndShow();
     form->TabControl1.userSelect(1);
     const int row = volumeRow(form->drive1, loop.partitionName(1));
@@ -221,8 +219,20 @@ TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSay
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].rfind(std::strerror(EBUSY), 0), 0u) << texts[0];
     EXPECT_TRUE(LoopDevice::isMounted(target));
-    // Not one byte reached the medium under the live file system.
-    EXPECT_TRUE(testsupport::fileContents(loop.backingFile()) == before);
+    // Not one block of the image reached the medium under the live file system. (The live file
+    // system itself may write to its volume meanwhile, so the medium is not compared as a whole.)
+    const auto medium = testsupport::fileContents(loop.backingFile());
+    constexpr std::size_t kBlock = 4096;
+    constexpr std::size_t kStart = 1u << 20;  // the partition's offset
+    std::size_t reached = 0;
+    for (std::size_t at = 0; at + kBlock <= image.size() && kStart + at + kBlock <= medium.size(); at += kBlock) {
+      if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
+                     image.begin() + static_cast<std::ptrdiff_t>(at + kBlock),
+                     medium.begin() + static_cast<std::ptrdiff_t>(kStart + at))) {
+        ++reached;
+      }
+    }
+    EXPECT_EQ(reached, 0u);
   }
 }
 

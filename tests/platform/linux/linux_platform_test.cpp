@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The assembled Linux platform reaches the machine's devices through its ports.
 #include "platform/linux/linux_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/linux_shell.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/loop_device.h"
 
 namespace linuxplatform {
 namespace {
@@ -92,6 +97,21 @@ TEST_F(LinuxShellTest, FreeSpaceOfAPathIsItsOwnFileSystemEvenBeforeTheFileExists
   ASSERT_TRUE(result.ok());
   EXPECT_NEAR(static_cast<double>(result.value), static_cast<double>(freeOf(fs::temp_directory_path().string())),
               64.0 * 1024 * 1024);
+}
+
+// vfat keeps a file's length in 32 bits: an image of 4 GiB or more cannot go there.
+TEST_F(LinuxShellTest, LargestFileIsLimitedOnFatOnly) {
+  auto s = shell();
+  EXPECT_EQ(s.largestFile((fs::temp_directory_path() / "image.dskraw").string()), UINT64_MAX);
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::ifstream kinds("/proc/filesystems");
+  const std::string known((std::istreambuf_iterator<char>(kinds)), std::istreambuf_iterator<char>());
+  if (known.find("\tvfat\n") == std::string::npos) GTEST_SKIP() << "this kernel mounts no vfat";
+  testsupport::LoopDevice loop(64ull << 20);
+  loop.makeFileSystem(loop.path(), "vfat", "SEKFAT");
+  const std::string mountPoint = loop.mount(loop.path());
+  EXPECT_EQ(s.largestFile(mountPoint + "/not-yet/image.dskraw"), 0xFFFFFFFFu);
 }
 
 TEST_F(LinuxShellTest, DriveTypesComeFromTheInventory) {

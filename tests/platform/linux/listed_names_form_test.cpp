@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a row of the window reaches on the real Linux platform, while the devices change under it:
 // through the program's own restores, and by devices that come and go between the listing and
 // Start. A row reaches the device it showed, or nothing.

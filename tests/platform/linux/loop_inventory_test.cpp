@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory, the shell and the unmount on loop devices the test makes itself.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screen reader's and a keyboard user's view of the main window: every shown control has a
 // name (figures with their labels), and Tab walks each page in reading order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window as a screen reader sees it: Qt's accessible tree, the AT-SPI side of the view.
 #include <QString>

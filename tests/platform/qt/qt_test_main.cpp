@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt view's tests need a QApplication; they run offscreen unless told otherwise.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main and About windows on the fake platform with the Qt view attached, offscreen.
 #include <QComboBox>

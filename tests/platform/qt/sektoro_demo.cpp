@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window over a fake machine. Run it to look at the window and try it (nothing real is
 // read or written), or with --screenshots DIR to render each tab and the About window to PNG
 // files offscreen (and, with --accessible-tree FILE after it, to write what a screen reader

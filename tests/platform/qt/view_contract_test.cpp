@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view contract, run against the Qt view offscreen.
 #include "platform/vcl/view_contract.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of the component model the handlers rely on: event order, refusals, closing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's side of both views: subscriptions that end safely in either order, the row a
 // selector shows, where a typed key goes, menu access keys, stacking and Tab order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every view of the component model must do, written once and run against each view (Qt
 // offscreen, Win32 under Wine). A view's test file supplies a driver with the user's hands on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window's native view: a topmost, non-modal window of the model's client size with
 // the two pictures from the program's resources; OK hides it, the title bar's close hides it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What crosses the boundary to the Windows API: text, dialog filters, HRESULTs as statuses.
 #include <gtest/gtest.h>
 

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel32 ports on files of the test's own (under Wine, in the prefix's temporary folder).
 // No device is ever opened for writing here.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "platform/win32/long_path.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win_device_io.h"
 #include "platform/win32/win_shell.h"
@@ -89,10 +92,14 @@ TEST_F(WinFiles, AFolderIsNoFile) {
 
 TEST(WinShell, RootAndFreeSpaceOfAPathsVolume) {
   win32::WinShell shell;
-  EXPECT_EQ(shell.volumeRootOf("D:\\images\\disk.dskraw"), "D:\\");
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
-  const std::string root = shell.volumeRootOf(win32::narrow(folder));
+  const std::string temp = win32::narrow(folder);
+  // The volume of the file's own folder: a root the folder lies under.
+  const std::string root = shell.volumeRootOf(temp + "disk.dskraw");
+  ASSERT_FALSE(root.empty());
+  EXPECT_EQ(temp.rfind(root, 0), 0u) << root;
+  EXPECT_EQ(root.back(), '\\');
   auto free = shell.freeBytes(root);
   ASSERT_TRUE(free.ok()) << free.error;
   EXPECT_GT(free.value, 0u);
@@ -100,6 +107,62 @@ TEST(WinShell, RootAndFreeSpaceOfAPathsVolume) {
   EXPECT_GE(type, platform::kDriveNoRootDir);
   EXPECT_LE(type, platform::kDriveRamdisk);
   EXPECT_NE(type, platform::kDriveCdrom);
+}
+
+// Folders made for one test, removed deepest first however the test ends.
+struct MadeFolders {
+  std::vector<std::string> folders;
+  std::string file;
+  ~MadeFolders() {
+    if (!file.empty()) DeleteFileW(win32::longPath(file).c_str());
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryW(win32::longPath(*it).c_str());
+  }
+};
+
+TEST(WinLongPaths, AnImagePastMaxPathIsMadeWrittenReadAndMeasured) {
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  MadeFolders made;
+  std::string folder = win32::narrow(temp) + "sektoro_" + std::to_string(GetCurrentProcessId()) + "\\";
+  while (folder.size() < 320) {
+    made.folders.push_back(folder);
+    ASSERT_TRUE(CreateDirectoryW(win32::longPath(folder).c_str(), nullptr)) << GetLastError();
+    folder += "a_folder_with_a_rather_long_name_" + std::to_string(made.folders.size()) + "\\";
+  }
+  made.folders.push_back(folder);
+  ASSERT_TRUE(CreateDirectoryW(win32::longPath(folder).c_str(), nullptr)) << GetLastError();
+  made.file = folder + "image.dskraw";
+  ASSERT_GT(made.file.size(), static_cast<std::size_t>(MAX_PATH));
+
+  win32::WinDeviceIo io;
+  EXPECT_FALSE(io.fileExists(made.file));
+  ASSERT_EQ(io.createEmpty(made.file), platform::kSuccess);
+  EXPECT_TRUE(io.fileExists(made.file));
+  const std::vector<unsigned char> sectors(4096, 0xA5);
+  {
+    auto image = io.open(made.file, platform::OpenMode::WriteImage);
+    ASSERT_TRUE(image.ok()) << image.error;
+    ASSERT_TRUE(image.value->writeAt(0, sectors.data(), sectors.size()).ok());
+    EXPECT_EQ(image.value->flush(), platform::kSuccess);
+  }
+  auto image = io.open(made.file, platform::OpenMode::ReadImage);
+  ASSERT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(image.value->length().value, sectors.size());
+  EXPECT_EQ(image.value->close(), platform::kSuccess);
+
+  // Its free space is the temporary folder's volume's.
+  win32::WinShell shell;
+  const std::string root = shell.volumeRootOf(made.file);
+  EXPECT_EQ(root, shell.volumeRootOf(win32::narrow(temp) + "x.dskraw"));
+  EXPECT_TRUE(shell.freeBytes(root).ok());
+}
+
+TEST(WinLongPaths, PrefixFollowsThePathsForm) {
+  EXPECT_EQ(win32::longPath("C:\\images\\disk.dskraw"), L"\\\\?\\C:\\images\\disk.dskraw");
+  EXPECT_EQ(win32::longPath("C:/images/./old/../disk.dskraw"), L"\\\\?\\C:\\images\\disk.dskraw");
+  EXPECT_EQ(win32::longPath("\\\\server\\share\\disk.dskraw"), L"\\\\?\\UNC\\server\\share\\disk.dskraw");
+  EXPECT_EQ(win32::longPath("\\\\.\\PhysicalDrive1"), L"\\\\.\\PhysicalDrive1");
+  EXPECT_EQ(win32::longPath("\\\\?\\C:\\x"), L"\\\\?\\C:\\x");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Late binding as the recording service uses it, tried on an automation object every Windows
 // (and Wine) has: arguments in their order, properties read and written, failures with text.
 #include "platform/win32/dispatch.h"

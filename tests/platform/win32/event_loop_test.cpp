@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work posted or sent from other threads runs on the main thread, in order, through the Windows
 // message loop.
 #include <gtest/gtest.h>

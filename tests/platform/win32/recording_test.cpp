@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording service's parts that work without a recorder: the recorder list's answer, the
 // list that skips what it cannot read, and the burn's event sink. No disc is ever written or
 // erased here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native view follows the model and turns the user's actions into the model's events.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native view at another scale: every place, size and the font follow dpi / 96 of the
 // model's figures, and a change of scale (WM_DPICHANGED) redraws everything at the new one.
 #include <gtest/gtest.h>

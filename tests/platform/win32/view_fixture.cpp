@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view_fixture.h"
 
 #include "platform/win32/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small form of the component model with one control of each kind, its native view, and an
 // application on the Windows message loop. Events of the model are recorded in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows tests' entry: the main thread joins COM and loads the common controls as the
 // program does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names for screen readers (MSAA): each native control gets the model's name for it through the
 // system's annotation service, so a figure reads with its label ("Total Sectors: 131072") and a
 // selector by its frame, whatever the stacking order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native control of each kind of the component model, and how it follows its model.
 #include "platform/vcl/view_binding.h"
 #include "platform/win32/text.h"

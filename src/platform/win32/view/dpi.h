@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screen's scale as the window sees it. The model's places, sizes and font are 96-DPI
 // figures; a view scales each by dpi / 96.

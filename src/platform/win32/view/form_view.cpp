@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/view/form_view.h"
 
 #include "platform/win32/text.h"

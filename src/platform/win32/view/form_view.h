@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The native window of one form of the component model. The model stays the single source of
 // truth: the view draws what the model holds, follows every change of it, and turns the user's

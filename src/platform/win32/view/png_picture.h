@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A PNG picture kept in the program's resources, decoded by the imaging component into a bitmap
 // laid on a background colour.

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Works the running sektoro.exe from outside, as a user would: waits for its window and checks
 // what it shows, selects a tab with the keyboard, asks it to close. It never presses a button
 // that starts a job. Exit code 0 when every check held; each failed check is printed.
-//   smoke_driver check-start | select-tab <n> | about | close
+//   smoke_driver check-start | select-tab <n> | browse | about | close
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -224,6 +225,53 @@ int openAbout() {
   return failures == 0 ? 0 : 1;
 }
 
+// A visible dialog box of the program's process, or null.
+HWND dialogOf(HWND main) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{0, nullptr};
+  GetWindowThreadProcessId(main, &search.process);
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process || !IsWindowVisible(window) || classOf(window) != L"#32770") return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Page 1's Browse... (page 1 must be shown): the file dialog belongs to the main window, which
+// takes no click while it is open, and is usable again once it is cancelled.
+int browse() {
+  HWND main = findMain();
+  HWND button = main != nullptr ? visibleControl(main, L"Button", L"Browse...") : nullptr;
+  check(button != nullptr, "Browse... found");
+  if (button == nullptr) return 1;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND dialog = nullptr;
+  for (int waited = 0; waited < 100 && dialog == nullptr; ++waited) {
+    Sleep(100);
+    dialog = dialogOf(main);
+  }
+  check(dialog != nullptr, "the file dialog is shown");
+  if (dialog == nullptr) return 1;
+  check(GetWindow(dialog, GW_OWNER) == main, "the file dialog is owned by the main window");
+  check(IsWindowEnabled(main) == FALSE, "the main window takes no click behind it");
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  bool back = false;
+  for (int waited = 0; waited < 50 && !back; ++waited) {
+    Sleep(100);
+    back = dialogOf(main) == nullptr && IsWindowEnabled(main) != FALSE;
+  }
+  check(back, "cancelled, the dialog is gone and the main window usable");
+  return failures == 0 ? 0 : 1;
+}
+
 int requestClose() {
   HWND main = findMain();
   check(main != nullptr, "window found");
@@ -239,8 +287,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"check-start") return checkStart();
   if (command == L"select-tab" && argc > 2) return selectTab(_wtoi(argv[2]));
+  if (command == L"browse") return browse();
   if (command == L"about") return openAbout();
   if (command == L"close") return requestClose();
-  std::printf("usage: smoke_driver check-start | select-tab <n> | about | close\n");
+  std::printf("usage: smoke_driver check-start | select-tab <n> | browse | about | close\n");
   return 2;
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Taking a restore's target offline so that nothing mounts or writes under it. A write through a
+// disk handle fails inside a mounted, unlocked volume, so a disk is written only once every volume
+// on it is locked; and a dismounted volume that is not locked may be remounted by anyone at any
+// time, so no target is written without its lock.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/device_io.h"
+#include "platform/win32/kernel_calls.h"
+
+namespace win32 {
+
+// How long a lock is asked for before it counts as refused: Explorer, an indexer or a virus scan
+// often hold a volume for a moment.
+constexpr int kLockAttempts = 20;
+constexpr DWORD kLockPauseMs = 250;
+
+// "\??\C:\pagefile.sys" as the registry lists a paging file in use: its path, "C:\pagefile.sys".
+std::wstring pagingFilePath(const std::wstring& entry);
+
+// The disks that hold the running system: the Windows folder's volume, the system partition the
+// machine started from and every volume with a paging file in use. Fails when the Windows
+// folder's disk cannot be found: without it no disk is known to be safe to overwrite.
+platform::Result<std::set<DWORD>> systemDisks(KernelCalls& calls);
+
+// Every volume with an extent on `disk`, found among all volumes of the system (letter or not),
+// locked and then dismounted; the handles keep them so. Refuses the system's disks, and a disk
+// with a volume that cannot be opened for writing or locked, before any volume is dismounted.
+platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(KernelCalls& calls, DWORD disk);
+
+// A volume target: the lock is asked for a while, the file system dismounted, and where the lock
+// was refused while it was mounted, asked for a while again. Fails unless the volume ends locked.
+platform::ErrorCode keepVolumeLocked(KernelCalls& calls, platform::BlockHandle& volume);
+
+}  // namespace win32

@@ -1,0 +1,55 @@
+#pragma once
+// The kernel32 and registry calls the device port makes, behind one seam: the real ones by
+// default, and tests stand in for disks and volumes that Wine does not have. Each mirrors its
+// system call, failures included (FALSE or INVALID_HANDLE_VALUE with the last error set).
+#include <string>
+#include <vector>
+
+#include "platform/win32/windows_api.h"
+
+namespace win32 {
+
+class KernelCalls {
+ public:
+  virtual ~KernelCalls() = default;
+
+  virtual HANDLE createFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
+    return CreateFileW(name, access, share, nullptr, disposition, attributes, nullptr);
+  }
+  virtual BOOL closeHandle(HANDLE handle) { return CloseHandle(handle); }
+  virtual BOOL deviceIoControl(HANDLE handle, DWORD code, void* in, DWORD inBytes, void* out, DWORD outBytes,
+                               DWORD* returned) {
+    return DeviceIoControl(handle, code, in, inBytes, out, outBytes, returned, nullptr);
+  }
+  virtual BOOL setFilePointerEx(HANDLE handle, LARGE_INTEGER distance) {
+    return SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN);
+  }
+  virtual BOOL readFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* done) {
+    return ReadFile(handle, buffer, bytes, done, nullptr);
+  }
+  virtual BOOL writeFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done) {
+    return WriteFile(handle, buffer, bytes, done, nullptr);
+  }
+  virtual BOOL flushFileBuffers(HANDLE handle) { return FlushFileBuffers(handle); }
+  virtual BOOL getFileSizeEx(HANDLE handle, LARGE_INTEGER* size) { return GetFileSizeEx(handle, size); }
+
+  virtual HANDLE findFirstVolume(wchar_t* name, DWORD characters) { return FindFirstVolumeW(name, characters); }
+  virtual BOOL findNextVolume(HANDLE find, wchar_t* name, DWORD characters) {
+    return FindNextVolumeW(find, name, characters);
+  }
+  virtual BOOL findVolumeClose(HANDLE find) { return FindVolumeClose(find); }
+  virtual UINT windowsDirectory(wchar_t* buffer, UINT characters) { return GetWindowsDirectoryW(buffer, characters); }
+  virtual BOOL volumePathName(const wchar_t* path, wchar_t* root, DWORD characters) {
+    return GetVolumePathNameW(path, root, characters);
+  }
+  virtual BOOL volumeNameForMountPoint(const wchar_t* root, wchar_t* volume, DWORD characters) {
+    return GetVolumeNameForVolumeMountPointW(root, volume, characters);
+  }
+  // One string value of HKEY_LOCAL_MACHINE, REG_SZ or REG_MULTI_SZ, each string of it in turn;
+  // nothing when the value is missing.
+  virtual std::vector<std::wstring> machineStrings(const wchar_t* key, const wchar_t* value);
+
+  virtual void sleep(DWORD milliseconds) { Sleep(milliseconds); }
+};
+
+}  // namespace win32

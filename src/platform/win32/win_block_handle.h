@@ -1,0 +1,45 @@
+#pragma once
+// A volume, disk, optical drive or file opened through the kernel calls; closes its handle once.
+#include "platform/device_io.h"
+#include "platform/win32/kernel_calls.h"
+
+namespace win32 {
+
+enum class HandleKind {
+  File,
+  Volume,
+  Disk,  // a whole disk: once written, the system reads its partition table again at the close
+  Other,
+};
+
+class WinBlockHandle final : public platform::BlockHandle {
+ public:
+  WinBlockHandle(KernelCalls& calls, HANDLE handle, HandleKind kind) : calls_(calls), handle_(handle), kind_(kind) {}
+  ~WinBlockHandle() override { static_cast<void>(close()); }
+  WinBlockHandle(const WinBlockHandle&) = delete;
+  WinBlockHandle& operator=(const WinBlockHandle&) = delete;
+
+  [[nodiscard]] HANDLE native() const { return handle_; }
+
+  platform::Result<std::uint32_t> bytesPerSector() override;
+  platform::Result<std::uint64_t> length() override;
+  // The disk of the volume's first extent, however many extents it has.
+  platform::Result<std::uint32_t> diskNumber() override;
+  platform::Status lock() override;
+  platform::Status dismount() override;
+  platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
+  platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
+  platform::Status flush() override;
+  platform::Status close() override;
+
+ private:
+  DWORD control(DWORD code, void* out, DWORD outBytes);
+  DWORD seek(std::uint64_t offset);
+
+  KernelCalls& calls_;
+  HANDLE handle_;
+  HandleKind kind_;
+  bool written_ = false;
+};
+
+}  // namespace win32
