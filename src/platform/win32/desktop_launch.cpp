@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/desktop_launch.h"
 
 #include <exdisp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening a web address as the desktop's user. This program runs elevated, and a browser started
 // from it would run elevated too; the desktop's own shell (Explorer) runs unelevated, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Taking a restore's target offline so that nothing mounts or writes under it. A write through a
 // disk handle fails inside a mounted, unlocked volume, so a disk is written only once every volume

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kernel32 and registry calls the device port makes, behind one seam: the real ones by
 // default, and tests stand in for disks and volumes that Wine does not have. Each mirrors its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paths of any length for the file calls: a full path with the "\\?\" prefix passes the system's
 // MAX_PATH limit whatever the machine's long-path setting.

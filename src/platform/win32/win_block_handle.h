@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A volume, disk, optical drive or file opened through the kernel calls; closes its handle once.
 #include "platform/device_io.h"

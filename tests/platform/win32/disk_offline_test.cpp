@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a restore's target offline, on stand-ins for the volume enumeration, the extents and
 // the lock calls: Wine has neither disks nor volume locks.
 #include "platform/win32/disk_offline.h"
