@@ -88,13 +88,6 @@ std::vector<platform::VolumeRow> LinuxShell::volumes() {
   return rows;
 }
 
-platform::Result<std::string> LinuxShell::volumeLabel(char letter) {
-  const Inventory inventory = inventory_();
-  const VolumeInfo* volume = inventory.volumeByLetter(letter);
-  if (volume == nullptr) return platform::Result<std::string>::failure(ENOENT);
-  return labelOf(*volume);
-}
-
 platform::Result<std::uint64_t> LinuxShell::freeBytes(const std::string& path) {
   if (path.empty()) return platform::Result<std::uint64_t>::failure(EINVAL);
   if (const auto letter = letterOfRoot(path)) {
@@ -112,13 +105,6 @@ std::uint64_t LinuxShell::largestFile(const std::string& root) {
   struct statfs info {};
   if (root.empty() || ::statfs(nearestExisting(root).c_str(), &info) != 0) return UINT64_MAX;
   return info.f_type == kVfatMagic ? 0xFFFFFFFFu : UINT64_MAX;
-}
-
-int LinuxShell::driveType(int driveNumber) {
-  if (driveNumber < 0 || driveNumber > 25) return platform::kDriveNoRootDir;
-  const Inventory inventory = inventory_();
-  const VolumeInfo* volume = inventory.volumeByLetter(static_cast<char>('A' + driveNumber));
-  return volume == nullptr ? platform::kDriveNoRootDir : volume->driveType;
 }
 
 }  // namespace linuxplatform

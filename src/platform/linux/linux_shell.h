@@ -34,12 +34,10 @@ class LinuxShell : public platform::Shell {
 
   // One inventory for every row; labels by libblkid, free space of the first mount point.
   std::vector<platform::VolumeRow> volumes() override;
-  platform::Result<std::string> volumeLabel(char letter);
   // A letter root: the volume's first mount point (a volume that is not mounted has none).
   // Any other path: its own file system, found from the nearest folder that exists.
   platform::Result<std::uint64_t> freeBytes(const std::string& path) override;
   std::string volumeRootOf(const std::string& path) override { return path; }
-  int driveType(int driveNumber);
   std::uint64_t largestFile(const std::string& root) override;
   void openLink(const std::string& address) override { opener_(address); }
 

@@ -27,18 +27,16 @@ ResolvedDevice device(const DeviceIdentity& identity, std::optional<int> diskNum
 }
 
 // One spelling per name, whatever its case: "PhysicalDrive1", "CdRom0", "E:".
-std::optional<std::string> canonicalName(const std::string& name) {
-  const auto parsed = parseDeviceName(name);
-  if (!parsed) return std::nullopt;
-  switch (parsed->kind) {
+std::string canonicalName(const DeviceName& name) {
+  switch (name.kind) {
     case DeviceName::Kind::PhysicalDrive:
-      return "PhysicalDrive" + std::to_string(parsed->number);
+      return "PhysicalDrive" + std::to_string(name.number);
     case DeviceName::Kind::CdRom:
-      return "CdRom" + std::to_string(parsed->number);
+      return "CdRom" + std::to_string(name.number);
     case DeviceName::Kind::Volume:
-      return std::string(1, parsed->letter) + ":";
+      return std::string(1, name.letter) + ":";
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -88,12 +86,13 @@ SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, 
       identify_(std::move(identify)) {}
 
 Resolved SysfsDeviceResolver::resolveForOpen(const std::string& deviceName, platform::OpenMode mode) {
-  const auto key = canonicalName(deviceName);
-  if (!key) return Resolved::failure(ENOENT);
+  const auto parsed = parseDeviceName(deviceName);
+  if (!parsed) return Resolved::failure(ENOENT);
+  const std::string key = canonicalName(*parsed);
   const bool probe = mode == platform::OpenMode::Probe;
   Resolved now;
-  if (key->starts_with("CdRom")) {
-    const auto drive = optical_("sr" + key->substr(5));
+  if (parsed->kind == DeviceName::Kind::CdRom) {
+    const auto drive = optical_("sr" + std::to_string(parsed->number));
     now = drive ? Resolved::success(device(*drive, std::nullopt, false)) : Resolved::failure(ENOENT);
   } else {
     now = resolveDeviceName(probe ? listedScan_() : scan_(), deviceName);
@@ -102,13 +101,13 @@ Resolved SysfsDeviceResolver::resolveForOpen(const std::string& deviceName, plat
   if (probe) {
     // A listing: the name now stands for what it reaches, or for nothing.
     if (now.ok()) {
-      listed_[*key] = now.value.identity;
+      listed_[key] = now.value.identity;
     } else {
-      listed_.erase(*key);
+      listed_.erase(key);
     }
     return now;
   }
-  const auto listed = listed_.find(*key);
+  const auto listed = listed_.find(key);
   if (listed == listed_.end()) return now.ok() ? Resolved::failure(ENODEV) : now;
   if (!now.ok() || now.value.identity != listed->second) return Resolved::failure(ENODEV);
   return now;

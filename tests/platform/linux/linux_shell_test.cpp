@@ -66,15 +66,13 @@ class LinuxShellTest : public ::testing::Test {
 
 TEST_F(LinuxShellTest, LabelIsTheFileSystemLabelThenTheDeviceName) {
   auto s = shell();
-  const auto d = s.volumeLabel('d');
-  ASSERT_TRUE(d.ok());
-  EXPECT_EQ(d.value, "DATA (sdb1)");
-  EXPECT_EQ(probed, std::vector<std::string>{"/dev/sdb1"});
+  const auto rows = s.volumes();
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(rows[0].label.ok());
+  EXPECT_EQ(rows[0].label.value, "DATA (sdb1)");
   // No file system or no label: still the device's name.
-  const auto e = s.volumeLabel('E');
-  ASSERT_TRUE(e.ok());
-  EXPECT_EQ(e.value, "(sdb2)");
-  EXPECT_EQ(s.volumeLabel('F').error, static_cast<platform::ErrorCode>(ENOENT));
+  ASSERT_TRUE(rows[1].label.ok());
+  EXPECT_EQ(rows[1].label.value, "(sdb2)");
   EXPECT_EQ(volumeLabelText("My Disk", "loop0p1"), "My Disk (loop0p1)");
 }
 
@@ -114,14 +112,14 @@ TEST_F(LinuxShellTest, LargestFileIsLimitedOnFatOnly) {
   EXPECT_EQ(s.largestFile(mountPoint + "/not-yet/image.dskraw"), 0xFFFFFFFFu);
 }
 
-TEST_F(LinuxShellTest, DriveTypesComeFromTheInventory) {
+TEST_F(LinuxShellTest, OnlyLettersOfVolumesHaveRowsWithTheInventorysDriveType) {
   auto s = shell();
-  EXPECT_EQ(s.driveType(3), platform::kDriveRemovable);
-  EXPECT_EQ(s.driveType(4), platform::kDriveFixed);
-  EXPECT_EQ(s.driveType(0), platform::kDriveNoRootDir);
-  EXPECT_EQ(s.driveType(25), platform::kDriveNoRootDir);
-  EXPECT_EQ(s.driveType(26), platform::kDriveNoRootDir);
-  EXPECT_EQ(s.driveType(-1), platform::kDriveNoRootDir);
+  const auto rows = s.volumes();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].letter, 'D');
+  EXPECT_EQ(rows[0].driveType, platform::kDriveRemovable);
+  EXPECT_EQ(rows[1].letter, 'E');
+  EXPECT_EQ(rows[1].driveType, platform::kDriveFixed);
 }
 
 TEST_F(LinuxShellTest, TheVolumeRowsComeFromOneInventoryAndOpticalDrivesAreNotAsked) {

@@ -22,6 +22,10 @@ class LoopInventoryTest : public ::testing::Test {
     if (!why.empty()) GTEST_SKIP() << why;
   }
 
+  static const platform::VolumeRow* rowOf(const std::vector<platform::VolumeRow>& rows, char letter) {
+    const auto it = std::find_if(rows.begin(), rows.end(), [letter](const auto& r) { return r.letter == letter; });
+    return it == rows.end() ? nullptr : &*it;
+  }
   static const DiskInfo* diskNamed(const Inventory& inventory, const std::string& name) {
     const auto it =
         std::find_if(inventory.disks.begin(), inventory.disks.end(), [&](const DiskInfo& d) { return d.name == name; });
@@ -54,13 +58,16 @@ TEST_F(LoopInventoryTest, PartitionsOfALoopDeviceAreLetteredVolumesWithLabelsAnd
   EXPECT_TRUE(second->mountPoints.empty());
 
   LinuxShell shell{scanInventory};
-  const auto label1 = shell.volumeLabel(first->letter);
-  ASSERT_TRUE(label1.ok());
-  EXPECT_EQ(label1.value, "SEKDATA (" + loop.partitionName(1) + ")");
-  const auto label2 = shell.volumeLabel(second->letter);
-  ASSERT_TRUE(label2.ok());
-  EXPECT_EQ(label2.value, "SEKFAT (" + loop.partitionName(2) + ")");
-  EXPECT_EQ(shell.driveType(first->letter - 'A'), platform::kDriveFixed);
+  const auto rows = shell.volumes();
+  const platform::VolumeRow* row1 = rowOf(rows, first->letter);
+  const platform::VolumeRow* row2 = rowOf(rows, second->letter);
+  ASSERT_NE(row1, nullptr);
+  ASSERT_NE(row2, nullptr);
+  ASSERT_TRUE(row1->label.ok());
+  EXPECT_EQ(row1->label.value, "SEKDATA (" + loop.partitionName(1) + ")");
+  ASSERT_TRUE(row2->label.ok());
+  EXPECT_EQ(row2->label.value, "SEKFAT (" + loop.partitionName(2) + ")");
+  EXPECT_EQ(row1->driveType, platform::kDriveFixed);
 
   const auto free1 = shell.freeBytes(std::string(1, first->letter) + ":\\");
   ASSERT_TRUE(free1.ok());
@@ -97,7 +104,10 @@ TEST_F(LoopInventoryTest, AFileSystemOnTheWholeLoopDeviceIsAVolumeAndABlankOneIs
   EXPECT_EQ(volume->diskNumber, fsDisk->number);
   EXPECT_EQ(inventory.volumeByName(blank.name()), nullptr);
   LinuxShell shell{scanInventory};
-  EXPECT_EQ(shell.volumeLabel(volume->letter).value, "WHOLE (" + withFs.name() + ")");
+  const auto rows = shell.volumes();
+  const platform::VolumeRow* row = rowOf(rows, volume->letter);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->label.value, "WHOLE (" + withFs.name() + ")");
 }
 
 }  // namespace
