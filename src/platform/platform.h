@@ -2,9 +2,11 @@
 #pragma once
 // Everything the logic stands on, handed to the main window at construction.
 #include "platform/device_io.h"
+#include "platform/done_signal.h"
 #include "platform/power.h"
 #include "platform/recording.h"
 #include "platform/shell.h"
+#include "platform/stay_awake.h"
 
 namespace platform {
 
@@ -13,6 +15,9 @@ struct Platform {
   Shell& shell;
   Power& power;
   RecordingService& recording;
+  // Where a platform offers none, the machine may sleep during a job and its end is not signalled.
+  StayAwake* stayAwake = nullptr;
+  DoneSignal* doneSignal = nullptr;
 };
 
 }  // namespace platform

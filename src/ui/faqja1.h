@@ -18,6 +18,7 @@
 #include "discovery/disc_entry.h"
 #include "discovery/disk_entry.h"
 #include "discovery/recorder_entry.h"
+#include "jobclock/job_watch.h"
 #include "platform/platform.h"
 #include "platform/vcl/vcl.h"
 #include "platform/worker/id_thread_component.h"
@@ -195,6 +196,9 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   copyengine::CopyRunner copyrunner;
   copyengine::CopyJob& CopyJob = copyrunner.job;
   copyengine::ProgressMailbox& progressmailbox = copyrunner.mailbox;
+
+  // Every job's life beyond the window: the machine kept awake, a signal at its end.
+  jobclock::JobWatch jobwatch{ports.stayAwake, ports.doneSignal, *this};
 
   std::int32_t elapsedseconds = 0;
   std::int32_t elapsedminutes = 0;

@@ -3,9 +3,11 @@
 // Every port's test double in one place, with the application object the logic needs.
 #include "platform/fake/fake_devices.h"
 #include "platform/fake/fake_dialogs.h"
+#include "platform/fake/fake_done_signal.h"
 #include "platform/fake/fake_power.h"
 #include "platform/fake/fake_recording.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_stay_awake.h"
 #include "platform/platform.h"
 #include "platform/vcl/forms.h"
 
@@ -20,13 +22,15 @@ class FakePlatform {
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
-  platform::Platform ports() { return {devices, shell, power, recording}; }
+  platform::Platform ports() { return {devices, shell, power, recording, &stayAwake, &doneSignal}; }
   void pump() { application.ProcessMessages(); }
 
   FakeDeviceIo devices;
   FakeShell shell;
   FakePower power;
   FakeRecordingService recording;
+  FakeStayAwake stayAwake;
+  FakeDoneSignal doneSignal;
   FakeDialogs dialogs;
   vcl::TApplication application;
 };
