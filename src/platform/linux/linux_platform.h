@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
-// the shell, logind power-off and the recording service on libburn. The shell and the device port
+// the shell, logind power-off and inhibitor locks, the recording service on libburn and desktop
+// notifications. The shell and the device port
 // share one DeviceNaming, so a letter means the same device in both.
+#include "platform/linux/desktop_notifier.h"
 #include "platform/linux/device_naming.h"
 #include "platform/linux/libburn_recording_service.h"
 #include "platform/linux/linux_device_io.h"
 #include "platform/linux/linux_power.h"
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/logind_stay_awake.h"
 #include "platform/linux/sysfs_device_resolver.h"
 #include "platform/platform.h"
 
@@ -20,7 +23,7 @@ class LinuxPlatform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   // The ports, valid for as long as this object lives.
-  platform::Platform ports() { return {devices_, shell_, power_, recording_}; }
+  platform::Platform ports() { return {devices_, shell_, power_, recording_, &stayAwake_, &notifier_}; }
 
  private:
   DeviceNaming naming_;
@@ -29,6 +32,8 @@ class LinuxPlatform {
   LinuxShell shell_;
   LinuxPower power_;
   LibburnRecordingService recording_;
+  LogindStayAwake stayAwake_;
+  DesktopNotifier notifier_;
 };
 
 }  // namespace linuxplatform
