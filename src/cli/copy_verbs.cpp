@@ -72,6 +72,20 @@ std::optional<int> refusedName(const Session& session, const std::string& name, 
   return kExitFailure;
 }
 
+// A file operand that names a device is refused before anything is listed or opened.
+std::optional<int> refusedFileOperand(const Session& session, const std::string& path) {
+  if (!namesADevice(path)) return std::nullopt;
+  session.console().writeError("'" + path + "' names a device, not a file: give the path of an image file.\n");
+  return kExitUsage;
+}
+
+// Ctrl+C before the job has started: nothing is prepared, nothing is taken offline.
+std::optional<int> cancelledBeforeStart(const Session& session) {
+  if (!session.console().interrupted()) return std::nullopt;
+  session.console().writeError(std::string(kCancelled) + "\n");
+  return kExitCancelled;
+}
+
 copyengine::CopyFigures figuresOf(std::int64_t sectorSize, std::int64_t sectors) {
   return {std::to_string(sectorSize), std::to_string(sectors)};
 }
@@ -79,12 +93,14 @@ copyengine::CopyFigures figuresOf(std::int64_t sectorSize, std::int64_t sectors)
 }  // namespace
 
 int saveImage(const Session& session, const std::string& source, const std::string& image) {
+  if (const auto refused = refusedFileOperand(session, image)) return *refused;
   const auto rows = discovery::listDiskRows(session.ports().devices, session.ports().shell);
   const discovery::DiskRow* row = findDiskRow(rows, source, session.naming());
   if (row == nullptr) return session.fail("'" + source + kNoSuchDevice);
   const discovery::DiskEntry& figures = row->figures;
   if (const auto refused = refusedName(session, image, figures.drivesize, figures.sizeinbytes)) return *refused;
 
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
   std::optional<copyengine::CopyJob> job =
       copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::Save, row->deviceName,
                                   figuresOf(figures.bytepersector, figures.sectors), image);
@@ -95,6 +111,7 @@ int saveImage(const Session& session, const std::string& source, const std::stri
 }
 
 int restoreImage(const Session& session, const std::string& image, const std::string& target) {
+  if (const auto refused = refusedFileOperand(session, image)) return *refused;
   const auto rows = discovery::listDiskRows(session.ports().devices, session.ports().shell);
   const discovery::DiskRow* row = findDiskRow(rows, target, session.naming());
   if (row == nullptr) return session.fail("'" + target + kNoSuchDevice);
@@ -113,6 +130,7 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   if (const char* question = copyengine::sizeQuestion(imageBytes, figures.sizeinbytes)) {
     if (const int answer = session.ask(question); answer != kExitSuccess) return answer;
   }
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
   std::optional<copyengine::CopyJob> job = copyengine::prepareRestore(
       session.ports().devices, image, row->text, figuresOf(figures.bytepersector, figures.sectors));
   if (!job) return kExitFailure;
@@ -123,6 +141,7 @@ int restoreImage(const Session& session, const std::string& image, const std::st
 }
 
 int saveIso(const Session& session, const std::string& drive, const std::string& iso) {
+  if (const auto refused = refusedFileOperand(session, iso)) return *refused;
   const auto rows = discovery::listDiscRows(session.ports().devices);
   const discovery::DiscRow* row = findDiscRow(rows, drive, session.naming());
   if (row == nullptr) return session.fail("'" + drive + kNoSuchDevice);
@@ -130,6 +149,7 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
   const std::int64_t sizeGb = std::stoll(figures.drivesize);
   if (const auto refused = refusedName(session, iso, sizeGb, figures.sizeinbytes)) return *refused;
 
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
   std::optional<copyengine::CopyJob> job =
       copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::IsoSave, row->deviceName,
                                   figuresOf(figures.bytepersector, figures.sectors), iso);

@@ -47,6 +47,20 @@ const Row* findByName(const std::vector<Row>& rows, const std::string& typed, co
 
 }  // namespace
 
+bool namesADevice(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  if (p.rfind("\\??\\", 0) == 0) return true;
+  if (p.size() < 4 || p[0] != '\\' || p[1] != '\\' || p[3] != '\\') return false;
+  if (p[2] == '.') return true;
+  if (p[2] != '?') return false;
+  // \\?\ in front of a drive's path or a share's is a long file name.
+  const std::string rest = upper(p.substr(4));
+  const bool drivePath =
+      rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) != 0 && rest[1] == ':' && rest[2] == '\\';
+  return !drivePath && rest.rfind("UNC\\", 0) != 0;
+}
+
 const discovery::DiskRow* findDiskRow(const std::vector<discovery::DiskRow>& rows, const std::string& typed,
                                       const DeviceNaming& naming) {
   return findByName(rows, typed, naming);

@@ -28,4 +28,10 @@ const discovery::DiscRow* findDiscRow(const std::vector<discovery::DiscRow>& row
 const discovery::RecorderRow* findRecorderRow(const std::vector<discovery::RecorderRow>& rows,
                                               const std::string& typed);
 
+// Whether a path given for an image or ISO file names a device instead: the device namespace
+// ("\\.\PhysicalDrive1", "//./E:", "\\?\Volume{...}", "\\??\..."). A file operand is
+// never opened as a device, whatever the platform would make of it; "\\?\C:\..." and
+// "\\?\UNC\..." are files.
+[[nodiscard]] bool namesADevice(const std::string& path);
+
 }  // namespace cli

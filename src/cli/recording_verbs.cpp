@@ -22,6 +22,8 @@ platform::JobOutcome runService(const Session& session,
   platform::CancelToken cancel;
   std::atomic<bool> ended{false};
   platform::JobOutcome outcome;
+  // Ctrl+C before the job began keeps it from beginning.
+  if (session.console().interrupted()) cancel.request();
   std::thread worker([&]() {
     outcome = job(cancel);
     ended.store(true);
@@ -55,6 +57,10 @@ int reportOutcome(const Session& session, const platform::JobOutcome& outcome, c
 }  // namespace
 
 int burnIso(const Session& session, const std::string& iso, const std::string& recorder) {
+  if (namesADevice(iso)) {
+    session.console().writeError("'" + iso + "' names a device, not a file: give the path of an ISO file.\n");
+    return kExitUsage;
+  }
   const auto rows = discovery::listRecorderRows(session.ports().recording, kClientName);
   const discovery::RecorderRow* row = findRecorderRow(rows, recorder);
   if (row == nullptr) return session.fail("'" + recorder + kNoSuchRecorder);

@@ -60,6 +60,22 @@ TEST_F(CliProgramTest, TheSaveChecksOfTheWindowRefuseBeforeAnythingIsCreated) {
   EXPECT_EQ(fake.power.shutdowns, 0);
 }
 
+TEST_F(CliProgramTest, AnImageOperandThatNamesADeviceIsNeverOpened) {
+  fake.devices.addDevice("\\\\.\\PhysicalDrive2", 512, kDiskBytes);
+  const std::vector<std::uint8_t> before = fake.devices.find("\\\\.\\PhysicalDrive2")->contents();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"save", "PhysicalDrive1", "\\\\.\\PhysicalDrive2"},
+        std::vector<std::string>{"--yes", "restore", "//./PhysicalDrive2", "PhysicalDrive1"},
+        std::vector<std::string>{"iso", "CdRom0", "\\\\.\\PhysicalDrive2"}}) {
+    console.error.clear();
+    EXPECT_EQ(run(args), 2);
+    EXPECT_NE(console.error.find("names a device, not a file"), std::string::npos) << console.error;
+  }
+  EXPECT_TRUE(fake.devices.opens().empty());
+  EXPECT_TRUE(fake.devices.created().empty());
+  EXPECT_EQ(fake.devices.find("\\\\.\\PhysicalDrive2")->contents(), before);
+}
+
 TEST_F(CliProgramTest, TheSystemDiskIsRefusedAsTheWindowRefusesItAndNothingIsWritten) {
   fake.devices.systemDisk = 1;
   fake.devices.addFile(kImage, std::vector<std::uint8_t>(kDiskBytes, 0xAB));
