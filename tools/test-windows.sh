@@ -39,6 +39,14 @@ if [ "$shown" != "$version" ]; then
   exit 1
 fi
 echo "[ ok ] sektoro.exe's version information says $version"
+if [ -e build/windows/sektoro-cli.exe ]; then
+  shown=$(strings -n 1 -el "$prefix/zip/sektoro-${version}-win64/sektoro-cli.exe" | grep -A1 -x 'ProductVersion' | tail -n 1)
+  if [ "$shown" != "$version" ]; then
+    echo "[FAIL] sektoro-cli.exe's version information says '$shown', the project $version"
+    exit 1
+  fi
+  echo "[ ok ] sektoro-cli.exe's version information says $version"
+fi
 export SEKTORO_EXE="$prefix/zip/sektoro-${version}-win64/sektoro.exe"
 export SEKTORO_CLI_EXE="$prefix/zip/sektoro-${version}-win64/sektoro-cli.exe"
 

@@ -74,12 +74,12 @@ std::string listingJson(const Listing& listing, const DeviceNaming& naming) {
   return rows.dump(2) + "\n";
 }
 
-std::string listingTable(const Listing& listing) {
-  std::string text =
-      cell("KIND", 10) + cell("NAME", 18) + cell("SECTOR", 8) + cell("SECTORS", 14) + cell("BYTES", 18) + "DETAIL\n";
+std::string listingTable(const Listing& listing, const DeviceNaming& naming) {
+  std::string text = cell("KIND", 10) + cell("NAME", 18) + cell("PATH", 16) + cell("SECTOR", 8) + cell("SECTORS", 14) +
+                     cell("BYTES", 18) + "DETAIL\n";
   for (const discovery::DiskRow& disk : listing.disks) {
     const bool volume = disk.kind == discovery::DiskRow::Kind::Volume;
-    text += cell(volume ? "volume" : "disk", 10) + cell(disk.name, 18) +
+    text += cell(volume ? "volume" : "disk", 10) + cell(disk.name, 18) + cell(pathOf(disk.name, naming), 16) +
             cell(std::to_string(disk.figures.bytepersector), 8) + cell(std::to_string(disk.figures.sectors), 14) +
             cell(std::to_string(disk.figures.sizeinbytes), 18) +
             (volume ? "\"" + disk.label + "\", " + std::to_string(disk.figures.freespace) + " GB free"
@@ -87,13 +87,13 @@ std::string listingTable(const Listing& listing) {
             "\n";
   }
   for (const discovery::DiscRow& disc : listing.discs) {
-    text += cell("optical", 10) + cell(disc.name, 18) + cell(std::to_string(disc.figures.bytepersector), 8) +
-            cell(std::to_string(disc.figures.sectors), 14) + cell(std::to_string(disc.figures.sizeinbytes), 18) +
-            disc.figures.drivesize + " GB\n";
+    text += cell("optical", 10) + cell(disc.name, 18) + cell(pathOf(disc.name, naming), 16) +
+            cell(std::to_string(disc.figures.bytepersector), 8) + cell(std::to_string(disc.figures.sectors), 14) +
+            cell(std::to_string(disc.figures.sizeinbytes), 18) + disc.figures.drivesize + " GB\n";
   }
   for (const discovery::RecorderRow& recorder : listing.recorders) {
     const std::string name = recorder.mountPath.empty() ? recorder.figures.uniqueid : recorder.mountPath;
-    text += cell("recorder", 10) + cell(name, 18) + cell(std::to_string(kDiscSectorBytes), 8) +
+    text += cell("recorder", 10) + cell(name, 18) + cell(name, 16) + cell(std::to_string(kDiscSectorBytes), 8) +
             cell(std::to_string(recorder.figures.sectors), 14) +
             cell(std::to_string(recorder.figures.sectors * kDiscSectorBytes), 18) + recorder.text + ", " +
             std::to_string(recorder.figures.freesectors) + " sectors free\n";

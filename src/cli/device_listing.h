@@ -32,7 +32,7 @@ struct Listing {
 //   id            a recorder's unique id; "" for the others
 std::string listingJson(const Listing& listing, const DeviceNaming& naming);
 
-// The same rows as a table for a reader.
-std::string listingTable(const Listing& listing);
+// The same rows as a table for a reader, with each device's path where the platform has its own.
+std::string listingTable(const Listing& listing, const DeviceNaming& naming);
 
 }  // namespace cli

@@ -11,7 +11,7 @@ int listDevices(const Session& session) {
   listing.discs = discovery::listDiscRows(session.ports().devices);
   listing.recorders = discovery::listRecorderRows(session.ports().recording, kClientName);
   session.console().writeOutput(session.options().json ? listingJson(listing, session.naming())
-                                                       : listingTable(listing));
+                                                       : listingTable(listing, session.naming()));
   return kExitSuccess;
 }
 
