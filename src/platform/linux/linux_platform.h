@@ -2,8 +2,8 @@
 #pragma once
 // The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
 // the shell, logind power-off and inhibitor locks, the recording service on libburn and desktop
-// notifications. The shell and the device port
-// share one DeviceNaming, so a letter means the same device in both.
+// notifications. The shell and the device port share one DeviceNaming, so a letter means the
+// same device in both.
 #include "platform/linux/desktop_notifier.h"
 #include "platform/linux/device_naming.h"
 #include "platform/linux/libburn_recording_service.h"
@@ -24,6 +24,8 @@ class LinuxPlatform {
 
   // The ports, valid for as long as this object lives.
   platform::Platform ports() { return {devices_, shell_, power_, recording_, &stayAwake_, &notifier_}; }
+  // The names the listings gave the devices, for a program that also takes device paths.
+  DeviceNaming& naming() { return naming_; }
 
  private:
   DeviceNaming naming_;
