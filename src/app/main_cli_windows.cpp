@@ -12,6 +12,7 @@
 #include "platform/win32/win_power.h"
 #include "platform/win32/win_recording.h"
 #include "platform/win32/win_shell.h"
+#include "platform/win32/win_stay_awake.h"
 #include "platform/win32/windows_api.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -27,5 +28,6 @@ int wmain(int argc, wchar_t** argv) {
   win32::WinShell shell;
   win32::WinPower power;
   win32::WinRecordingService recording;
-  return cli::runCli(args, {{devices, shell, power, recording}, console, {}});
+  win32::WinStayAwake stayAwake;
+  return cli::runCli(args, {{devices, shell, power, recording, &stayAwake}, console, {}});
 }

@@ -27,7 +27,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The prepared job's sectors from its source to its destination; the end as the window reports it.
-int runJob(const Session& session, copyengine::CopyJob job, copyengine::Direction direction, std::uint64_t totalBytes) {
+int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob job, copyengine::Direction direction,
+           std::uint64_t totalBytes) {
+  auto awake = session.stayAwake(kind);
   const auto started = std::chrono::steady_clock::now();
   ProgressLine line(session.console(), session.progressMode(), totalBytes);
   const auto sectorBytes = static_cast<std::uint64_t>(job.sectorbytes);
@@ -39,6 +41,7 @@ int runJob(const Session& session, copyengine::CopyJob job, copyengine::Directio
       [&session]() { return session.console().interrupted(); });
   line.finish();
   copyengine::closeJob(job);
+  awake.reset();  // the copy is over, however it ended
 
   int code = kExitFailure;
   switch (outcome.kind) {
@@ -106,7 +109,7 @@ int saveImage(const Session& session, const std::string& source, const std::stri
                                   figuresOf(figures.bytepersector, figures.sectors), image);
   if (!job) return kExitFailure;  // the system's text has been shown
   session.note("Saving " + row->text + " to " + image);
-  return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
+  return runJob(session, jobclock::JobKind::Save, std::move(*job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes));
 }
 
@@ -137,7 +140,8 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   session.note("Restoring " + image + " onto " + row->text);
   // The copy ends with the image when the image is the smaller.
   const std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
-  return runJob(session, std::move(*job), copyengine::Direction::FileToDevice, static_cast<std::uint64_t>(total));
+  return runJob(session, jobclock::JobKind::Restore, std::move(*job), copyengine::Direction::FileToDevice,
+                static_cast<std::uint64_t>(total));
 }
 
 int saveIso(const Session& session, const std::string& drive, const std::string& iso) {
@@ -155,7 +159,7 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
                                   figuresOf(figures.bytepersector, figures.sectors), iso);
   if (!job) return kExitFailure;
   session.note("Saving " + row->text + " to " + iso);
-  return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
+  return runJob(session, jobclock::JobKind::IsoSave, std::move(*job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes));
 }
 

@@ -21,10 +21,9 @@ const char* nameOf(JobKind kind) {
   return "Sektoro";
 }
 
-// What the system lists as the reason it may not sleep.
-std::string reasonOf(JobKind kind) { return std::string(nameOf(kind)) + " is running"; }
-
 }  // namespace
+
+std::string runningReason(JobKind kind) { return std::string(nameOf(kind)) + " is running"; }
 
 platform::DoneSignal::Notice noticeOf(JobKind kind, JobResult result, const std::string& detail) {
   platform::DoneSignal::Notice notice{nameOf(kind), {}, result == JobResult::Succeeded};
@@ -56,7 +55,7 @@ void JobWatch::started(JobKind kind) noexcept {
   resultKnown_ = false;
   if (stayAwake_ == nullptr) return;
   try {
-    hold_ = stayAwake_->hold(reasonOf(kind));
+    hold_ = stayAwake_->hold(runningReason(kind));
   } catch (...) {
     // Staying awake is a service to the user, never a reason for a job not to run.
   }

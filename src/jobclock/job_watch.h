@@ -43,6 +43,9 @@ class JobWatch {
   std::unique_ptr<platform::StayAwake::Hold> hold_;
 };
 
+// What the system lists as the reason it may not sleep while the job runs.
+std::string runningReason(JobKind kind);
+
 // The notice a job's end gives: the job's name as its tab shows it, and how it ended.
 platform::DoneSignal::Notice noticeOf(JobKind kind, JobResult result, const std::string& detail);
 
