@@ -33,7 +33,7 @@ bool pageCacheHolds(int fd, std::uint64_t offset, std::uint64_t bytes) {
   // An older system has no such call: it cannot tell.
   if (::syscall(kCacheStat, fd, &range, &pages, 0) != 0) return false;
   const auto pageBytes = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-  return pages.cache * pageBytes >= bytes;
+  return pages.cache * pageBytes * 4 >= bytes * 3;
 }
 
 AlignedBuffer::AlignedBuffer(std::size_t bytes)

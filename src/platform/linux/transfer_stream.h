@@ -22,7 +22,8 @@ namespace linuxplatform {
 // Alignment of the blocks: the largest logical sector size of the devices we copy, and the page.
 inline constexpr std::size_t kTransferAlignment = 4096;
 
-// Whether the page cache holds the whole range of the file: false where the system cannot tell.
+// Whether the page cache holds the range of the file, at least three quarters of it (the rest is
+// read with it): false where the system cannot tell.
 bool pageCacheHolds(int fd, std::uint64_t offset, std::uint64_t bytes);
 
 // A buffer aligned for direct I/O, freed when it goes.
