@@ -45,12 +45,11 @@ bool readsOnly(platform::OpenMode mode) {
 
 }  // namespace
 
-FdHandle::FdHandle(int fd, std::string path, bool streams)
+FdHandle::FdHandle(int fd, std::string path)
     : fd_(fd),
       path_(std::move(path)),
       readAhead_(kReadAheadWindow, kReadAheadStep),
-      writeBehind_(kWriteBehindStep, kWriteBehindDepth),
-      streams_(streams) {}
+      writeBehind_(kWriteBehindStep, kWriteBehindDepth) {}
 
 FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
 
@@ -249,9 +248,9 @@ Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::Ope
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   // A listing's look reads a sector or two. An optical drive is read only as far as the copy asks:
   // past a disc's data, reads can retry for minutes before they fail.
-  const bool optical = ::ioctl(fd, CDROM_GET_CAPABILITY, 0) >= 0;
-  const bool streams = mode != platform::OpenMode::Probe && !optical;
-  return Result<platform::BlockHandlePtr>::success(std::make_unique<FdHandle>(fd, path, streams));
+  auto handle = std::make_unique<FdHandle>(fd, path);
+  if (mode != platform::OpenMode::Probe && ::ioctl(fd, CDROM_GET_CAPABILITY, 0) < 0) handle->allowStreams();
+  return Result<platform::BlockHandlePtr>::success(std::move(handle));
 }
 
 }  // namespace linuxplatform
