@@ -96,6 +96,32 @@ TEST_F(CliProcessTest, SaveAndRestoreAreByteExactOnBothSectorSizes) {
   }
 }
 
+TEST_F(CliProcessTest, ARestoreOntoAMountedVolumeTakesItOfflineAndWritesEveryByte) {
+  LoopDevice disk(32 << 20);
+  disk.partition("label: dos\n,16M,83\n");
+  disk.makeFileSystem(disk.partitionPath(1), "ext4", "SEKCLI");
+  const std::string mounted = disk.mount(disk.partitionPath(1));
+  const nlohmann::json row = listedRow(disk.partitionPath(1));
+  ASSERT_FALSE(row.is_null()) << disk.partitionPath(1) << " is not listed";
+  EXPECT_EQ(row.at("kind"), "volume");
+  EXPECT_EQ(row.at("label"), "SEKCLI (" + disk.partitionName(1) + ")");
+  const std::uint64_t bytes = row.at("bytes").get<std::uint64_t>();
+
+  const TempDir folder;
+  const std::string image = folder.file("volume.dskraw");
+  const std::vector<std::uint8_t> pattern = testsupport::patternBytes(11, bytes);
+  std::ofstream(image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pattern.data()), static_cast<std::streamsize>(pattern.size()));
+  // The volume by its letter, as the window shows it.
+  const CliRun restore = runProcess({kCli, "restore", image, row.at("name").get<std::string>()});
+  ASSERT_EQ(restore.code, 0) << restore.error;
+  EXPECT_FALSE(LoopDevice::isMounted(mounted));
+  std::ifstream written(disk.partitionPath(1), std::ios::binary);
+  std::vector<std::uint8_t> now(bytes);
+  written.read(reinterpret_cast<char*>(now.data()), static_cast<std::streamsize>(now.size()));
+  EXPECT_EQ(now, pattern);
+}
+
 TEST_F(CliProcessTest, ListJsonHoldsTheTestsOwnDevicesWithTheirFigures) {
   LoopDevice disk(4 << 20, 4096);
   const nlohmann::json row = listedRow(disk.path());
