@@ -16,6 +16,7 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/vcl/forms.h"
 #include "ui/faqja1.h"
 
@@ -118,6 +119,7 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
   fake::FakeShell shell;
   fake::FakePower power;
   fake::FakeRecordingService recording;
+  linuxplatform::OpenSslHashing hashing;
   CountingLoop loop;
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
@@ -128,7 +130,7 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
   TimedDeviceIo timed(io, clock);
   int status = 1;
   {
-    faqja1::TForm1 form(nullptr, platform::Platform{timed, shell, power, recording});
+    faqja1::TForm1 form(nullptr, platform::Platform{timed, shell, power, recording, hashing});
     application.MainForm = &form;
     form.create();
     form.Show();
