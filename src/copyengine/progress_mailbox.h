@@ -27,7 +27,7 @@ class ProgressMailbox {
 
   // Worker: stores the figure; true when the caller must post a delivery. A last figure asks for
   // one unless a delivery on its way will read it anyway.
-  bool deposit(std::int32_t figure, bool last = false) {
+  bool deposit(std::int64_t figure, bool last = false) {
     latest_.store(figure);
     Clock::time_point now{};
     if (!last) {
@@ -43,7 +43,7 @@ class ProgressMailbox {
   // Main thread, in the delivery: the pending mark is cleared before the figure is read, so a
   // figure deposited meanwhile either is read now or can ask for a delivery of its own.
   // Sequentially consistent on purpose: the clear must not pass the read.
-  std::int32_t collect() {
+  std::int64_t collect() {
     pending_.store(false);
     delivered_ = latest_.load();
     return delivered_;
@@ -51,8 +51,8 @@ class ProgressMailbox {
 
   // Main thread, at the job's end, after every delivery the worker posted: the last figure if no
   // delivery brought it.
-  std::optional<std::int32_t> undelivered() {
-    const std::int32_t figure = latest_.load();
+  std::optional<std::int64_t> undelivered() {
+    const std::int64_t figure = latest_.load();
     if (figure == delivered_) return std::nullopt;
     delivered_ = figure;
     return figure;
@@ -63,10 +63,10 @@ class ProgressMailbox {
   void setInterval(std::chrono::nanoseconds interval) { interval_.store(interval.count()); }
 
  private:
-  std::atomic<std::int32_t> latest_{0};
+  std::atomic<std::int64_t> latest_{0};
   std::atomic<bool> pending_{false};
   std::atomic<std::int64_t> interval_{kInterval.count()};
-  std::int32_t delivered_ = 0;     // main thread only
+  std::int64_t delivered_ = 0;     // main thread only
   Clock::time_point lastRequest_;  // worker only
 };
 
