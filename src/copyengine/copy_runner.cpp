@@ -25,7 +25,7 @@ bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadC
   verifier_ = std::move(verifier);
   verifying_ = false;
   ticket_ = ++lastTicket_;
-  mailbox.reset();
+  mailbox.reset(job.totalsectors, job.sectorbytes);
   worker.Start();
   return true;
 }
@@ -41,7 +41,7 @@ void CopyRunner::run(worker::TIdThreadComponent& worker) {
     fail(worker, step.kind == StepOutcome::Kind::Failed ? systemText_(step.error) : kShortTransfer);
     return;
   }
-  // Progress goes by time; a job's last figure is always asked for.
+  // Progress goes by time and distance; a job's last figure is always asked for.
   deliver(job.sectorsdone, step.kind == StepOutcome::Kind::Complete);
   if (step.kind == StepOutcome::Kind::Continue) return;
   if (verifier_) {

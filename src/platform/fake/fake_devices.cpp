@@ -163,9 +163,11 @@ class FakeHandle : public platform::BlockHandle {
     }
     if (io_.trustZeroBuffers && buffer == io_.zeroBuffer && count <= io_.zeroBytes &&
         medium_->untouchedZeros(offset, count)) {
+      // Terabytes of zeros: neither their bytes nor a record of each write.
       if (medium_->isFile) medium_->length = std::max(medium_->length, offset + count);
     } else {
       medium_->write(offset, static_cast<const std::uint8_t*>(buffer), count);
+      medium_->writes.push_back({offset, count});
     }
     return Result<std::size_t>::success(count);
   }
