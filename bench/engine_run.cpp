@@ -114,7 +114,9 @@ int diskRow(const vcl::TComboBox& list) {
 }  // namespace
 
 int engineRun(const std::string& kind, const std::string& from, const std::string& to) {
-  const bool save = kind == "save";
+  // "save-verify": a save with Verify ticked (hashed, read back past the cache, NAME.sha256 written).
+  const bool verify = kind == "save-verify";
+  const bool save = kind == "save" || verify;
   fake::FakeDialogs dialogs;  // boxes answer OK; nothing else is asked
   fake::FakeShell shell;
   fake::FakePower power;
@@ -143,6 +145,7 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
       dialogs.fileAnswers.push_back(from);
       form.browse1.Click();
     }
+    form.CheckBox2.Checked = verify;
     vcl::TButton& start = save ? form.start0 : form.start1;
     if (!start.Enabled) throw std::runtime_error("Start is not enabled");
     loop.wakes = 0;
