@@ -198,6 +198,42 @@ TEST_F(CliProcessTest, AFullDestinationFailsWithExitCodeOneAndTheSystemsText) {
   EXPECT_EQ(cli.error().find("completed successfully"), std::string::npos) << cli.error();
 }
 
+TEST_F(CliProcessTest, AVerifiedSaveLeavesAChecksumThatSha256sumAccepts) {
+  const std::uint64_t size = (std::uint64_t{4} << 20) + 4096;
+  LoopDevice source(size, 4096);
+  source.fillPattern(21);
+  const std::string image = source.folder() + "/verified.dskraw";
+  const CliRun save = runProcess({kCli, "--verify", "save", source.path(), image});
+  ASSERT_EQ(save.code, 0) << save.error;
+  EXPECT_NE(save.error.find("Verified"), std::string::npos) << save.error;
+  EXPECT_EQ(testsupport::fileContents(image), testsupport::patternBytes(21, size));
+  const CliRun check =
+      runProcess({"/usr/bin/bash", "-c", "cd \"$0\" && sha256sum -c verified.dskraw.sha256", source.folder()});
+  EXPECT_EQ(check.code, 0) << check.output << check.error;
+}
+
+TEST_F(CliProcessTest, AnImageChangedBetweenItsWriteAndTheReadBackEndsWithFour) {
+  const std::uint64_t size = std::uint64_t{128} << 20;
+  LoopDevice source(size, 512);
+  const std::string image = source.folder() + "/changed.dskraw";
+  ChildProcess cli({kCli, "--verify", "save", source.path(), image});
+  // Held still while the read-back is at its first tenth: the last sector is yet to be read.
+  ASSERT_TRUE(cli.waitForError([](const std::string& text) {
+    return text.find("Verifying:  10%") != std::string::npos;
+  })) << cli.error();
+  cli.signal(SIGSTOP);
+  {
+    std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(size - 512));
+    file.write("changed", 7);
+  }
+  cli.signal(SIGCONT);
+  EXPECT_EQ(cli.wait(), 4) << cli.error();
+  EXPECT_NE(cli.error().find("sector " + std::to_string(size / 512 - 1) + " "), std::string::npos) << cli.error();
+  EXPECT_EQ(cli.error().find("completed successfully"), std::string::npos) << cli.error();
+  EXPECT_FALSE(std::filesystem::exists(image + ".sha256"));
+}
+
 TEST_F(CliProcessTest, ANameNoListingShowsIsRefusedBeforeAnythingIsOpened) {
   const TempDir folder;
   const std::string image = folder.file("none.dskraw");
