@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_program.h"
+#include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win_console.h"
@@ -28,6 +29,7 @@ int wmain(int argc, wchar_t** argv) {
   win32::WinShell shell;
   win32::WinPower power;
   win32::WinRecordingService recording;
+  win32::BcryptHashing hashing;
   win32::WinStayAwake stayAwake;
-  return cli::runCli(args, {{devices, shell, power, recording, &stayAwake}, console, {}});
+  return cli::runCli(args, {{devices, shell, power, recording, hashing, &stayAwake}, console, {}});
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/view/form_view.h"
 #include "platform/win32/view/taskbar_progress.h"
@@ -33,6 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::WinShell shell;
   win32::WinPower power;
   win32::WinRecordingService recording;
+  win32::BcryptHashing hashing;
   win32::WinStayAwake stayAwake;
   win32::WinDoneSignal doneSignal;
   vcl::TApplication application(dialogs, &loop);
@@ -49,7 +51,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return (mainView && mainView->preTranslate(message)) || (aboutView && aboutView->preTranslate(message));
   };
   const int code = app::runProgram(
-      {devices, shell, power, recording, &stayAwake, &doneSignal}, application,
+      {devices, shell, power, recording, hashing, &stayAwake, &doneSignal}, application,
       [&mainView, &aboutView, &taskbar, &dialogs, &doneSignal](faqja1::TForm1& main, izoti::TForm2& about) {
         mainView = std::make_unique<win32::FormView>(main);
         dialogs.setOwner(mainView->window());

@@ -3,6 +3,7 @@
 // Everything the logic stands on, handed to the main window at construction.
 #include "platform/device_io.h"
 #include "platform/done_signal.h"
+#include "platform/hashing.h"
 #include "platform/power.h"
 #include "platform/recording.h"
 #include "platform/shell.h"
@@ -15,6 +16,7 @@ struct Platform {
   Shell& shell;
   Power& power;
   RecordingService& recording;
+  Hashing& hashing;
   // Where a platform offers none, the machine may sleep during a job and its end is not signalled.
   StayAwake* stayAwake = nullptr;
   DoneSignal* doneSignal = nullptr;

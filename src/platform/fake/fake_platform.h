@@ -8,6 +8,7 @@
 #include "platform/fake/fake_recording.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_stay_awake.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/platform.h"
 #include "platform/vcl/forms.h"
 
@@ -22,13 +23,14 @@ class FakePlatform {
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
-  platform::Platform ports() { return {devices, shell, power, recording, &stayAwake, &doneSignal}; }
+  platform::Platform ports() { return {devices, shell, power, recording, hashing, &stayAwake, &doneSignal}; }
   void pump() { application.ProcessMessages(); }
 
   FakeDeviceIo devices;
   FakeShell shell;
   FakePower power;
   FakeRecordingService recording;
+  linuxplatform::OpenSslHashing hashing;  // the host's SHA-256: what the fake writes checks with sha256sum
   FakeStayAwake stayAwake;
   FakeDoneSignal doneSignal;
   FakeDialogs dialogs;

@@ -19,6 +19,7 @@
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/linux/sysfs_device_resolver.h"
 #include "platform/linux/sysfs_scan.h"
 #include "platform/vcl/forms.h"
@@ -92,7 +93,7 @@ class LinuxFormTest : public ::testing::Test {
 
   void createAndShow() {
     form = std::make_unique<faqja1::TForm1>(
-        nullptr, platform::Platform{guarded, shell, power, recording, stayAwake, doneSignal});
+        nullptr, platform::Platform{guarded, shell, power, recording, hashing, stayAwake, doneSignal});
     about = std::make_unique<izoti::TForm2>(nullptr, shell);
     form->Form2 = about.get();
     application.MainForm = form.get();
@@ -162,6 +163,7 @@ class LinuxFormTest : public ::testing::Test {
   linuxplatform::LinuxShell shell{[this]() { return naming.current(); }};
   fake::FakePower power;
   fake::FakeRecordingService recording;
+  linuxplatform::OpenSslHashing hashing;
   platform::StayAwake* stayAwake = nullptr;  // none unless a test gives one
   platform::DoneSignal* doneSignal = nullptr;
   std::unique_ptr<faqja1::TForm1> form;
