@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "platform/units.h"
-#include "ui/faqja1.h"
 
 namespace imagefiles {
 
@@ -40,22 +39,22 @@ std::int32_t wholeGigabytes(std::uint64_t bytes) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes / platform::kGigabyte));
 }
 
-void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target) {
+void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target) {
   // Each refusal opens the dialog anew; a cancel at any round leaves the field as it was.
   for (;;) {
     target.dialog.Filter = target.filter;
     if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
     const std::string name = target.dialog.FileName;
 
-    if (form.ports.devices.fileExists(name) || form.ports.devices.fileExists(name + target.extension)) {
+    if (devices.fileExists(name) || devices.fileExists(name + target.extension)) {
       refuse(kFileExists);
       continue;
     }
 
     // A volume whose free space cannot be learnt counts as full: the image would not be known
     // to fit.
-    const std::string root = form.ports.shell.volumeRootOf(name);
-    const platform::Result<std::uint64_t> freeBytes = form.ports.shell.freeBytes(root);
+    const std::string root = shell.volumeRootOf(name);
+    const platform::Result<std::uint64_t> freeBytes = shell.freeBytes(root);
     const std::int32_t freeGb = freeBytes.ok() ? wholeGigabytes(freeBytes.value) : 0;
     const std::int32_t sizeGb = vcl::StrToInt(target.sourceSizeGb.Caption);
     if (sizeGb >= freeGb) {
@@ -64,7 +63,7 @@ void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target) {
     }
     // Refused now rather than at the 4 GiB mark of the copy.
     const double imageBytes = vcl::StrToFloat(target.sourceSizeBytes.Caption);
-    if (imageBytes > static_cast<double>(form.ports.shell.largestFile(root))) {
+    if (imageBytes > static_cast<double>(shell.largestFile(root))) {
       refuse(kTooBigForFat);
       continue;
     }
