@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "copyengine/copy_core.h"
 #include "copyengine/device_name.h"
+#include "copyengine/disk_start_last.h"
 #include "copyengine/run_out.h"
 #include "platform/device_names.h"
 #include "platform/vcl/forms.h"
@@ -105,6 +107,7 @@ std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::st
     job.lockhandles = std::move(volumes.value);
   }
   if (!diskLocked) static_cast<void>(job.devicehandle->lock());
+  if (devices.writesDiskStartLast()) job.devicehandle = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
   return job;
 }
 

@@ -51,6 +51,8 @@ using BlockHandlePtr = std::unique_ptr<BlockHandle>;
 // them apart from every code the system uses; ownMessage gives their texts.
 constexpr ErrorCode kErrorSystemDisk = 0x20000001;
 constexpr ErrorCode kErrorVolumeInUse = 0x20000002;
+// A held write that the device took only in part when it was finally written.
+constexpr ErrorCode kErrorIncompleteWrite = 0x20000003;
 
 inline std::string ownMessage(ErrorCode code) {
   switch (code) {
@@ -60,6 +62,8 @@ inline std::string ownMessage(ErrorCode code) {
     case kErrorVolumeInUse:
       return "A volume of the target is in use and could not be locked. Close every program and window "
              "that uses it, then try again. Nothing was written.";
+    case kErrorIncompleteWrite:
+      return "The device took fewer bytes than were written to it.";
     default:
       return {};
   }
@@ -71,6 +75,10 @@ class DeviceIo {
   virtual Result<BlockHandlePtr> open(const std::string& name, OpenMode mode) = 0;
   // Creates the file empty, replacing one of that name, and closes it.
   virtual Status createEmpty(const std::string& path) = 0;
+  // Whether a whole-disk restore must write the disk's first MiB last: true where the system
+  // mounts the file systems of a partition table as soon as it appears, which would happen
+  // mid-write if the table went first.
+  [[nodiscard]] virtual bool writesDiskStartLast() const { return false; }
   // Whether a file of that name exists (links followed).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).

@@ -114,6 +114,7 @@ class FakeHandle : public platform::BlockHandle {
       count = static_cast<std::size_t>(medium_->length - offset);
     }
     medium_->write(offset, static_cast<const std::uint8_t*>(buffer), count);
+    medium_->writes.push_back({offset, count});
     return Result<std::size_t>::success(count);
   }
   Status flush() override {

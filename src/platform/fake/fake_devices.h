@@ -41,6 +41,11 @@ class Medium {
   bool locked = false;
   int dismounts = 0;
   int flushes = 0;
+  struct WriteRecord {
+    std::uint64_t offset;
+    std::size_t bytes;
+  };
+  std::vector<WriteRecord> writes;  // every write that reached the medium, in order
 
   [[nodiscard]] std::uint8_t byteAt(std::uint64_t offset) const;
   [[nodiscard]] std::vector<std::uint8_t> bytes(std::uint64_t offset, std::size_t count) const;
@@ -84,10 +89,13 @@ class FakeDeviceIo : public platform::DeviceIo {
   // offline. Off: the default letter-order behaviour of the port.
   bool refuseUnlocked = false;
   std::optional<std::uint32_t> systemDisk;
+  // The write order of a platform that mounts a new partition table at once (Windows).
+  bool diskStartLast = false;
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
+  [[nodiscard]] bool writesDiskStartLast() const override { return diskStartLast; }
   platform::Status createEmpty(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;

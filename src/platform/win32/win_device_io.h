@@ -18,6 +18,8 @@ class WinDeviceIo final : public platform::DeviceIo {
   std::string systemMessage(platform::ErrorCode code) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
+  // Windows mounts what a new partition table shows at once.
+  [[nodiscard]] bool writesDiskStartLast() const override { return true; }
 
  private:
   KernelCalls ownCalls_;
