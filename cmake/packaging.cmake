@@ -90,6 +90,14 @@ elseif(TARGET sektoro)
     DEPENDS ${SEKTORO_PACKAGING_OUT}/changelog.Debian.gz ${SEKTORO_PACKAGING_OUT}/sektoro.1.gz)
   install(FILES ${SEKTORO_PACKAGING_OUT}/changelog.Debian.gz DESTINATION ${SEKTORO_DOC_DIR})
   install(FILES ${SEKTORO_PACKAGING_OUT}/sektoro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(SEKTORO_CLI_TARGET)
+    configure_file(${SEKTORO_PACKAGING_DIR}/sektoro-cli.1.in ${SEKTORO_PACKAGING_OUT}/sektoro-cli.1 @ONLY)
+    add_custom_command(OUTPUT ${SEKTORO_PACKAGING_OUT}/sektoro-cli.1.gz
+      COMMAND ${SEKTORO_GZIP} -9nkf ${SEKTORO_PACKAGING_OUT}/sektoro-cli.1
+      DEPENDS ${SEKTORO_PACKAGING_OUT}/sektoro-cli.1 VERBATIM)
+    add_custom_target(sektoro_cli_manual ALL DEPENDS ${SEKTORO_PACKAGING_OUT}/sektoro-cli.1.gz)
+    install(FILES ${SEKTORO_PACKAGING_OUT}/sektoro-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 
   set(CPACK_GENERATOR "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

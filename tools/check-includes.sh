@@ -4,6 +4,7 @@
 #   app -> everything
 #   ui -> {copyengine, recording, discovery, imagefiles, jobclock} -> {platform/vcl,
 #         platform/worker, the port headers platform/*.h}
+#   cli (the command line's verbs) -> the same as ui, never ui/ itself
 #   a subsystem includes its own folder and those platform parts, never ui/ or another subsystem
 #   platform/vcl, platform/worker and the port headers include only platform/ headers
 # An arrow that still runs the wrong way today is listed in tools/include-debt.txt
@@ -34,7 +35,7 @@ allowed() {
   [[ -z "$to" || "$from" == "$to" ]] && return 0
   case "$from" in
     app) return 0 ;;
-    ui) is_subsystem "$to" || [[ "$to" == platform || "$to" == platform/vcl || "$to" == platform/worker ]] ;;
+    ui | cli) is_subsystem "$to" || [[ "$to" == platform || "$to" == platform/vcl || "$to" == platform/worker ]] ;;
     platform | platform/vcl | platform/worker) [[ "$to" == platform || "$to" == platform/vcl || "$to" == platform/worker ]] ;;
     platform/*) [[ "$to" == platform* ]] ;;
     *)

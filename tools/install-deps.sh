@@ -10,6 +10,7 @@ packages=(
   util-linux fdisk dosfstools e2fsprogs
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
+  libcli11-dev nlohmann-json3-dev
   policykit-1 xdg-utils systemd
   file lintian appstream desktop-file-utils librsvg2-bin
 )

@@ -25,6 +25,7 @@ mkdir "$prefix/zip"
 (cd "$prefix/zip" && cmake -E tar xf "$root/$zip")
 expected_files="LICENSE README.txt sektoro.exe"
 [ -e build/windows/sektoro-cli.exe ] && expected_files="$expected_files sektoro-cli.exe"
+expected_files=$(printf '%s\n' $expected_files | sort | tr '\n' ' ' | sed 's/ $//')
 held=$(cd "$prefix/zip/sektoro-${version}-win64" && ls | sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$held" != "$expected_files" ]; then
   echo "[FAIL] $zip holds: $held; expected: $expected_files"
@@ -38,7 +39,16 @@ if [ "$shown" != "$version" ]; then
   exit 1
 fi
 echo "[ ok ] sektoro.exe's version information says $version"
+if [ -e build/windows/sektoro-cli.exe ]; then
+  shown=$(strings -n 1 -el "$prefix/zip/sektoro-${version}-win64/sektoro-cli.exe" | grep -A1 -x 'ProductVersion' | tail -n 1)
+  if [ "$shown" != "$version" ]; then
+    echo "[FAIL] sektoro-cli.exe's version information says '$shown', the project $version"
+    exit 1
+  fi
+  echo "[ ok ] sektoro-cli.exe's version information says $version"
+fi
 export SEKTORO_EXE="$prefix/zip/sektoro-${version}-win64/sektoro.exe"
+export SEKTORO_CLI_EXE="$prefix/zip/sektoro-${version}-win64/sektoro-cli.exe"
 
 cat >"$prefix/run.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -51,6 +61,27 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 
 if wine "$build/sektoro_win_tests.exe"; then echo "RESULT view-and-ports passed"; else echo "RESULT view-and-ports failed"; fi
+
+# The command line from the zip: its help names the exit codes, and its listing is a JSON array of
+# objects with the documented keys (empty under Wine, which shows no raw devices).
+cli=passed
+if help=$(wine "$SEKTORO_CLI_EXE" --help) && printf '%s' "$help" | grep -q '4  verify mismatch'; then
+  echo "[ ok ] sektoro-cli.exe --help names the exit codes"
+else
+  echo "[FAIL] sektoro-cli.exe --help"; cli=failed
+fi
+if listed=$(wine "$SEKTORO_CLI_EXE" list --json) && printf '%s' "$listed" | python3 -c '
+import json, sys
+rows = json.load(sys.stdin)
+keys = {"kind", "name", "row", "path", "label", "sectorSize", "totalSectors", "bytes", "sizeGB", "freeGB",
+        "freeSectors", "freeBytes", "id"}
+assert isinstance(rows, list) and all(set(r) == keys for r in rows), rows
+print("[ ok ] sektoro-cli.exe list --json gives %d rows" % len(rows))'; then :; else
+  echo "[FAIL] sektoro-cli.exe list --json"; cli=failed
+fi
+if wine "$SEKTORO_CLI_EXE" save >/dev/null 2>&1; then code=0; else code=$?; fi
+if [ "$code" -eq 2 ]; then echo "[ ok ] a usage error exits with 2"; else echo "[FAIL] a usage error exits with $code"; cli=failed; fi
+echo "RESULT cli $cli"
 
 wine "$SEKTORO_EXE" &
 program=$!
@@ -90,7 +121,7 @@ timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" bash "$prefix/run.sh" 2>&1 | 
 
 passed=$(grep -c '^RESULT .* passed' "$log" || true)
 failed=$(grep -c '^RESULT .* failed' "$log" || true)
-expected=2
+expected=3
 missing=$((expected - passed - failed))
 echo "Windows suites under Wine: $passed of $expected passed"
 [ "$passed" -eq "$expected" ]

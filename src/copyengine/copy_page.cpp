@@ -6,13 +6,12 @@
 
 #include "copyengine/device_name.h"
 #include "copyengine/prepare.h"
+#include "copyengine/size_question.h"
 
 namespace copyengine {
 
 namespace {
 
-constexpr const char* kBigger = "The Source is bigger than Destination! (Do you want to Continue?)";
-constexpr const char* kSmaller = "The Source is smaller than Destination! (Do you want to Continue?)";
 constexpr const char* kCancelQuestion = "Are you sure to Cancel? (Click Yes to Cancel, click No to Continue)";
 
 // The restore's question when the image and the target differ in size; true to go on.
@@ -20,9 +19,9 @@ bool sizesAccepted(const CopyPage& page) {
   if (page.imagesizebyte == nullptr || page.sizeinbytes == nullptr) return true;
   const std::int64_t image = vcl::Trunc(vcl::StrToFloat(page.imagesizebyte->Caption));
   const std::int64_t target = vcl::Trunc(vcl::StrToFloat(page.sizeinbytes->Caption));
-  if (image == target) return true;
-  return vcl::Application->MessageBox(image > target ? kBigger : kSmaller, vcl::Application->Title,
-                                      platform::MsgButtons::YesNo,
+  const char* question = sizeQuestion(image, target);
+  if (question == nullptr) return true;
+  return vcl::Application->MessageBox(question, vcl::Application->Title, platform::MsgButtons::YesNo,
                                       platform::MsgIcon::Error) == platform::MsgResult::Yes;
 }
 

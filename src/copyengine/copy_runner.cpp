@@ -21,7 +21,7 @@ bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadC
   direction_ = direction;
   worker_ = &worker;
   ticket_ = ++lastTicket_;
-  mailbox.reset();
+  mailbox.reset(job.totalsectors, job.sectorbytes);
   worker.Start();
   return true;
 }
@@ -37,7 +37,7 @@ void CopyRunner::run(worker::TIdThreadComponent& worker) {
     });
     return;
   }
-  // Progress goes by time; a job's last figure is always asked for.
+  // Progress goes by time and distance; a job's last figure is always asked for.
   if (mailbox.deposit(job.sectorsdone, step.kind == StepOutcome::Kind::Complete)) {
     vcl::Application->post([this]() {
       const std::int32_t figure = mailbox.collect();

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Progress handed from the worker to the main thread by time, not by chunk: the worker deposits
-// every new figure, but asks for a delivery only when none is pending and the last request is at
-// least an interval old (about 30 a second), or when the figure is the job's last. A delivery
+// Progress handed from the worker to the main thread by time and by distance, not by chunk: the
+// worker deposits every new figure, but asks for a delivery only when none is pending, the last
+// request is at least an interval old (about 30 a second) and the figure has moved at least a step
+// since it (16 MiB, or a 64th of a smaller job: a slow copy wakes the main thread no more often
+// than a fast one per byte), or when the figure is the job's last. A delivery
 // takes the latest figure, so the main thread applies figures in order; at the job's end it takes
 // any figure no delivery has brought, so the bar always ends on the job's true figure.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -16,13 +19,20 @@ class ProgressMailbox {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::nanoseconds kInterval = std::chrono::milliseconds(33);
+  static constexpr std::int64_t kStepBytes = std::int64_t{16} << 20;
+  static constexpr std::int64_t kStepsPerJob = 64;
 
-  // Main thread, before a job's worker starts: nothing is pending or delivered yet.
-  void reset() {
+  // Main thread, before a job's worker starts: nothing is pending or delivered yet. total is the
+  // job's last figure and unitBytes the bytes of one unit of it; without them every figure may ask.
+  void reset(std::int64_t total = 0, std::int64_t unitBytes = 0) {
     latest_.store(0);
     pending_.store(false);
     delivered_ = 0;
     lastRequest_ = Clock::time_point{};
+    lastRequested_ = 0;
+    step_ = 1;
+    if (total > 0 && unitBytes > 0)
+      step_ = std::max<std::int64_t>(1, std::min(kStepBytes / unitBytes, total / kStepsPerJob));
   }
 
   // Worker: stores the figure; true when the caller must post a delivery. A last figure asks for
@@ -32,11 +42,14 @@ class ProgressMailbox {
     Clock::time_point now{};
     if (!last) {
       if (pending_.load()) return false;
+      const std::chrono::nanoseconds interval(interval_.load(std::memory_order_relaxed));
+      if (interval.count() != 0 && figure - lastRequested_ < step_) return false;
       now = Clock::now();
-      if (now - lastRequest_ < std::chrono::nanoseconds(interval_.load(std::memory_order_relaxed))) return false;
+      if (now - lastRequest_ < interval) return false;
     }
     if (pending_.exchange(true)) return false;
     lastRequest_ = last ? Clock::now() : now;
+    lastRequested_ = figure;
     return true;
   }
 
@@ -59,15 +72,17 @@ class ProgressMailbox {
   }
 
   // The least time between two requests; zero asks for a delivery after every figure the main
-  // thread has taken (tests that look at every chunk's figure). Any thread.
+  // thread has taken, whatever the step (tests that look at every chunk's figure). Any thread.
   void setInterval(std::chrono::nanoseconds interval) { interval_.store(interval.count()); }
 
  private:
   std::atomic<std::int32_t> latest_{0};
   std::atomic<bool> pending_{false};
   std::atomic<std::int64_t> interval_{kInterval.count()};
-  std::int32_t delivered_ = 0;     // main thread only
-  Clock::time_point lastRequest_;  // worker only
+  std::int32_t delivered_ = 0;      // main thread only
+  Clock::time_point lastRequest_;   // worker only
+  std::int64_t lastRequested_ = 0;  // worker only: the figure of the last request
+  std::int64_t step_ = 1;           // set before the worker starts
 };
 
 }  // namespace copyengine

@@ -15,7 +15,6 @@ constexpr const char* kNoRoom = "Not enough free space!";
 constexpr const char* kTooBigForFat =
     "The image is 4 GB or larger, more than one file on a FAT or FAT32 volume can hold. Choose a folder on an "
     "NTFS or exFAT volume.";
-constexpr const char* kErrorTitle = "Error";
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -24,7 +23,7 @@ std::string lowerCase(std::string text) {
 }
 
 void refuse(const char* text) {
-  vcl::Application->MessageBox(text, kErrorTitle, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  vcl::Application->MessageBox(text, kRefusalCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 }  // namespace
@@ -39,35 +38,32 @@ std::int32_t wholeGigabytes(std::uint64_t bytes) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes / platform::kGigabyte));
 }
 
+const char* saveNameRefusal(platform::DeviceIo& devices, platform::Shell& shell, const std::string& name,
+                            const std::string& extension, std::int32_t sourceSizeGb, double sourceSizeBytes) {
+  if (devices.fileExists(name) || devices.fileExists(name + extension)) return kFileExists;
+  // A volume whose free space cannot be learnt counts as full: the image would not be known to fit.
+  const std::string root = shell.volumeRootOf(name);
+  const platform::Result<std::uint64_t> freeBytes = shell.freeBytes(root);
+  const std::int32_t freeGb = freeBytes.ok() ? wholeGigabytes(freeBytes.value) : 0;
+  if (sourceSizeGb >= freeGb) return kNoRoom;
+  // Refused now rather than at the 4 GiB mark of the copy.
+  if (sourceSizeBytes > static_cast<double>(shell.largestFile(root))) return kTooBigForFat;
+  return nullptr;
+}
+
 void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target) {
   // Each refusal opens the dialog anew; a cancel at any round leaves the field as it was.
   for (;;) {
     target.dialog.Filter = target.filter;
     if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
     const std::string name = target.dialog.FileName;
-
-    if (devices.fileExists(name) || devices.fileExists(name + target.extension)) {
-      refuse(kFileExists);
+    const char* refusal =
+        saveNameRefusal(devices, shell, name, target.extension, vcl::StrToInt(target.sourceSizeGb.Caption),
+                        vcl::StrToFloat(target.sourceSizeBytes.Caption));
+    if (refusal != nullptr) {
+      refuse(refusal);
       continue;
     }
-
-    // A volume whose free space cannot be learnt counts as full: the image would not be known
-    // to fit.
-    const std::string root = shell.volumeRootOf(name);
-    const platform::Result<std::uint64_t> freeBytes = shell.freeBytes(root);
-    const std::int32_t freeGb = freeBytes.ok() ? wholeGigabytes(freeBytes.value) : 0;
-    const std::int32_t sizeGb = vcl::StrToInt(target.sourceSizeGb.Caption);
-    if (sizeGb >= freeGb) {
-      refuse(kNoRoom);
-      continue;
-    }
-    // Refused now rather than at the 4 GiB mark of the copy.
-    const double imageBytes = vcl::StrToFloat(target.sourceSizeBytes.Caption);
-    if (imageBytes > static_cast<double>(shell.largestFile(root))) {
-      refuse(kTooBigForFat);
-      continue;
-    }
-
     target.field.Text = withExtension(name, target.extension);
     return;
   }

@@ -53,6 +53,14 @@ void browseImage(platform::DeviceIo& devices, const BrowseTarget& target);
 // letter case, otherwise with the extension appended.
 std::string withExtension(const std::string& name, const std::string& extension);
 
+// Why a name may not be written, or nullptr when it may: the name exists (as given, or with the
+// extension), the free space of its volume in whole GB does not exceed the source's whole GB, or
+// its file system cannot hold a file of the source's bytes. The text is shown with the caption
+// kRefusalCaption.
+const char* saveNameRefusal(platform::DeviceIo& devices, platform::Shell& shell, const std::string& name,
+                            const std::string& extension, std::int32_t sourceSizeGb, double sourceSizeBytes);
+inline constexpr const char* kRefusalCaption = "Error";
+
 // Free bytes in whole GB as the size check compares them: rounded down, kept in 32 bits.
 std::int32_t wholeGigabytes(std::uint64_t bytes);
 

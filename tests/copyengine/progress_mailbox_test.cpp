@@ -59,4 +59,27 @@ TEST(ProgressMailbox, AsksAgainOnceTheIntervalHasPassed) {
   }
 }
 
+TEST(ProgressMailbox, AsksOnlyOnceTheFigureHasMovedAStepSinceTheLastRequest) {
+  // The step is 16 MiB, or a 64th of a smaller job, and never less than one unit.
+  struct Case {
+    std::int64_t total, unitBytes;
+    std::int32_t step;
+  };
+  for (const Case c : {Case{std::int64_t{1} << 21, 512, 32768},  // 1 GiB in 512-byte sectors: 16 MiB
+                       Case{std::int64_t{1} << 40, 4096, 4096},  // 4 PiB in 4096-byte sectors: 16 MiB
+                       Case{6400, 512, 100},                     // 3.2 MiB: a 64th
+                       Case{10, 2048, 1}}) {
+    ProgressMailbox box;
+    box.reset(c.total, c.unitBytes);
+    box.setInterval(std::chrono::nanoseconds(1));
+    EXPECT_FALSE(box.deposit(c.step - 1)) << c.total;  // time has passed, but not a step yet
+    ASSERT_TRUE(box.deposit(c.step)) << c.total;
+    EXPECT_EQ(box.collect(), c.step);
+    EXPECT_FALSE(box.deposit(2 * c.step - 1)) << c.total;  // measured from the last request
+    EXPECT_TRUE(box.deposit(2 * c.step)) << c.total;
+    EXPECT_EQ(box.collect(), 2 * c.step);
+    EXPECT_TRUE(box.deposit(2 * c.step + 1, true)) << c.total;  // the last figure, however near
+  }
+}
+
 }  // namespace

@@ -2,12 +2,15 @@
 #include "platform/linux/fd_handle.h"
 
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace linuxplatform {
@@ -15,8 +18,8 @@ namespace linuxplatform {
 namespace {
 
 using platform::ErrorCode;
-using platform::Status;
 using platform::Result;
+using platform::Status;
 
 ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
 
@@ -28,6 +31,12 @@ constexpr std::uint64_t kReadAheadWindow = 32 * kMiB;
 constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
 constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
 constexpr std::uint64_t kWriteBehindDepth = 4;
+// Streams: blocks of 1 MiB, 8 ahead of the reads, at most 8 behind the writes.
+constexpr std::size_t kStreamBlock = 1 << 20;
+constexpr std::size_t kReadStreamDepth = 8;
+constexpr std::size_t kWriteStreamDepth = 8;
+// How far ahead a read looks whether the page cache holds what follows.
+constexpr std::uint64_t kCacheProbe = 4 * kMiB;
 
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
@@ -36,11 +45,12 @@ bool readsOnly(platform::OpenMode mode) {
 
 }  // namespace
 
-FdHandle::FdHandle(int fd, std::string path)
+FdHandle::FdHandle(int fd, std::string path, bool streams)
     : fd_(fd),
       path_(std::move(path)),
       readAhead_(kReadAheadWindow, kReadAheadStep),
-      writeBehind_(kWriteBehindStep, kWriteBehindDepth) {}
+      writeBehind_(kWriteBehindStep, kWriteBehindDepth),
+      streams_(streams) {}
 
 FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
 
@@ -59,6 +69,8 @@ Result<std::uint32_t> FdHandle::bytesPerSector() {
 
 Result<std::uint64_t> FdHandle::length() {
   if (fd_ < 0) return Result<std::uint64_t>::failure(EBADF);
+  // A file is as long as what was written to it.
+  if (const Status written = endWriteStream(); !written.ok()) return Result<std::uint64_t>::failure(written);
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return Result<std::uint64_t>::failure(lastError());
   if (!S_ISBLK(info.st_mode)) return Result<std::uint64_t>::success(static_cast<std::uint64_t>(info.st_size));
@@ -85,11 +97,29 @@ Status FdHandle::lock() {
 
 Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
-  if (const auto ahead = readAhead_.beforeRead(offset, bytes)) {
-    ::posix_fadvise(fd_, static_cast<off_t>(ahead->offset), static_cast<off_t>(ahead->bytes), POSIX_FADV_WILLNEED);
+  // What was written must be there to be read.
+  if (const platform::Status written = endWriteStream(); !written.ok()) return Result<std::size_t>::failure(written);
+  if (reader_ && reader_->position() != offset) reader_.reset();
+  if (!reader_ && streams_ && !readStreamEnded_ && offset != 0 && offset == nextRead_ && offset >= cachedUntil_) {
+    if (pageCacheHolds(fd_, offset, kCacheProbe)) {
+      cachedUntil_ = offset + kCacheProbe;
+    } else {
+      startReadStream(offset);
+    }
   }
   auto* at = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
+  if (reader_) {
+    done = reader_->take(at, bytes);
+    if (done < bytes) {
+      // The data ends here, or a read of the stream failed: the rest is read here, and meets the
+      // end or the failure itself.
+      reader_.reset();
+      readStreamEnded_ = true;
+    }
+  } else if (const auto ahead = readAhead_.beforeRead(offset, bytes)) {
+    ::posix_fadvise(fd_, static_cast<off_t>(ahead->offset), static_cast<off_t>(ahead->bytes), POSIX_FADV_WILLNEED);
+  }
   while (done < bytes) {
     const ssize_t n = ::pread(fd_, at + done, bytes - done, static_cast<off_t>(offset + done));
     if (n < 0) {
@@ -99,11 +129,42 @@ Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::si
     if (n == 0) break;  // the end of the file or device
     done += static_cast<std::size_t>(n);
   }
+  nextRead_ = offset + done;
   return Result<std::size_t>::success(done);
+}
+
+void FdHandle::startReadStream(std::uint64_t offset) {
+  const Result<std::uint64_t> end = length();
+  if (!end.ok() || offset >= end.value) return;
+  try {
+    reader_ = std::make_unique<ReadAheadStream>(fd_, directFd(), offset, end.value, kStreamBlock, kReadStreamDepth);
+  } catch (const std::exception&) {
+    // No memory or thread for it: the reads are made one by one, as before.
+  }
 }
 
 Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
   if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
+  reader_.reset();  // what it read ahead may be written over
+  if (writer_ && writer_->position() != offset) {
+    if (const platform::Status written = endWriteStream(); !written.ok()) return Result<std::size_t>::failure(written);
+  }
+  if (!writer_ && streams_ && offset != 0 && offset == nextWrite_) {
+    try {
+      writer_ = std::make_unique<WriteBehindStream>(fd_, directFd(), offset, kStreamBlock, kWriteStreamDepth,
+                                                    WriteBehindWindow(kWriteBehindStep, kWriteBehindDepth));
+    } catch (const std::exception&) {
+      // No memory or thread for it: the writes are made one by one, as before.
+    }
+  }
+  if (writer_) {
+    // Taken now, written behind: a write that fails is reported by a later write or the flush.
+    if (const platform::Status earlier = writer_->put(buffer, bytes); !earlier.ok()) {
+      return Result<std::size_t>::failure(earlier);
+    }
+    nextWrite_ = offset + bytes;
+    return Result<std::size_t>::success(bytes);
+  }
   const auto* at = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < bytes) {
@@ -116,7 +177,28 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
     done += static_cast<std::size_t>(n);
   }
   writeBehind(offset, done);
+  nextWrite_ = offset + done;
   return Result<std::size_t>::success(done);
+}
+
+Status FdHandle::endWriteStream() {
+  if (!writer_) return platform::kSuccess;
+  const Status written = writer_->finish();
+  writer_.reset();
+  return written;
+}
+
+int FdHandle::directFd() {
+  if (!directTried_) {
+    directTried_ = true;
+    // Opened through the descriptor, not the path: the very file this handle has open.
+    const int access = ::fcntl(fd_, F_GETFL) & O_ACCMODE;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    do {
+      directFd_ = ::open(self.c_str(), access | O_DIRECT | O_CLOEXEC);
+    } while (directFd_ < 0 && errno == EINTR);
+  }
+  return directFd_;
 }
 
 void FdHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
@@ -135,18 +217,25 @@ void FdHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
 
 Status FdHandle::flush() {
   if (fd_ < 0) return EBADF;
+  if (const Status written = endWriteStream(); !written.ok()) return written;
   return ::fsync(fd_) == 0 ? platform::kSuccess : lastError();
 }
 
 Status FdHandle::close() {
   if (fd_ < 0) return EBADF;
+  // What was put is written (a cancelled copy keeps every chunk it counted), then the streams'
+  // threads end before the descriptors they use.
+  const Status written = endWriteStream();
+  reader_.reset();
+  if (directFd_ >= 0) ::close(std::exchange(directFd_, -1));
   if (lockFd_ >= 0) {
     ::close(lockFd_);
     lockFd_ = -1;
   }
   // The descriptor is gone whatever close says (EINTR included): never close it twice.
   const int result = ::close(std::exchange(fd_, -1));
-  return result == 0 ? platform::kSuccess : lastError();
+  if (result != 0) return lastError();
+  return written;
 }
 
 Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::OpenMode mode) {
@@ -158,7 +247,11 @@ Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::Ope
   if (fd < 0) return Result<platform::BlockHandlePtr>::failure(lastError());
   // Copies read front to back: let the kernel read ahead generously.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return Result<platform::BlockHandlePtr>::success(std::make_unique<FdHandle>(fd, path));
+  // A listing's look reads a sector or two. An optical drive is read only as far as the copy asks:
+  // past a disc's data, reads can retry for minutes before they fail.
+  const bool optical = ::ioctl(fd, CDROM_GET_CAPABILITY, 0) >= 0;
+  const bool streams = mode != platform::OpenMode::Probe && !optical;
+  return Result<platform::BlockHandlePtr>::success(std::make_unique<FdHandle>(fd, path, streams));
 }
 
 }  // namespace linuxplatform

@@ -2,19 +2,24 @@
 #pragma once
 // A device or file reached through a file descriptor: positioned transfers that go on until the
 // whole count has moved (or the end of a file is met), fsync as the flush, and an exclusive open
-// of the same block device as the lock. Front-to-back transfers have the kernel read ahead of
-// them and write out behind them.
+// of the same block device as the lock. Front-to-back transfers overlap with the copy: from the
+// second one that follows the one before, a stream of large aligned blocks reads ahead of them or
+// writes behind them on a thread of its own, through direct I/O where the file takes it. Reads the
+// page cache holds are made at once: a stream's extra copy would cost more than it saves.
+#include <memory>
 #include <string>
 
 #include "platform/device_io.h"
 #include "platform/linux/stream_window.h"
+#include "platform/linux/transfer_stream.h"
 
 namespace linuxplatform {
 
 class FdHandle : public platform::BlockHandle {
  public:
-  // Takes ownership of fd; path is what it was opened as (the lock opens it again).
-  FdHandle(int fd, std::string path);
+  // Takes ownership of fd; path is what it was opened as (the lock opens it again). streams: whether
+  // front-to-back transfers may be streamed (not for a drive whose reads past the data retry long).
+  FdHandle(int fd, std::string path, bool streams = true);
   ~FdHandle() override;
   FdHandle(const FdHandle&) = delete;
   FdHandle& operator=(const FdHandle&) = delete;
@@ -35,6 +40,10 @@ class FdHandle : public platform::BlockHandle {
  private:
   [[nodiscard]] bool isBlockDevice() const;
   void writeBehind(std::uint64_t offset, std::size_t bytes);
+  void startReadStream(std::uint64_t offset);
+  platform::Status endWriteStream();
+  // The same file opened again for direct I/O, once; -1 where it cannot be.
+  int directFd();
 
   int fd_;
   int lockFd_ = -1;
@@ -42,6 +51,15 @@ class FdHandle : public platform::BlockHandle {
   ReadAheadWindow readAhead_;
   WriteBehindWindow writeBehind_;
   bool writeBehindWorks_ = true;
+  bool streams_;
+  int directFd_ = -1;
+  bool directTried_ = false;
+  std::uint64_t nextRead_ = 0;     // where a read that follows the last one starts
+  std::uint64_t nextWrite_ = 0;    // where a write that follows the last one starts
+  bool readStreamEnded_ = false;   // a read stream ended before its reads did: no other is started
+  std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
+  std::unique_ptr<ReadAheadStream> reader_;
+  std::unique_ptr<WriteBehindStream> writer_;
 };
 
 // Opens path with the access of mode (read for the reading modes, read and write otherwise).

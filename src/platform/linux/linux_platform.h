@@ -21,6 +21,8 @@ class LinuxPlatform {
 
   // The ports, valid for as long as this object lives.
   platform::Platform ports() { return {devices_, shell_, power_, recording_}; }
+  // The names the listings gave the devices, for a program that also takes device paths.
+  DeviceNaming& naming() { return naming_; }
 
  private:
   DeviceNaming naming_;

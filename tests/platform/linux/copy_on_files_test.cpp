@@ -125,10 +125,12 @@ TEST_F(CopyOnFiles, ProgressReachesTheMainThreadByTimeNotByChunk) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{faqja1::kCompleted});
   EXPECT_EQ(readFile(image), disk);
-  // The first figure, at most one per interval, the last, and the end handler's 0.
+  // At most one figure per interval, the last, and the end handler's 0...
   const auto intervals = elapsed / copyengine::ProgressMailbox::kInterval;
   EXPECT_LE(positions.size(), static_cast<std::size_t>(intervals) + 3)
       << "in " << std::chrono::duration<double>(elapsed).count() << " s";
+  // ... and at most one per 64th of the job, however slowly it went.
+  EXPECT_LE(positions.size(), static_cast<std::size_t>(copyengine::ProgressMailbox::kStepsPerJob) + 3);
   ASSERT_GE(positions.size(), 2u);
   EXPECT_EQ(positions[positions.size() - 2], kSectors);
   EXPECT_EQ(positions.back(), 0);

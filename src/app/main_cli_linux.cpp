@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// sektoro-cli on Linux: the real ports, the terminal, and device paths through the platform's
+// naming. It asks for no root of its own: run it as root (sudo) to reach raw devices.
+#include <string>
+#include <vector>
+
+#include "cli/cli_program.h"
+#include "platform/linux/linux_console.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/path_naming.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  linuxplatform::LinuxConsole console;
+  linuxplatform::LinuxPlatform machine;
+  linuxplatform::DeviceNaming& naming = machine.naming();
+  const cli::Environment environment{
+      machine.ports(),
+      console,
+      {[&naming](const std::string& path) { return linuxplatform::listedNameOfPath(naming, path); },
+       [&naming](const std::string& name) { return linuxplatform::devicePathOfName(naming, name); }}};
+  return cli::runCli(args, environment);
+}

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `save`, `restore` and `iso`: the window's three copies, with its checks and questions, run by the
+// copy core on this thread.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/session.h"
+#include "copyengine/copy_core.h"
+#include "copyengine/prepare.h"
+#include "copyengine/size_question.h"
+#include "imagefiles/save_name.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kCompleted = "Clone process completed successfully.";
+constexpr const char* kCancelled = "Cancelled.";
+constexpr const char* kNoSuchDevice =
+    "' is no volume, disk or optical drive listed now. `sektoro-cli list` shows them (raw devices need "
+    "administrator rights).";
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The prepared job's sectors from its source to its destination; the end as the window reports it.
+int runJob(const Session& session, copyengine::CopyJob job, copyengine::Direction direction, std::uint64_t totalBytes) {
+  const auto started = std::chrono::steady_clock::now();
+  ProgressLine line(session.console(), session.progressMode(), totalBytes);
+  const auto sectorBytes = static_cast<std::uint64_t>(job.sectorbytes);
+  const copyengine::StepOutcome outcome = copyengine::runCopy(
+      job, direction,
+      [&](auto sectorsdone) {
+        line.update(static_cast<std::uint64_t>(sectorsdone) * sectorBytes, secondsSince(started));
+      },
+      [&session]() { return session.console().interrupted(); });
+  line.finish();
+  copyengine::closeJob(job);
+
+  int code = kExitFailure;
+  switch (outcome.kind) {
+    case copyengine::StepOutcome::Kind::Complete:
+      session.note(kCompleted);
+      code = kExitSuccess;
+      break;
+    case copyengine::StepOutcome::Kind::Continue:
+      session.console().writeError(std::string(kCancelled) + "\n");
+      code = kExitCancelled;
+      break;
+    case copyengine::StepOutcome::Kind::Failed:
+      code = session.fail(session.ports().devices.systemMessage(outcome.error));
+      break;
+    case copyengine::StepOutcome::Kind::ShortTransfer:
+      code = session.fail(copyengine::kShortTransfer);
+      break;
+  }
+  session.shutdownIfAsked();
+  return code;
+}
+
+// The window's checks of a file to be written: it must not exist, its volume must have room and
+// its file system must hold a file that large. The name is used as given: no extension is added.
+std::optional<int> refusedName(const Session& session, const std::string& name, std::int64_t sizeGb,
+                               std::int64_t sizeBytes) {
+  const char* refusal = imagefiles::saveNameRefusal(session.ports().devices, session.ports().shell, name, "",
+                                                    static_cast<std::int32_t>(sizeGb), static_cast<double>(sizeBytes));
+  if (refusal == nullptr) return std::nullopt;
+  session.console().writeError(std::string(imagefiles::kRefusalCaption) + ": " + refusal + "\n");
+  return kExitFailure;
+}
+
+// A file operand that names a device is refused before anything is listed or opened.
+std::optional<int> refusedFileOperand(const Session& session, const std::string& path) {
+  if (!namesADevice(path)) return std::nullopt;
+  session.console().writeError("'" + path + "' names a device, not a file: give the path of an image file.\n");
+  return kExitUsage;
+}
+
+// Ctrl+C before the job has started: nothing is prepared, nothing is taken offline.
+std::optional<int> cancelledBeforeStart(const Session& session) {
+  if (!session.console().interrupted()) return std::nullopt;
+  session.console().writeError(std::string(kCancelled) + "\n");
+  return kExitCancelled;
+}
+
+copyengine::CopyFigures figuresOf(std::int64_t sectorSize, std::int64_t sectors) {
+  return {std::to_string(sectorSize), std::to_string(sectors)};
+}
+
+}  // namespace
+
+int saveImage(const Session& session, const std::string& source, const std::string& image) {
+  if (const auto refused = refusedFileOperand(session, image)) return *refused;
+  const auto rows = discovery::listDiskRows(session.ports().devices, session.ports().shell);
+  const discovery::DiskRow* row = findDiskRow(rows, source, session.naming());
+  if (row == nullptr) return session.fail("'" + source + kNoSuchDevice);
+  const discovery::DiskEntry& figures = row->figures;
+  if (const auto refused = refusedName(session, image, figures.drivesize, figures.sizeinbytes)) return *refused;
+
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
+  std::optional<copyengine::CopyJob> job =
+      copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::Save, row->deviceName,
+                                  figuresOf(figures.bytepersector, figures.sectors), image);
+  if (!job) return kExitFailure;  // the system's text has been shown
+  session.note("Saving " + row->text + " to " + image);
+  return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
+                static_cast<std::uint64_t>(figures.sizeinbytes));
+}
+
+int restoreImage(const Session& session, const std::string& image, const std::string& target) {
+  if (const auto refused = refusedFileOperand(session, image)) return *refused;
+  const auto rows = discovery::listDiskRows(session.ports().devices, session.ports().shell);
+  const discovery::DiskRow* row = findDiskRow(rows, target, session.naming());
+  if (row == nullptr) return session.fail("'" + target + kNoSuchDevice);
+
+  // The image is measured as the window's Browse measures it.
+  platform::Result<platform::BlockHandlePtr> file = session.ports().devices.open(image, platform::OpenMode::ReadShared);
+  platform::Result<std::uint64_t> length = platform::Result<std::uint64_t>::failure(file.error);
+  if (file.ok()) {
+    length = file.value->length();
+    static_cast<void>(file.value->close());  // only measured
+  }
+  if (!length.ok()) return session.fail(session.ports().devices.systemMessage(length.error));
+
+  const discovery::DiskEntry& figures = row->figures;
+  const auto imageBytes = static_cast<std::int64_t>(length.value);
+  if (const char* question = copyengine::sizeQuestion(imageBytes, figures.sizeinbytes)) {
+    if (const int answer = session.ask(question); answer != kExitSuccess) return answer;
+  }
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
+  std::optional<copyengine::CopyJob> job = copyengine::prepareRestore(
+      session.ports().devices, image, row->text, figuresOf(figures.bytepersector, figures.sectors));
+  if (!job) return kExitFailure;
+  session.note("Restoring " + image + " onto " + row->text);
+  // The copy ends with the image when the image is the smaller.
+  const std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
+  return runJob(session, std::move(*job), copyengine::Direction::FileToDevice, static_cast<std::uint64_t>(total));
+}
+
+int saveIso(const Session& session, const std::string& drive, const std::string& iso) {
+  if (const auto refused = refusedFileOperand(session, iso)) return *refused;
+  const auto rows = discovery::listDiscRows(session.ports().devices);
+  const discovery::DiscRow* row = findDiscRow(rows, drive, session.naming());
+  if (row == nullptr) return session.fail("'" + drive + kNoSuchDevice);
+  const discovery::DiscEntry& figures = row->figures;
+  const std::int64_t sizeGb = std::stoll(figures.drivesize);
+  if (const auto refused = refusedName(session, iso, sizeGb, figures.sizeinbytes)) return *refused;
+
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
+  std::optional<copyengine::CopyJob> job =
+      copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::IsoSave, row->deviceName,
+                                  figuresOf(figures.bytepersector, figures.sectors), iso);
+  if (!job) return kExitFailure;
+  session.note("Saving " + row->text + " to " + iso);
+  return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
+                static_cast<std::uint64_t>(figures.sizeinbytes));
+}
+
+}  // namespace cli

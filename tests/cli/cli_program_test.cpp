@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The verbs on the fake platform: the window's checks and questions, refusals, failures, Ctrl+C,
+// the shutdown and the recording service.
+#include "cli/cli_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/fake_console.h"
+#include "platform/fake/fake_platform.h"
+
+namespace {
+
+constexpr std::uint64_t kDiskBytes = std::uint64_t{1} << 20;
+constexpr const char* kImage = "D:\\images\\disk.dskraw";
+
+class CliProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.shell.letters['D'] = {std::string("Data"), std::uint64_t{100} << 30, platform::kDriveFixed};
+    fake.devices.addDevice("\\\\.\\PhysicalDrive1", 512, kDiskBytes).seed = 5;
+  }
+
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "sektoro-cli");
+    return cli::runCli(args, {fake.ports(), console, {}});
+  }
+
+  fake::FakePlatform fake;
+  testsupport::FakeConsole console;
+};
+
+TEST_F(CliProgramTest, ASaveCopiesEveryByteAndShutsDownOnlyWhenAsked) {
+  EXPECT_EQ(run({"save", "physicaldrive1", kImage}), 0) << console.error;
+  EXPECT_EQ(fake.devices.find(kImage)->contents(), fake.devices.find("\\\\.\\PhysicalDrive1")->contents());
+  EXPECT_EQ(fake.power.shutdowns, 0);
+  EXPECT_EQ(fake.devices.openHandleCount(), 0);
+
+  EXPECT_EQ(run({"--shutdown", "save", "\\\\.\\PhysicalDrive1", "D:\\images\\second.dskraw"}), 0) << console.error;
+  EXPECT_EQ(fake.power.shutdowns, 1);
+}
+
+TEST_F(CliProgramTest, TheSaveChecksOfTheWindowRefuseBeforeAnythingIsCreated) {
+  fake.devices.addFile(kImage, {1, 2, 3});
+  fake.shell.letters['F'] = {std::string("Small"), std::uint64_t{1} << 20, platform::kDriveFixed};
+  struct Case {
+    const char* image;
+    const char* text;
+  };
+  for (const Case& c : {Case{kImage, "File name exists!"}, Case{"F:\\disk.dskraw", "Not enough free space!"}}) {
+    console.error.clear();
+    EXPECT_EQ(run({"--shutdown", "save", "PhysicalDrive1", c.image}), 1);
+    EXPECT_NE(console.error.find(c.text), std::string::npos) << console.error;
+  }
+  EXPECT_EQ(fake.devices.find(kImage)->contents(), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(fake.devices.created().empty());
+  // A job that never started shuts nothing down.
+  EXPECT_EQ(fake.power.shutdowns, 0);
+}
+
+TEST_F(CliProgramTest, AnImageOperandThatNamesADeviceIsNeverOpened) {
+  fake.devices.addDevice("\\\\.\\PhysicalDrive2", 512, kDiskBytes);
+  const std::vector<std::uint8_t> before = fake.devices.find("\\\\.\\PhysicalDrive2")->contents();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"save", "PhysicalDrive1", "\\\\.\\PhysicalDrive2"},
+        std::vector<std::string>{"--yes", "restore", "//./PhysicalDrive2", "PhysicalDrive1"},
+        std::vector<std::string>{"iso", "CdRom0", "\\\\.\\PhysicalDrive2"}}) {
+    console.error.clear();
+    EXPECT_EQ(run(args), 2);
+    EXPECT_NE(console.error.find("names a device, not a file"), std::string::npos) << console.error;
+  }
+  EXPECT_TRUE(fake.devices.opens().empty());
+  EXPECT_TRUE(fake.devices.created().empty());
+  EXPECT_EQ(fake.devices.find("\\\\.\\PhysicalDrive2")->contents(), before);
+}
+
+TEST_F(CliProgramTest, TheSystemDiskIsRefusedAsTheWindowRefusesItAndNothingIsWritten) {
+  fake.devices.systemDisk = 1;
+  fake.devices.addFile(kImage, std::vector<std::uint8_t>(kDiskBytes, 0xAB));
+  const std::vector<std::uint8_t> before = fake.devices.find("\\\\.\\PhysicalDrive1")->contents();
+  EXPECT_EQ(run({"--yes", "restore", kImage, "PhysicalDrive1"}), 1);
+  EXPECT_NE(console.error.find(platform::ownMessage(platform::kErrorSystemDisk)), std::string::npos) << console.error;
+  EXPECT_EQ(fake.devices.find("\\\\.\\PhysicalDrive1")->contents(), before);
+  EXPECT_EQ(fake.devices.openHandleCount(), 0);
+}
+
+TEST_F(CliProgramTest, AFailedWriteEndsWithTheSystemsTextAndNoSuccess) {
+  fake.devices.find("\\\\.\\PhysicalDrive1")->faults.push_back({fake::Op::Write, fake::kErrorCrc, 4096});
+  fake.devices.addFile(kImage, std::vector<std::uint8_t>(kDiskBytes, 0xAB));
+  EXPECT_EQ(run({"restore", kImage, "PhysicalDrive1"}), 1);
+  EXPECT_NE(console.error.find("Sektoro: Data error (cyclic redundancy check)."), std::string::npos) << console.error;
+  EXPECT_EQ(console.error.find("completed successfully"), std::string::npos);
+  EXPECT_EQ(fake.devices.openHandleCount(), 0);
+}
+
+TEST_F(CliProgramTest, TheSizeQuestionOnATerminalGoesOnOnlyAfterYes) {
+  const std::vector<std::uint8_t> before = fake.devices.find("\\\\.\\PhysicalDrive1")->contents();
+  fake.devices.addFile(kImage, std::vector<std::uint8_t>(4096, 0xAB));
+  console.terminalInput = true;
+  struct Case {
+    std::vector<std::string> typed;
+    int code;
+  };
+  // No, an empty line, the input's end (or Ctrl+C): cancelled, nothing written. Then Yes.
+  for (const Case& c : {Case{{"n"}, 3}, Case{{""}, 3}, Case{{}, 3}, Case{{" YES "}, 0}}) {
+    console.answers.assign(c.typed.begin(), c.typed.end());
+    console.error.clear();
+    EXPECT_EQ(run({"restore", kImage, "PhysicalDrive1"}), c.code) << console.error;
+    EXPECT_NE(console.error.find("The Source is smaller than Destination! (Do you want to Continue?) [y/N]"),
+              std::string::npos)
+        << console.error;
+    if (c.code != 0) {
+      EXPECT_EQ(fake.devices.find("\\\\.\\PhysicalDrive1")->contents(), before);
+    }
+  }
+  const std::vector<std::uint8_t> after = fake.devices.find("\\\\.\\PhysicalDrive1")->bytes(0, 8192);
+  EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.begin() + 4096), std::vector<std::uint8_t>(4096, 0xAB));
+  EXPECT_TRUE(std::equal(after.begin() + 4096, after.end(), before.begin() + 4096));
+}
+
+TEST_F(CliProgramTest, CtrlCDuringTheCopyCancelsAfterTheChunkInProgress) {
+  int looks = 0;
+  console.onLook = [&]() {
+    if (++looks == 3) console.ctrlC = true;
+  };
+  EXPECT_EQ(run({"--shutdown", "save", "PhysicalDrive1", kImage}), 3);
+  EXPECT_NE(console.error.find("Cancelled."), std::string::npos);
+  EXPECT_LT(fake.devices.find(kImage)->length, kDiskBytes);
+  EXPECT_GT(fake.devices.find(kImage)->length, 0U);
+  // As the window's box: the end of a job that ran, whatever its end, shuts down.
+  EXPECT_EQ(fake.power.shutdowns, 1);
+}
+
+class CliRecordingTest : public CliProgramTest {
+ protected:
+  void SetUp() override {
+    CliProgramTest::SetUp();
+    fake::FakeRecorder recorder;
+    recorder.uniqueId = "id-e";
+    recorder.mountPath = "E:\\";
+    recorder.vendorId = "ACME    ";
+    recorder.productId = "DVDRW";
+    recorder.totalSectors = 2295104;
+    recorder.freeSectors = 2295104;
+    fake.recording.recorders.push_back(recorder);
+    fake.devices.addFile(kIso, std::vector<std::uint8_t>(4096, 1));
+  }
+  static constexpr const char* kIso = "D:\\isos\\disc.iso";
+};
+
+TEST_F(CliRecordingTest, ABurnGoesToTheServiceAndItsEndIsTheExitCode) {
+  struct Case {
+    fake::Outcome outcome;
+    int code;
+    const char* said;
+  };
+  for (const Case& c : {Case{fake::Outcome::Success, 0, "The disc is written."},
+                        Case{fake::Outcome::Failure, 1, "Sektoro: The media is not writable."}}) {
+    fake.recording.recorders[0].writeOutcome = c.outcome;
+    console.error.clear();
+    EXPECT_EQ(run({"burn", kIso, "E:\\"}), c.code) << console.error;
+    EXPECT_NE(console.error.find(c.said), std::string::npos) << console.error;
+  }
+  EXPECT_EQ(fake.recording.recorders[0].ejects, 2);
+  EXPECT_EQ(fake.recording.recorders[0].writtenIsos, (std::vector<std::string>{kIso}));
+}
+
+TEST_F(CliRecordingTest, CtrlCCancelsABurnUnderWay) {
+  fake.recording.recorders[0].writeOutcome = fake::Outcome::Hold;
+  console.onLook = [&]() {
+    if (!console.ctrlC) console.ctrlC = true;
+  };
+  EXPECT_EQ(run({"burn", kIso, "E:\\ [ACME    DVDRW]"}), 3) << console.error;
+  EXPECT_TRUE(fake.recording.recorders[0].writtenIsos.empty());
+}
+
+TEST_F(CliRecordingTest, ABurnAsksWhenTheIsoIsBiggerAndRefusesWithoutADisc) {
+  fake.recording.recorders[0].freeSectors = 1;
+  EXPECT_EQ(run({"burn", kIso, "id-e"}), 1);
+  EXPECT_NE(console.error.find("The Source is bigger than Destination!"), std::string::npos) << console.error;
+  fake.recording.recorders[0].totalSectors = 0;
+  fake.recording.recorders[0].freeSectors = 0;
+  EXPECT_EQ(run({"--yes", "burn", kIso, "id-e"}), 1);
+  EXPECT_NE(console.error.find("There is no disc to write"), std::string::npos) << console.error;
+  EXPECT_TRUE(fake.recording.recorders[0].writtenIsos.empty());
+}
+
+TEST_F(CliRecordingTest, AnEraseErasesAndEjects) {
+  EXPECT_EQ(run({"erase", "E:\\"}), 0) << console.error;
+  EXPECT_EQ(fake.recording.recorders[0].erases, 1);
+  EXPECT_EQ(fake.recording.recorders[0].ejects, 1);
+  EXPECT_EQ(run({"erase", "F:\\"}), 1);
+  EXPECT_NE(console.error.find("is no recorder listed now"), std::string::npos);
+}
+
+TEST_F(CliRecordingTest, ListShowsEveryKindWithTheSameKeys) {
+  fake.devices.addDevice("\\\\.\\D:", 512, std::uint64_t{1} << 30).diskNumber = 1;
+  EXPECT_EQ(run({"list", "--json"}), 0) << console.error;
+  EXPECT_NE(console.output.find(R"("kind": "volume")"), std::string::npos) << console.output;
+  EXPECT_NE(console.output.find(R"("label": "Data")"), std::string::npos);
+  EXPECT_NE(console.output.find(R"("kind": "disk")"), std::string::npos);
+  EXPECT_NE(console.output.find(R"("kind": "recorder")"), std::string::npos);
+  EXPECT_NE(console.output.find(R"("freeSectors": 2295104)"), std::string::npos);
+  EXPECT_NE(console.output.find(R"("id": "id-e")"), std::string::npos);
+}
+
+}  // namespace
