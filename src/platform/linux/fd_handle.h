@@ -17,9 +17,10 @@ namespace linuxplatform {
 
 class FdHandle : public platform::BlockHandle {
  public:
-  // Takes ownership of fd; path is what it was opened as (the lock opens it again). streams: whether
-  // front-to-back transfers may be streamed (not for a drive whose reads past the data retry long).
-  FdHandle(int fd, std::string path, bool streams = true);
+  // Takes ownership of fd; path is what it was opened as (the lock opens it again). direct: fd
+  // was opened with O_DIRECT, so nothing is read ahead into the cache and a short read ends a
+  // transfer (its continuation would not be aligned).
+  FdHandle(int fd, std::string path, bool direct = false);
   ~FdHandle() override;
   FdHandle(const FdHandle&) = delete;
   FdHandle& operator=(const FdHandle&) = delete;
@@ -33,6 +34,10 @@ class FdHandle : public platform::BlockHandle {
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   platform::Status flush() override;
   platform::Status close() override;
+
+  // Lets front-to-back transfers be streamed (not for a drive whose reads past the data retry for
+  // long, nor for a look at a sector or two).
+  void allowStreams() { streams_ = true; }
 
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] const std::string& path() const { return path_; }
@@ -51,7 +56,7 @@ class FdHandle : public platform::BlockHandle {
   ReadAheadWindow readAhead_;
   WriteBehindWindow writeBehind_;
   bool writeBehindWorks_ = true;
-  bool streams_;
+  bool streams_ = false;
   int directFd_ = -1;
   bool directTried_ = false;
   std::uint64_t nextRead_ = 0;     // where a read that follows the last one starts
@@ -60,6 +65,7 @@ class FdHandle : public platform::BlockHandle {
   std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
   std::unique_ptr<ReadAheadStream> reader_;
   std::unique_ptr<WriteBehindStream> writer_;
+  bool direct_ = false;
 };
 
 // Opens path with the access of mode (read for the reading modes, read and write otherwise).
