@@ -4,12 +4,14 @@
 // preparation before every run. Three paths:
 //   save warm: a loop device over memory, held open so its cache stays full; the image in memory;
 //   save cold: a loop device over a file on disk, the cache dropped; the image on disk, flushed;
-//   restore:   the image on disk to a loop device over a file on disk, re-allocated before each run.
+//   restore:   the image on disk to a loop device over a file on disk, re-allocated before each run;
+//   verify:    (only when asked) save cold with Verify ticked, against dd and then sha256sum of the
+//              image into NAME.sha256, the way a user checks a copy by hand.
 // Prints one table: engine ÷ reference (median, min-max of the paired rounds), the engine's
 // main-thread wake-ups, its CPU time and context switches against dd's, its peak memory, and the
 // time from its last chunk to the end of its final flush. Every copy is compared with cmp.
 //
-//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore]
+//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify]
 // Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
 #include <unistd.h>
 
@@ -276,6 +278,31 @@ int main(int argc, char** argv) {
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
       fs::remove(image);
+    }
+    if (wants("verify")) {
+      const bench::LoopDevice loop(source);
+      if (loop.path().empty()) throw std::runtime_error("no loop device");
+      const std::string image = (dir / "image.dskraw").string();
+      const std::string dirName = dir.string();
+      const std::string byHand = "dd if=" + bench::quoted(loop.path()) + " of=" + bench::quoted(image) +
+                                 " bs=4M conv=fsync status=none && sha256sum " + bench::quoted(image) + " > " +
+                                 bench::quoted(image + ".sha256");
+      const Path path{
+          "verify",
+          [&image, &dirName, &source]() {
+            fs::remove(image);
+            fs::remove(image + ".sha256");
+            bench::settle(dirName);
+            bench::dropCaches();
+            return source;
+          },
+          image,
+          {engine("save-verify", loop.path(), image), {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+      fs::remove(image);
+      fs::remove(image + ".sha256");
     }
     if (wants("restore")) {
       // Two images restored by turns: each run writes data other than what the target holds, so

@@ -16,6 +16,7 @@
 #include "platform/fake/fake_shell.h"
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/vcl/forms.h"
 #include "ui/faqja1.h"
 
@@ -113,11 +114,14 @@ int diskRow(const vcl::TComboBox& list) {
 }  // namespace
 
 int engineRun(const std::string& kind, const std::string& from, const std::string& to) {
-  const bool save = kind == "save";
+  // "save-verify": a save with Verify ticked (hashed, read back past the cache, NAME.sha256 written).
+  const bool verify = kind == "save-verify";
+  const bool save = kind == "save" || verify;
   fake::FakeDialogs dialogs;  // boxes answer OK; nothing else is asked
   fake::FakeShell shell;
   fake::FakePower power;
   fake::FakeRecordingService recording;
+  linuxplatform::OpenSslHashing hashing;
   CountingLoop loop;
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
@@ -128,7 +132,7 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
   TimedDeviceIo timed(io, clock);
   int status = 1;
   {
-    faqja1::TForm1 form(nullptr, platform::Platform{timed, shell, power, recording});
+    faqja1::TForm1 form(nullptr, platform::Platform{timed, shell, power, recording, hashing});
     application.MainForm = &form;
     form.create();
     form.Show();
@@ -141,6 +145,7 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
       dialogs.fileAnswers.push_back(from);
       form.browse1.Click();
     }
+    form.CheckBox2.Checked = verify;
     vcl::TButton& start = save ? form.start0 : form.start1;
     if (!start.Enabled) throw std::runtime_error("Start is not enabled");
     loop.wakes = 0;

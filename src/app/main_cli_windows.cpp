@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_program.h"
+#include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win_console.h"
@@ -27,5 +28,6 @@ int wmain(int argc, wchar_t** argv) {
   win32::WinShell shell;
   win32::WinPower power;
   win32::WinRecordingService recording;
-  return cli::runCli(args, {{devices, shell, power, recording}, console, {}});
+  win32::BcryptHashing hashing;
+  return cli::runCli(args, {{devices, shell, power, recording, hashing}, console, {}});
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/view/form_view.h"
 #include "platform/win32/win_device_io.h"
@@ -30,6 +31,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::WinShell shell;
   win32::WinPower power;
   win32::WinRecordingService recording;
+  win32::BcryptHashing hashing;
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
   application.applyThreadPriority = [](int level) {
@@ -42,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   loop.preTranslate = [&mainView, &aboutView](MSG& message) {
     return (mainView && mainView->preTranslate(message)) || (aboutView && aboutView->preTranslate(message));
   };
-  const int code = app::runProgram({devices, shell, power, recording}, application,
+  const int code = app::runProgram({devices, shell, power, recording, hashing}, application,
                                    [&mainView, &aboutView, &dialogs](faqja1::TForm1& main, izoti::TForm2& about) {
                                      mainView = std::make_unique<win32::FormView>(main);
                                      dialogs.setOwner(mainView->window());

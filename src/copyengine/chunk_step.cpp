@@ -20,7 +20,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   platform::BlockHandle& destination = direction == Direction::DeviceToFile ? *job.imagehandle : *job.devicehandle;
   const auto sectorbytes = static_cast<std::size_t>(job.sectorbytes);
 
-  std::int32_t sectors = std::min(job.chunksectors, job.totalsectors - job.sectorsdone);
+  std::int64_t sectors = std::min<std::int64_t>(job.chunksectors, job.totalsectors - job.sectorsdone);
   const bool pastVolume = job.volumeend > 0 && job.sectorsdone >= job.volumeend;
   if (job.volumeend > job.sectorsdone) {
     // No read reaches over the volume's end: an unreadable run-out must not cost its last chunk.
@@ -40,26 +40,29 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   }
   if (!read.ok()) return failed(read.error);
   bool sourceEnded = false;
+  std::size_t sourceBytes = bytes;
   if (read.value < bytes) {
     // A device that ends before the total has lost sectors: never a success.
     if (direction == Direction::DeviceToFile) return shortTransfer();
     // The image ends here: what it has goes out in whole sectors, a partial last one padded with
     // zeros, and nothing past it reaches the target.
     sourceEnded = true;
+    sourceBytes = read.value;
     const std::size_t whole = (read.value + sectorbytes - 1) / sectorbytes * sectorbytes;
     std::memset(job.chunkbuffer.data() + read.value, 0, whole - read.value);
     bytes = whole;
-    sectors = static_cast<std::int32_t>(whole / sectorbytes);
+    sectors = static_cast<std::int64_t>(whole / sectorbytes);
   }
 
   if (bytes > 0) {
     const platform::Result<std::size_t> written = destination.writeAt(offset, job.chunkbuffer.data(), bytes);
     if (!written.ok()) return failed(written.error);
     if (written.value != bytes) return shortTransfer();
+    if (job.ontransfer) job.ontransfer(job.chunkbuffer.data(), sourceBytes);
   }
 
   job.sectorsdone += sectors;
-  job.byteoffset = std::int64_t{job.sectorsdone} * std::int64_t{job.sectorbytes};
+  job.byteoffset = job.sectorsdone * std::int64_t{job.sectorbytes};
   if (job.sectorsdone + std::int64_t{job.chunksectors} >= job.totalsectors) {
     // The buffer keeps its size: one sector is its start.
     job.chunksectors = 1;

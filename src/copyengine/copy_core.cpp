@@ -18,7 +18,7 @@ StepOutcome copyStep(CopyJob& job, Direction direction) {
   return step;
 }
 
-StepOutcome runCopy(CopyJob& job, Direction direction, const std::function<void(std::int32_t)>& progress,
+StepOutcome runCopy(CopyJob& job, Direction direction, const std::function<void(std::int64_t)>& progress,
                     const std::function<bool()>& stopRequested) {
   for (;;) {
     if (stopRequested && stopRequested()) return {StepOutcome::Kind::Continue, platform::kSuccess};

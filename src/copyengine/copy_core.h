@@ -22,7 +22,7 @@ inline constexpr const char* kShortTransfer = "The device ended before all of it
 // The whole copy on the calling thread. progress gets the sectors done after every chunk;
 // stopRequested is asked before every chunk, and a stop leaves the outcome Continue.
 [[nodiscard]] StepOutcome runCopy(CopyJob& job, Direction direction,
-                                  const std::function<void(std::int32_t sectorsdone)>& progress,
+                                  const std::function<void(std::int64_t sectorsdone)>& progress,
                                   const std::function<bool()>& stopRequested);
 
 // Closes every handle the job holds and releases its buffer. Results are not looked at: a job

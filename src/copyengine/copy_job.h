@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one record of the running sector copy.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/device_io.h"
@@ -15,13 +17,18 @@ struct CopyJob {
   std::int32_t chunksectors = 0;
   std::int32_t chunkbytes = 0;  // always sectorbytes * chunksectors
   std::vector<std::uint8_t> chunkbuffer;
-  std::int32_t sectorsdone = 0;
-  std::int32_t totalsectors = 0;
+  // Counts and positions are 64-bit: a disk of 2^31 sectors or more (1 TiB of 512-byte sectors)
+  // is copied whole.
+  std::int64_t sectorsdone = 0;
+  std::int64_t totalsectors = 0;
   std::int64_t byteoffset = 0;  // always sectorsdone * sectorbytes, in 64 bits
   // Where a disc's ISO 9660 volume ends, when what follows it (run-out sectors, typically) fits
   // one read of the buffer; 0 when there is no such end. See runOutEnd.
-  std::int32_t volumeend = 0;
+  std::int64_t volumeend = 0;
   std::vector<platform::BlockHandlePtr> lockhandles;
+  // Given the source's bytes of every chunk once they are written, in order (a verify hashes
+  // them); empty when nobody asks.
+  std::function<void(const std::uint8_t* data, std::size_t bytes)> ontransfer;
 };
 
 }  // namespace copyengine

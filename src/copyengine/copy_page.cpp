@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/copy_page.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "copyengine/bar_scale.h"
 #include "copyengine/device_name.h"
 #include "copyengine/prepare.h"
 #include "copyengine/size_question.h"
+#include "copyengine/verify.h"
 
 namespace copyengine {
 
@@ -44,11 +48,26 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
   if (window.runner.running()) return false;
   std::optional<CopyJob> job = preparedJob(window, page);
   if (!job) return false;
-  window.progresbar.Max = job->totalsectors;
+  std::unique_ptr<Verifier> verifier;
+  if (window.hashing != nullptr) {
+    const bool ticked = window.verify != nullptr && window.verify->Checked;
+    const bool restore = page.kind == CopyKind::Restore;
+    VerifyPlan plan;
+    if (!restore) {
+      plan = saveVerifyPlan(page.image.Text);
+    } else if (ticked) {
+      plan = restoreVerifyPlan(window.devices, page.image.Text, volumeOrDiskPath(page.drive.Text));
+    } else {
+      plan.destination = volumeOrDiskPath(page.drive.Text);
+    }
+    verifier = std::make_unique<Verifier>(window.devices, *window.hashing, std::move(plan));
+    if (ticked) verifier->hashFromStart(*job);
+  }
+  window.progresbar.Max = BarScale(job->totalsectors).max();
   window.progresbar.Position = 0;
   window.clock.Enabled = true;
   const Direction direction = page.kind == CopyKind::Restore ? Direction::FileToDevice : Direction::DeviceToFile;
-  return window.runner.start(std::move(*job), direction, page.worker);
+  return window.runner.start(std::move(*job), direction, page.worker, std::move(verifier));
 }
 
 bool startCopy(const CopyWindow& window, const CopyPage& page) {

@@ -9,6 +9,7 @@
 #include "copyengine/chunk_table.h"
 #include "copyengine/copy_runner.h"
 #include "platform/device_io.h"
+#include "platform/hashing.h"
 #include "platform/vcl/vcl.h"
 #include "platform/worker/job_slot.h"
 
@@ -23,6 +24,10 @@ struct CopyWindow {
   vcl::TTimer& clock;
   vcl::TTabControl& tabs;
   bool& jobrunning;
+  // Verify: SHA-256 while copying when the box is ticked at Start, and the read-back once the
+  // copy has completed when it is ticked then (see CopyRunner::Events::verifyWanted).
+  platform::Hashing* hashing = nullptr;
+  const vcl::TCheckBox* verify = nullptr;
 };
 
 // One copy page. Save and ISO save read drive into image; a restore writes image onto drive after

@@ -11,15 +11,19 @@ namespace copyengine {
 CopyRunner::CopyRunner(std::function<std::string(platform::ErrorCode)> systemText, Events events)
     : systemText_(std::move(systemText)), events_(std::move(events)) {}
 
-bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadComponent& worker) {
+bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadComponent& worker,
+                       std::unique_ptr<Verifier> verifier) {
   if (running()) {
     // Never replace the job under a running worker: its handles and buffer are in use.
     closeJob(prepared);
     return false;
   }
   job = std::move(prepared);
+  scale = BarScale(job.totalsectors);
   direction_ = direction;
   worker_ = &worker;
+  verifier_ = std::move(verifier);
+  verifying_ = false;
   ticket_ = ++lastTicket_;
   mailbox.reset(job.totalsectors, job.sectorbytes);
   worker.Start();
@@ -27,27 +31,65 @@ bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadC
 }
 
 void CopyRunner::run(worker::TIdThreadComponent& worker) {
+  if (verifying_) {
+    verifyStep(worker);
+    return;
+  }
   const StepOutcome step = copyStep(job, direction_);
   if (step.kind == StepOutcome::Kind::Failed || step.kind == StepOutcome::Kind::ShortTransfer) {
     // Nothing of this chunk is counted and no success follows.
-    const std::string text = step.kind == StepOutcome::Kind::Failed ? systemText_(step.error) : kShortTransfer;
-    worker.Terminate();
-    vcl::Application->send([this, &text]() {
-      if (events_.failed) events_.failed(text);
-    });
+    fail(worker, step.kind == StepOutcome::Kind::Failed ? systemText_(step.error) : kShortTransfer);
     return;
   }
   // Progress goes by time and distance; a job's last figure is always asked for.
-  if (mailbox.deposit(job.sectorsdone, step.kind == StepOutcome::Kind::Complete)) {
-    vcl::Application->post([this]() {
-      const std::int32_t figure = mailbox.collect();
-      if (events_.progress) events_.progress(figure);
-    });
-  }
+  deliver(job.sectorsdone, step.kind == StepOutcome::Kind::Complete);
   if (step.kind == StepOutcome::Kind::Continue) return;
+  if (verifier_) {
+    bool wanted = false;
+    vcl::Application->send([this, &wanted]() { wanted = events_.verifyWanted && events_.verifyWanted(); });
+    if (wanted) {
+      verifying_ = true;  // the next calls read back
+      return;
+    }
+  }
+  complete(worker);
+}
+
+void CopyRunner::verifyStep(worker::TIdThreadComponent& worker) {
+  const Verifier::Step step = verifier_->step(job, direction_);
+  switch (step.kind) {
+    case Verifier::Kind::Continue:
+      deliver(step.sectors, false);
+      return;
+    case Verifier::Kind::Failed:
+      fail(worker, step.text);
+      return;
+    case Verifier::Kind::Verified:
+      deliver(job.sectorsdone, true);
+      complete(worker);
+      return;
+  }
+}
+
+void CopyRunner::deliver(std::int64_t figure, bool last) {
+  if (!mailbox.deposit(figure, last)) return;
+  vcl::Application->post([this]() {
+    const std::int64_t collected = mailbox.collect();
+    if (events_.progress) events_.progress(collected);
+  });
+}
+
+void CopyRunner::complete(worker::TIdThreadComponent& worker) {
   worker.Stop();
   vcl::Application->send([this]() {
     if (events_.completed) events_.completed();
+  });
+}
+
+void CopyRunner::fail(worker::TIdThreadComponent& worker, const std::string& text) {
+  worker.Terminate();
+  vcl::Application->send([this, &text]() {
+    if (events_.failed) events_.failed(text);
   });
 }
 
@@ -57,6 +99,7 @@ void CopyRunner::cancel(std::uint64_t ticket) {
 }
 
 void CopyRunner::end() {
+  verifier_.reset();
   closeJob(job);
   worker_ = nullptr;
   ticket_ = 0;

@@ -5,11 +5,14 @@
 // shows of it comes back through Events, always on the main thread.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "copyengine/bar_scale.h"
 #include "copyengine/chunk_step.h"
 #include "copyengine/copy_job.h"
 #include "copyengine/progress_mailbox.h"
+#include "copyengine/verify.h"
 #include "platform/worker/id_thread_component.h"
 
 namespace copyengine {
@@ -23,7 +26,10 @@ class CopyRunner {
     // returned.
     std::function<void()> completed;
     // Progress in sectors done: the latest figure, never more than one delivery pending.
-    std::function<void(std::int32_t sectorsdone)> progress;
+    std::function<void(std::int64_t sectorsdone)> progress;
+    // Once the copy has completed and its destination is stored: whether to verify it now (the
+    // Verify box is read then). The worker waits for the answer.
+    std::function<bool()> verifyWanted;
   };
 
   // systemText turns the system's code of a failure into its text.
@@ -33,11 +39,17 @@ class CopyRunner {
   CopyJob job;
   // Its progress on the way to the main thread (see ProgressMailbox).
   ProgressMailbox mailbox;
+  // How its sector figures map onto the progress bar; set at start.
+  BarScale scale;
 
   // Main thread: takes the prepared job and starts worker on it, whose OnRun must call run().
-  // Refused (false, the job closed) while a copy of this runner is running.
-  bool start(CopyJob prepared, Direction direction, worker::TIdThreadComponent& worker);
-  // The worker's OnRun: one step of the copy; ends the worker at completion or failure.
+  // Refused (false, the job closed) while a copy of this runner is running. With a verifier the
+  // completed copy is verified when verifyWanted says so: a second pass of the bar, and success
+  // only when what was read back is what was copied.
+  bool start(CopyJob prepared, Direction direction, worker::TIdThreadComponent& worker,
+             std::unique_ptr<Verifier> verifier = nullptr);
+  // The worker's OnRun: one step of the copy or its verify; ends the worker at completion or
+  // failure.
   void run(worker::TIdThreadComponent& worker);
   // Main thread: the number of the running job, 0 when none runs. Each start takes a new one.
   [[nodiscard]] std::uint64_t ticket() const { return ticket_; }
@@ -49,10 +61,17 @@ class CopyRunner {
   void end();
 
  private:
+  void verifyStep(worker::TIdThreadComponent& worker);
+  void deliver(std::int64_t figure, bool last);
+  void complete(worker::TIdThreadComponent& worker);
+  void fail(worker::TIdThreadComponent& worker, const std::string& text);
+
   std::function<std::string(platform::ErrorCode)> systemText_;
   Events events_;
   Direction direction_ = Direction::DeviceToFile;
   worker::TIdThreadComponent* worker_ = nullptr;
+  std::unique_ptr<Verifier> verifier_;
+  bool verifying_ = false;  // worker only, after the copy completed
   std::uint64_t ticket_ = 0;
   std::uint64_t lastTicket_ = 0;
 };

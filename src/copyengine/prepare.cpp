@@ -42,7 +42,7 @@ BlockHandlePtr openOrShow(platform::DeviceIo& devices, const std::string& name, 
 CopyJob parsedJob(CopyKind kind, const CopyFigures& figures) {
   CopyJob job;
   job.sectorbytes = vcl::StrToInt(figures.sectorSize);
-  job.totalsectors = vcl::StrToInt(figures.total);
+  job.totalsectors = vcl::StrToInt64(figures.total);
   job.chunksectors = chunkSectors(kind, job.sectorbytes);
   job.chunkbytes = static_cast<std::int32_t>(std::int64_t{job.sectorbytes} * job.chunksectors);
   // Allocated once for the whole job; the single-sector tail reuses its start.

@@ -37,13 +37,15 @@ class ProgressMailbox {
 
   // Worker: stores the figure; true when the caller must post a delivery. A last figure asks for
   // one unless a delivery on its way will read it anyway.
-  bool deposit(std::int32_t figure, bool last = false) {
+  bool deposit(std::int64_t figure, bool last = false) {
     latest_.store(figure);
     Clock::time_point now{};
     if (!last) {
       if (pending_.load()) return false;
       const std::chrono::nanoseconds interval(interval_.load(std::memory_order_relaxed));
-      if (interval.count() != 0 && figure - lastRequested_ < step_) return false;
+      // A distance either way: a verify's read-back starts a second pass from 0.
+      const std::int64_t moved = figure >= lastRequested_ ? figure - lastRequested_ : lastRequested_ - figure;
+      if (interval.count() != 0 && moved < step_) return false;
       now = Clock::now();
       if (now - lastRequest_ < interval) return false;
     }
@@ -56,7 +58,7 @@ class ProgressMailbox {
   // Main thread, in the delivery: the pending mark is cleared before the figure is read, so a
   // figure deposited meanwhile either is read now or can ask for a delivery of its own.
   // Sequentially consistent on purpose: the clear must not pass the read.
-  std::int32_t collect() {
+  std::int64_t collect() {
     pending_.store(false);
     delivered_ = latest_.load();
     return delivered_;
@@ -64,8 +66,8 @@ class ProgressMailbox {
 
   // Main thread, at the job's end, after every delivery the worker posted: the last figure if no
   // delivery brought it.
-  std::optional<std::int32_t> undelivered() {
-    const std::int32_t figure = latest_.load();
+  std::optional<std::int64_t> undelivered() {
+    const std::int64_t figure = latest_.load();
     if (figure == delivered_) return std::nullopt;
     delivered_ = figure;
     return figure;
@@ -76,10 +78,10 @@ class ProgressMailbox {
   void setInterval(std::chrono::nanoseconds interval) { interval_.store(interval.count()); }
 
  private:
-  std::atomic<std::int32_t> latest_{0};
+  std::atomic<std::int64_t> latest_{0};
   std::atomic<bool> pending_{false};
   std::atomic<std::int64_t> interval_{kInterval.count()};
-  std::int32_t delivered_ = 0;      // main thread only
+  std::int64_t delivered_ = 0;      // main thread only
   Clock::time_point lastRequest_;   // worker only
   std::int64_t lastRequested_ = 0;  // worker only: the figure of the last request
   std::int64_t step_ = 1;           // set before the worker starts

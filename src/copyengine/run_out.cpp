@@ -7,7 +7,7 @@
 
 namespace copyengine {
 
-std::int32_t runOutEnd(const CopyJob& job, platform::BlockHandle& disc) {
+std::int64_t runOutEnd(const CopyJob& job, platform::BlockHandle& disc) {
   if (job.sectorbytes <= 0 || job.totalsectors <= 0) return 0;
   std::array<std::uint8_t, kVolumeDescriptorBytes> sector{};
   const platform::Result<std::size_t> read = disc.readAt(kVolumeDescriptorOffset, sector.data(), sector.size());
@@ -21,7 +21,7 @@ std::int32_t runOutEnd(const CopyJob& job, platform::BlockHandle& disc) {
   const std::uint64_t end = (*volumeBytes + sectorbytes - 1) / sectorbytes;
   if (end >= total) return 0;
   if ((total - end) * sectorbytes > job.chunkbuffer.size()) return 0;
-  return static_cast<std::int32_t>(end);
+  return static_cast<std::int64_t>(end);
 }
 
 }  // namespace copyengine

@@ -13,6 +13,6 @@ namespace copyengine {
 // when sectors follow it up to the job's total and all of them fit one read of the job's buffer.
 // 0 when the disc has no descriptor, its volume reaches the total, or more follows than a run-out
 // (then the whole disc is data and every sector must read).
-std::int32_t runOutEnd(const CopyJob& job, platform::BlockHandle& disc);
+std::int64_t runOutEnd(const CopyJob& job, platform::BlockHandle& disc);
 
 }  // namespace copyengine

@@ -19,7 +19,12 @@ enum class OpenMode {
   ReadWriteShared,  // a restore target and the volumes examined for it
   WriteImage,       // an image or ISO file to write, after it was created empty: others may read
   ReadImage,        // an image to restore: others may read
+  ReadBack,         // what a job wrote, read again past the system's caches so the medium answers;
+                    // reads of whole aligned pieces (see kReadBackAlignment)
 };
+
+// A read-back handle takes buffers, offsets and lengths that are multiples of this.
+constexpr std::size_t kReadBackAlignment = 4096;
 
 // An open device or file. The destructor closes it if close() was not called.
 class BlockHandle {

@@ -2,6 +2,7 @@
 #pragma once
 // Everything the logic stands on, handed to the main window at construction.
 #include "platform/device_io.h"
+#include "platform/hashing.h"
 #include "platform/power.h"
 #include "platform/recording.h"
 #include "platform/shell.h"
@@ -13,6 +14,7 @@ struct Platform {
   Shell& shell;
   Power& power;
   RecordingService& recording;
+  Hashing& hashing;
 };
 
 }  // namespace platform

@@ -33,8 +33,8 @@ struct RecorderInfo {
   std::string vendorId;
   std::string productId;
   // Counts of 2048-byte sectors on the medium; 0 when the service does not deliver them (no disc).
-  std::int32_t totalSectors = 0;
-  std::int32_t freeSectors = 0;
+  std::int64_t totalSectors = 0;
+  std::int64_t freeSectors = 0;
   bool supported = false;  // the service accepts the recorder for data writing
 };
 

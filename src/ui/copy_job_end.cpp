@@ -13,7 +13,7 @@ namespace {
 void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializer_list<vcl::TControl*> enable) {
   // A job ended by Cancel may have a figure no delivery brought: the bar shows it before it resets.
   if (const auto figure = form.progressmailbox.undelivered(); figure && !form.windowclosed) {
-    form.progresbar.Position = *figure;
+    form.progresbar.Position = form.copyrunner.scale.position(*figure);
   }
   form.copyrunner.end();
   if (form.windowclosed) {

@@ -5,7 +5,7 @@
 namespace faqja1 {
 
 copyengine::CopyWindow TForm1::copywindow() {
-  return {ports.devices, *this, copyrunner, progresbar, Timer1, TabControl1, jobrunning};
+  return {ports.devices, *this, copyrunner, progresbar, Timer1, TabControl1, jobrunning, &ports.hashing, &CheckBox2};
 }
 
 copyengine::CopyPage TForm1::copypage(int page) {

@@ -59,9 +59,10 @@ TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
                         }
                       },
                   .progress =
-                      [this](std::int32_t figure) {
-                        if (!windowclosed) progresbar.Position = figure;
-                      }}) {
+                      [this](std::int64_t figure) {
+                        if (!windowclosed) progresbar.Position = copyrunner.scale.position(figure);
+                      },
+                  .verifyWanted = [this]() { return !windowclosed && CheckBox2.Checked; }}) {
   Caption = "Sektoro";
   Color = vcl::TColor::clWhite;
   BorderStyle = vcl::TFormBorderStyle::bsSingle;
@@ -75,6 +76,9 @@ TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
   CheckBox1.Caption = "When complete: Shut down";
   CheckBox1.Parent = &TabControl1;
   place(CheckBox1, 9, 172, 160, 13);
+  CheckBox2.Caption = "Verify";
+  CheckBox2.Parent = &TabControl1;
+  place(CheckBox2, 175, 172, 60, 13);
   place(progresbar, 17, 199, 702, 17);
   caption(ora, "00", 671, 180, 16, 17, true);
   ora.AccessibleName = "Elapsed time";  // the clock has no label of its own

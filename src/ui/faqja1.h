@@ -58,6 +58,7 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   // --- Controls present on every tab.
   vcl::TTabControl TabControl1{this, "TabControl1"};
   vcl::TCheckBox CheckBox1{this, "CheckBox1"};
+  vcl::TCheckBox CheckBox2{this, "CheckBox2"};  // "Verify": the copies read back what they wrote
   vcl::TProgressBar progresbar{this, "progresbar"};
   vcl::TStaticText ora{this, "ora"};
   vcl::TStaticText StaticText7{this, "StaticText7"};

@@ -106,8 +106,9 @@ TEST_F(FailureTest, FigureThatIsNoIntegerTouchesNothing) {
     const char* sectorSize;
     const char* total;
     const char* bad;
-  } cases[] = {{"512", "2147483648", "2147483648"},
-               {"512", "976773168000", "976773168000"},
+  } cases[] = {{"512", "9223372036854775808", "9223372036854775808"},
+               {"512", "1e12", "1e12"},
+               {"2147483648", "100", "2147483648"},
                {"5x2", "100", "5x2"},
                {"", "100", ""}};
   for (const auto& c : cases) {

@@ -137,11 +137,13 @@ TEST_F(RestoreTest, DiskTargetLocksAndDismountsExactlyItsVolumesInLetterOrder) {
 }
 
 TEST_F(RestoreTest, VolumeTargetIsLockedAndDismounted) {
-  const std::vector<std::uint8_t> image = pattern(40 * 512, 5);
+  // More than one chunk: the gate holds the worker after its first, before the job's end
+  // releases the lock.
+  const std::vector<std::uint8_t> image = pattern(200 * 512, 5);
   fake.devices.addFile("C:\\img.dskraw", image);
-  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 40 * 512);
+  fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 200 * 512);
   e.diskNumber = 0;
-  choosePage1("C:\\img.dskraw", static_cast<std::int64_t>(image.size()), "E: DATA", 512, 40);
+  choosePage1("C:\\img.dskraw", static_cast<std::int64_t>(image.size()), "E: DATA", 512, 200);
   RunGate gate(form->thread1);
   click(form->start1);
   EXPECT_TRUE(e.locked);

@@ -12,8 +12,8 @@ void CopyFixture::RecordingPower::shutdown() {
 }
 
 void CopyFixture::SetUp() {
-  form =
-      std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, power_, fake.recording});
+  form = std::make_unique<faqja1::TForm1>(
+      nullptr, platform::Platform{fake.devices, fake.shell, power_, fake.recording, fake.hashing});
   about = std::make_unique<izoti::TForm2>(nullptr, fake.shell);
   form->Form2 = about.get();
   fake.application.MainForm = form.get();

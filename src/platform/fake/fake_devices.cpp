@@ -2,6 +2,7 @@
 #include "platform/fake/fake_devices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace fake {
@@ -28,22 +29,52 @@ std::uint8_t Medium::byteAt(std::uint64_t offset) const {
 
 std::vector<std::uint8_t> Medium::bytes(std::uint64_t offset, std::size_t count) const {
   std::vector<std::uint8_t> out(count);
-  for (std::size_t i = 0; i < count; ++i) out[i] = byteAt(offset + i);
+  read(offset, out.data(), count);
   return out;
 }
 
+void Medium::read(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
+  while (count > 0) {
+    const std::uint64_t within = offset % kPage;
+    const auto span = static_cast<std::size_t>(std::min<std::uint64_t>(count, kPage - within));
+    if (const auto page = pages_.find(offset / kPage); page != pages_.end()) {
+      std::memcpy(out, page->second.data() + within, span);
+    } else if (seed == 0) {
+      std::memset(out, 0, span);
+    } else {
+      for (std::size_t i = 0; i < span; ++i) out[i] = patternByte(seed, offset + i);
+    }
+    offset += span;
+    out += span;
+    count -= span;
+  }
+}
+
+bool Medium::untouchedZeros(std::uint64_t offset, std::size_t count) const {
+  if (seed != 0) return false;
+  if (count == 0) return true;
+  const auto page = pages_.lower_bound(offset / kPage);
+  return page == pages_.end() || page->first > (offset + count - 1) / kPage;
+}
+
 void Medium::write(std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t at = offset + i;
-    auto [page, inserted] = pages_.try_emplace(at / kPage);
-    if (inserted) {
-      page->second.resize(kPage);
-      const std::uint64_t base = (at / kPage) * kPage;
+  static const std::vector<std::uint8_t> zeros(kPage);
+  const std::uint64_t end = offset + count;
+  while (count > 0) {
+    const std::uint64_t within = offset % kPage;
+    const auto span = static_cast<std::size_t>(std::min<std::uint64_t>(count, kPage - within));
+    auto page = pages_.find(offset / kPage);
+    if (page == pages_.end() && !(seed == 0 && std::memcmp(data, zeros.data(), span) == 0)) {
+      page = pages_.emplace(offset / kPage, std::vector<std::uint8_t>(kPage)).first;
+      const std::uint64_t base = (offset / kPage) * kPage;
       for (std::uint64_t j = 0; j < kPage; ++j) page->second[j] = patternByte(seed, base + j);
     }
-    page->second[at % kPage] = data[i];
+    if (page != pages_.end()) std::memcpy(page->second.data() + within, data, span);
+    offset += span;
+    data += span;
+    count -= span;
   }
-  if (isFile) length = std::max(length, offset + count);
+  if (isFile) length = std::max(length, end);
 }
 
 const Fault* Medium::fault(Op op, std::uint64_t offset) const {
@@ -93,16 +124,33 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Read, offset)) return Result<std::size_t>::failure(e);
+    if (mode_ == OpenMode::ReadBack &&
+        (reinterpret_cast<std::uintptr_t>(buffer) % platform::kReadBackAlignment != 0 ||
+         offset % platform::kReadBackAlignment != 0 || bytes % platform::kReadBackAlignment != 0)) {
+      return Result<std::size_t>::failure(kErrorInvalidParameter);  // as unbuffered I/O refuses
+    }
     if (offset >= medium_->length) return Result<std::size_t>::success(0);
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, medium_->length - offset));
-    const std::vector<std::uint8_t> data = medium_->bytes(offset, count);
-    std::memcpy(buffer, data.data(), count);
+    const bool zeros = io_.trustZeroBuffers && medium_->untouchedZeros(offset, count);
+    if (zeros && buffer == io_.zeroBuffer && count <= io_.zeroBytes) return Result<std::size_t>::success(count);
+    medium_->read(offset, static_cast<std::uint8_t*>(buffer), count);
+    if (mode_ == OpenMode::ReadBack) {
+      ++medium_->readBacks;
+      if (medium_->decayedByte && *medium_->decayedByte >= offset && *medium_->decayedByte < offset + count) {
+        static_cast<std::uint8_t*>(buffer)[*medium_->decayedByte - offset] ^= 0x5a;
+      }
+    }
+    if (io_.trustZeroBuffers) {
+      io_.zeroBuffer = zeros ? buffer : nullptr;
+      io_.zeroBytes = zeros ? count : 0;
+    }
     return Result<std::size_t>::success(count);
   }
   Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Write, offset)) return Result<std::size_t>::failure(e);
-    if (mode_ == OpenMode::Probe || mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage) {
+    if (mode_ == OpenMode::Probe || mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage ||
+        mode_ == OpenMode::ReadBack) {
       return Result<std::size_t>::failure(kErrorAccessDenied);
     }
     std::size_t count = bytes;
@@ -113,8 +161,14 @@ class FakeHandle : public platform::BlockHandle {
       if (offset >= medium_->length) return Result<std::size_t>::failure(kErrorWriteProtect + 8);
       count = static_cast<std::size_t>(medium_->length - offset);
     }
-    medium_->write(offset, static_cast<const std::uint8_t*>(buffer), count);
-    medium_->writes.push_back({offset, count});
+    if (io_.trustZeroBuffers && buffer == io_.zeroBuffer && count <= io_.zeroBytes &&
+        medium_->untouchedZeros(offset, count)) {
+      // Terabytes of zeros: neither their bytes nor a record of each write.
+      if (medium_->isFile) medium_->length = std::max(medium_->length, offset + count);
+    } else {
+      medium_->write(offset, static_cast<const std::uint8_t*>(buffer), count);
+      medium_->writes.push_back({offset, count});
+    }
     return Result<std::size_t>::success(count);
   }
   Status flush() override {
@@ -244,10 +298,13 @@ Status FakeDeviceIo::createEmpty(const std::string& path) {
   created_.push_back(path);
   auto& slot = media_[path];
   if (slot && slot->fault(Op::Create)) return slot->fault(Op::Create)->code;
-  std::uint64_t capacity = slot ? slot->capacity : UINT64_MAX;
+  // What belongs to the place the file is kept, not to its contents, stays.
+  const std::uint64_t capacity = slot ? slot->capacity : UINT64_MAX;
+  const std::optional<std::uint64_t> decayedByte = slot ? slot->decayedByte : std::nullopt;
   slot = std::make_unique<Medium>();
   slot->isFile = true;
   slot->capacity = capacity;
+  slot->decayedByte = decayedByte;
   return platform::kSuccess;
 }
 
@@ -271,6 +328,8 @@ std::string FakeDeviceIo::systemMessage(ErrorCode code) {
       return "Data error (cyclic redundancy check).\r\n";
     case kErrorReadFault:
       return "The system cannot read from the specified device.\r\n";
+    case kErrorInvalidParameter:
+      return "The parameter is incorrect.\r\n";
     case kErrorDiskFull:
       return "There is not enough space on the disk.\r\n";
     default:

@@ -41,16 +41,26 @@ class Medium {
   bool locked = false;
   int dismounts = 0;
   int flushes = 0;
+  int readBacks = 0;  // reads through ReadBack handles
+  // A byte that no longer holds what was written by the time it is read back (a medium that
+  // loses data after the write).
+  std::optional<std::uint64_t> decayedByte;
   struct WriteRecord {
     std::uint64_t offset;
     std::size_t bytes;
   };
-  std::vector<WriteRecord> writes;  // every write that reached the medium, in order
+  // Every write that reached the medium, in order (but for trusted zeros: see trustZeroBuffers).
+  std::vector<WriteRecord> writes;
 
   [[nodiscard]] std::uint8_t byteAt(std::uint64_t offset) const;
   [[nodiscard]] std::vector<std::uint8_t> bytes(std::uint64_t offset, std::size_t count) const;
+  void read(std::uint64_t offset, std::uint8_t* out, std::size_t count) const;
+  // Whether every byte of the range reads as zero without anything written there.
+  [[nodiscard]] bool untouchedZeros(std::uint64_t offset, std::size_t count) const;
   // The whole contents (files, or small devices).
   [[nodiscard]] std::vector<std::uint8_t> contents() const { return bytes(0, static_cast<std::size_t>(length)); }
+  // Sparse: zeros written where nothing was and nothing but zeros reads (seed 0) take no memory,
+  // so an image of terabytes of zeros costs nothing.
   void write(std::uint64_t offset, const std::uint8_t* data, std::size_t count);
   [[nodiscard]] const Fault* fault(Op op, std::uint64_t offset = 0) const;
 
@@ -102,6 +112,14 @@ class FakeDeviceIo : public platform::DeviceIo {
 
   std::mutex mutex;  // guards media against a worker and the test thread
 
+  // For copies of terabytes: a buffer this fake last filled with zeros from untouched zeros is
+  // taken to still hold them, so reading more such zeros into it, or writing it where nothing was
+  // written, moves no bytes. Only for tests whose caller never changes a buffer between a read and
+  // its write (a save); real bytes (anything written to a medium) always move.
+  bool trustZeroBuffers = false;
+  const void* zeroBuffer = nullptr;  // guarded by mutex
+  std::size_t zeroBytes = 0;
+
  private:
   std::map<std::string, std::unique_ptr<Medium>> media_;
   std::vector<OpenRecord> opens_;
@@ -115,6 +133,7 @@ constexpr platform::ErrorCode kErrorAccessDenied = 5;
 constexpr platform::ErrorCode kErrorWriteProtect = 19;
 constexpr platform::ErrorCode kErrorCrc = 23;
 constexpr platform::ErrorCode kErrorReadFault = 30;
+constexpr platform::ErrorCode kErrorInvalidParameter = 87;
 constexpr platform::ErrorCode kErrorDiskFull = 112;
 
 }  // namespace fake

@@ -6,6 +6,7 @@
 #include "platform/fake/fake_power.h"
 #include "platform/fake/fake_recording.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/platform.h"
 #include "platform/vcl/forms.h"
 
@@ -20,13 +21,14 @@ class FakePlatform {
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
-  platform::Platform ports() { return {devices, shell, power, recording}; }
+  platform::Platform ports() { return {devices, shell, power, recording, hashing}; }
   void pump() { application.ProcessMessages(); }
 
   FakeDeviceIo devices;
   FakeShell shell;
   FakePower power;
   FakeRecordingService recording;
+  linuxplatform::OpenSslHashing hashing;  // the host's SHA-256: what the fake writes checks with sha256sum
   FakeDialogs dialogs;
   vcl::TApplication application;
 };

@@ -20,8 +20,8 @@ struct FakeRecorder {
   std::string mountPath;  // e.g. "E:\\"; empty when the volume has none
   std::string vendorId;
   std::string productId;
-  std::int32_t totalSectors = 0;  // 0 with freeSectors 0: no medium
-  std::int32_t freeSectors = 0;
+  std::int64_t totalSectors = 0;  // 0 with freeSectors 0: no medium
+  std::int64_t freeSectors = 0;
   bool supported = true;
   bool mediaPresent = true;  // false: the figures are not delivered
   bool describable = true;   // false: the service cannot describe it, and the listing leaves it out

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,11 +47,12 @@ bool readsOnly(platform::OpenMode mode) {
 
 }  // namespace
 
-FdHandle::FdHandle(int fd, std::string path)
+FdHandle::FdHandle(int fd, std::string path, bool direct)
     : fd_(fd),
       path_(std::move(path)),
       readAhead_(kReadAheadWindow, kReadAheadStep),
-      writeBehind_(kWriteBehindStep, kWriteBehindDepth) {}
+      writeBehind_(kWriteBehindStep, kWriteBehindDepth),
+      direct_(direct) {}
 
 FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
 
@@ -116,7 +119,7 @@ Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::si
       reader_.reset();
       readStreamEnded_ = true;
     }
-  } else if (!streams_ || readStreamEnded_) {
+  } else if ((!streams_ || readStreamEnded_) && !direct_) {
     // Without a stream the kernel is asked to read ahead. Not where a stream may come: what it
     // read into the cache would look like a cached source and keep the stream away.
     if (const auto ahead = readAhead_.beforeRead(offset, bytes)) {
@@ -131,6 +134,7 @@ Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::si
     }
     if (n == 0) break;  // the end of the file or device
     done += static_cast<std::size_t>(n);
+    if (direct_) break;  // a direct read comes up short only at the end
   }
   nextRead_ = offset + done;
   return Result<std::size_t>::success(done);
@@ -241,7 +245,34 @@ Status FdHandle::close() {
   return written;
 }
 
+namespace {
+
+// The read-back of a verify: O_DIRECT, so the medium answers and not the pages the copy wrote.
+// Where the file system has no direct I/O (tmpfs), the clean cached pages are dropped instead
+// (the destination was flushed before), and a block device's buffers with them. No streams: the
+// read-back reads whole aligned pieces itself.
+Result<platform::BlockHandlePtr> openReadBack(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return Result<platform::BlockHandlePtr>::success(std::make_unique<FdHandle>(fd, path, true));
+  if (errno != EINVAL) return Result<platform::BlockHandlePtr>::failure(lastError());
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Result<platform::BlockHandlePtr>::failure(lastError());
+  auto handle = std::make_unique<FdHandle>(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISBLK(info.st_mode)) ::ioctl(fd, BLKFLSBUF, 0);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  return Result<platform::BlockHandlePtr>::success(std::move(handle));
+}
+
+}  // namespace
+
 Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::OpenMode mode) {
+  if (mode == platform::OpenMode::ReadBack) return openReadBack(path);
   const int flags = (readsOnly(mode) ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   int fd = -1;
   do {

@@ -17,8 +17,10 @@ namespace linuxplatform {
 
 class FdHandle : public platform::BlockHandle {
  public:
-  // Takes ownership of fd; path is what it was opened as (the lock opens it again).
-  FdHandle(int fd, std::string path);
+  // Takes ownership of fd; path is what it was opened as (the lock opens it again). direct: fd
+  // was opened with O_DIRECT, so nothing is read ahead into the cache and a short read ends a
+  // transfer (its continuation would not be aligned).
+  FdHandle(int fd, std::string path, bool direct = false);
   ~FdHandle() override;
   FdHandle(const FdHandle&) = delete;
   FdHandle& operator=(const FdHandle&) = delete;
@@ -63,6 +65,7 @@ class FdHandle : public platform::BlockHandle {
   std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
   std::unique_ptr<ReadAheadStream> reader_;
   std::unique_ptr<WriteBehindStream> writer_;
+  bool direct_ = false;
 };
 
 // Opens path with the access of mode (read for the reading modes, read and write otherwise).

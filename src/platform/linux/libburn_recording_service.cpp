@@ -66,8 +66,8 @@ ServiceResult<std::vector<platform::RecorderInfo>> LibburnRecordingService::list
     info.productId = drive.productId();
     const std::lock_guard guard(library_.lock());
     if (const auto figures = mediaFigures(drive.drive()); figures.ok()) {
-      info.totalSectors = static_cast<std::int32_t>(figures.value.total);
-      info.freeSectors = static_cast<std::int32_t>(figures.value.free);
+      info.totalSectors = static_cast<std::int64_t>(figures.value.total);
+      info.freeSectors = static_cast<std::int64_t>(figures.value.free);
     }
     info.supported = drive.writesDiscs();
     recorders.push_back(info);

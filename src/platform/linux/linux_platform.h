@@ -8,6 +8,7 @@
 #include "platform/linux/linux_device_io.h"
 #include "platform/linux/linux_power.h"
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/linux/sysfs_device_resolver.h"
 #include "platform/platform.h"
 
@@ -20,7 +21,7 @@ class LinuxPlatform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   // The ports, valid for as long as this object lives.
-  platform::Platform ports() { return {devices_, shell_, power_, recording_}; }
+  platform::Platform ports() { return {devices_, shell_, power_, recording_, hashing_}; }
   // The names the listings gave the devices, for a program that also takes device paths.
   DeviceNaming& naming() { return naming_; }
 
@@ -31,6 +32,7 @@ class LinuxPlatform {
   LinuxShell shell_;
   LinuxPower power_;
   LibburnRecordingService recording_;
+  OpenSslHashing hashing_;
 };
 
 }  // namespace linuxplatform

@@ -15,6 +15,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
+  const std::int64_t value = StrToInt64(text);
+  if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min()) {
+    throw EConvertError("'" + text + "' is not a valid integer value.");
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::int64_t StrToInt64(const std::string& text) {
   const auto fail = [&text]() { return EConvertError("'" + text + "' is not a valid integer value."); };
   std::size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
@@ -24,18 +32,18 @@ std::int32_t StrToInt(const std::string& text) {
     ++i;
   }
   if (i == text.size()) throw fail();
-  std::int64_t value = 0;
+  // Accumulated as a magnitude in 64 unsigned bits: the most negative value has no positive twin.
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') throw fail();
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) throw fail();
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (limit - digit) / 10) throw fail();
+    value = value * 10 + digit;
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min()) {
-    throw fail();
-  }
-  return static_cast<std::int32_t>(value);
+  if (!negative) return static_cast<std::int64_t>(value);
+  return value == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(value);
 }
 
 double StrToFloat(const std::string& text) {

@@ -17,6 +17,8 @@ class EConvertError : public std::runtime_error {
 // nothing after. Anything else, or a value outside 32 bits, raises
 // "'<text>' is not a valid integer value.".
 std::int32_t StrToInt(const std::string& text);
+// The same for a signed 64-bit integer, with the same error text.
+std::int64_t StrToInt64(const std::string& text);
 // Decimal text to a floating-point number; raises "'<text>' is not a valid floating point value.".
 double StrToFloat(const std::string& text);
 // A floating-point number truncated toward zero to 64 bits (saturating at the ends).

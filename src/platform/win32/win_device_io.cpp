@@ -32,6 +32,9 @@ OpenFlags flagsFor(platform::OpenMode mode) {
       return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL};
     case platform::OpenMode::ReadImage:
       return {GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN};
+    case platform::OpenMode::ReadBack:
+      // Past the system's cache: the medium answers, not the memory the copy wrote into.
+      return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN};
   }
   return {GENERIC_READ, FILE_SHARE_READ, 0};
 }

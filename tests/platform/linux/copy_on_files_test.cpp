@@ -48,7 +48,8 @@ class CopyOnFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = tempdir.path();
-    form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{io, fake.shell, fake.power, fake.recording});
+    form = std::make_unique<faqja1::TForm1>(
+        nullptr, platform::Platform{io, fake.shell, fake.power, fake.recording, fake.hashing});
     form->create();
   }
   void TearDown() override {

@@ -186,8 +186,8 @@ class LibburnWindowTest : public LibburnTest {
     form.reset();
     service.reset();
     service = std::make_unique<LibburnRecordingService>(options);
-    form =
-        std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service});
+    form = std::make_unique<faqja1::TForm1>(
+        nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service, fake.hashing});
     fake.application.MainForm = form.get();
   }
   void TearDown() override {

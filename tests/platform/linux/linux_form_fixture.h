@@ -19,6 +19,7 @@
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/openssl_sha256.h"
 #include "platform/linux/sysfs_device_resolver.h"
 #include "platform/linux/sysfs_scan.h"
 #include "platform/vcl/forms.h"
@@ -91,7 +92,7 @@ class LinuxFormTest : public ::testing::Test {
   }
 
   void createAndShow() {
-    form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{guarded, shell, power, recording});
+    form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{guarded, shell, power, recording, hashing});
     about = std::make_unique<izoti::TForm2>(nullptr, shell);
     form->Form2 = about.get();
     application.MainForm = form.get();
@@ -161,6 +162,7 @@ class LinuxFormTest : public ::testing::Test {
   linuxplatform::LinuxShell shell{[this]() { return naming.current(); }};
   fake::FakePower power;
   fake::FakeRecordingService recording;
+  linuxplatform::OpenSslHashing hashing;
   std::unique_ptr<faqja1::TForm1> form;
   std::unique_ptr<izoti::TForm2> about;
   // The windows are gone in TearDown, so every handle on these is closed before they go.

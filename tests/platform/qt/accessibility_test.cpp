@@ -112,10 +112,11 @@ TEST_F(QtAccessibility, ASelectorReadsItsNameAndItsShownTextAsValue) {
 
 TEST_F(QtAccessibility, TabWalksEachPageInReadingOrderAndSkipsHiddenPages) {
   const std::vector<std::vector<std::string>> expected = {
-      {"TabControl1", "drive0", "refresh0", "image0", "saveas0", "start0", "cancel0", "CheckBox1"},
-      {"TabControl1", "image1", "browse1", "drive1", "refresh1", "start1", "cancel1", "CheckBox1"},
-      {"TabControl1", "drive2", "refresh2", "image2", "saveas2", "start2", "cancel2", "CheckBox1"},
-      {"TabControl1", "image3", "browse3", "drive3", "refresh3", "erase3", "start3", "cancel3", "CheckBox1"},
+      {"TabControl1", "drive0", "refresh0", "image0", "saveas0", "start0", "cancel0", "CheckBox1", "CheckBox2"},
+      {"TabControl1", "image1", "browse1", "drive1", "refresh1", "start1", "cancel1", "CheckBox1", "CheckBox2"},
+      {"TabControl1", "drive2", "refresh2", "image2", "saveas2", "start2", "cancel2", "CheckBox1", "CheckBox2"},
+      {"TabControl1", "image3", "browse3", "drive3", "refresh3", "erase3", "start3", "cancel3", "CheckBox1",
+       "CheckBox2"},
   };
   QWidget& window = view->mainWindow();
   window.activateWindow();

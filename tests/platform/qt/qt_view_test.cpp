@@ -105,6 +105,15 @@ TEST_F(QtView, ControlsSitAtTheirPlacesWithFramesBehind) {
   auto* check = widget<QCheckBox>(form->CheckBox1);
   EXPECT_EQ(check->parentWidget(), widget<QWidget>(form->TabControl1));
   EXPECT_EQ(check->geometry(), QRect(9, 172, 160, 13));
+  // Verify sits beside it, on the strip too, in the same font and height.
+  auto* verify = widget<QCheckBox>(form->CheckBox2);
+  EXPECT_EQ(verify->parentWidget(), check->parentWidget());
+  EXPECT_EQ(verify->text(), QStringLiteral("Verify"));
+  EXPECT_EQ(verify->y(), check->y());
+  EXPECT_EQ(verify->height(), check->height());
+  EXPECT_GT(verify->x(), check->x() + check->width());
+  EXPECT_EQ(verify->font(), check->font());
+  EXPECT_FALSE(verify->isChecked());
   // Frames and the tab strip are stacked below every other control of the client area.
   const QObjectList& stack = view->mainWindow().clientArea()->children();
   const auto position = [&stack](const QWidget* w) { return stack.indexOf(w); };
@@ -271,6 +280,11 @@ TEST_F(QtView, TabsCheckBoxAndFileFieldFollowTheModel) {
   EXPECT_TRUE(form->CheckBox1.Checked);
   form->CheckBox1.Checked = false;
   EXPECT_FALSE(check->isChecked());
+  auto* verify = widget<QCheckBox>(form->CheckBox2);
+  EXPECT_TRUE(verify->isEnabled());
+  QTest::mouseClick(verify, Qt::LeftButton, {}, QPoint(6, verify->height() / 2));
+  EXPECT_TRUE(form->CheckBox2.Checked);
+  form->CheckBox2.Checked = false;
 
   auto* field = widget<QLineEdit>(form->image0);
   EXPECT_TRUE(field->isReadOnly());

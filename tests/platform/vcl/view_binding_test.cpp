@@ -142,11 +142,12 @@ TEST_F(MainWindowBinding, FocusChainIsThePageInReadingOrderWithoutDisabledOrHidd
     return chain;
   };
   // At start "Save As...", "Start" and "Cancel" are disabled.
-  EXPECT_EQ(names(), (std::vector<std::string>{"TabControl1", "drive0", "refresh0", "image0", "CheckBox1"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"TabControl1", "drive0", "refresh0", "image0", "CheckBox1", "CheckBox2"}));
   form->TabControl1.userSelect(3);
   form->erase3.Enabled = true;
   EXPECT_EQ(names(), (std::vector<std::string>{"TabControl1", "image3", "browse3", "drive3", "refresh3", "erase3",
-                                               "CheckBox1"}));
+                                               "CheckBox1", "CheckBox2"}));
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Verify: a copy is hashed (SHA-256) as it runs; once its destination is flushed and closed, it is
+// opened again past the system's caches, read back over the copied length, hashed and compared.
+// Where the digests differ, source and destination are compared a piece at a time to name the
+// first sector that differs. An equal save leaves NAME.sha256 beside its image (sha256sum's
+// format); a restore whose image has one checks the image against it as it reads.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "copyengine/chunk_step.h"
+#include "copyengine/copy_job.h"
+#include "platform/device_io.h"
+#include "platform/hashing.h"
+
+namespace copyengine {
+
+// What a verified copy reads back and writes besides its job.
+struct VerifyPlan {
+  std::string destination;   // opened again, OpenMode::ReadBack, for the read-back
+  std::string checksumPath;  // save and ISO save: NAME.sha256, written once the read-back is equal
+  std::string imageName;     // the image's file name, as the checksum line gives it
+  // Restore: the digest that NAME.sha256 beside the image gives for it, and that file's path.
+  std::optional<platform::Sha256Digest> expectedImage;
+  std::string expectedFrom;
+};
+
+// The plan of a save or ISO save into imagePath, and of a restore from imagePath onto the device
+// named destination (the image's NAME.sha256 read if it has one).
+[[nodiscard]] VerifyPlan saveVerifyPlan(const std::string& imagePath);
+[[nodiscard]] VerifyPlan restoreVerifyPlan(platform::DeviceIo& devices, const std::string& imagePath,
+                                           const std::string& destination);
+
+// The file name in a path of either platform.
+[[nodiscard]] std::string fileNameOf(const std::string& path);
+// One line in sha256sum's format: the digest, two blanks, the name (escaped as sha256sum does).
+[[nodiscard]] std::string checksumLine(const platform::Sha256Digest& digest, const std::string& name);
+// The digest a NAME.sha256 gives for the file name: the line naming it, or the only line.
+[[nodiscard]] std::optional<platform::Sha256Digest> parseChecksumFile(const std::string& text, const std::string& name);
+
+// Texts of a verify that did not pass.
+[[nodiscard]] std::string differingSectorText(std::int64_t sector);
+[[nodiscard]] std::string damagedImageText(const std::string& checksumFile);
+inline constexpr const char* kUnlocatedDifference =
+    "Verification failed: what was read back from the destination differs from what was copied.";
+inline constexpr const char* kNoHasher = "SHA-256 is not available on this system: the copy could not be verified.";
+
+class Verifier {
+ public:
+  Verifier(platform::DeviceIo& devices, platform::Hashing& hashing, VerifyPlan plan);
+  ~Verifier();
+  Verifier(const Verifier&) = delete;
+  Verifier& operator=(const Verifier&) = delete;
+
+  // Before the copy: hash what the copy moves from its start (see the job's ontransfer). Without
+  // it a verify compares source and destination in full instead (Verify ticked during the job).
+  void hashFromStart(CopyJob& job);
+
+  enum class Kind { Continue, Verified, Failed };
+  struct Step {
+    Kind kind = Kind::Continue;
+    std::int64_t sectors = 0;  // Continue: sectors through this pass
+    std::string text;          // Failed: what the user is told
+  };
+  // After the copy completed, on the worker: one piece of the verify per call.
+  Step step(CopyJob& job, Direction direction);
+
+ private:
+  enum class Phase { Start, ReadBack, Compare };
+  Step begin(CopyJob& job, Direction direction);
+  Step readBackPiece(const CopyJob& job);
+  Step comparePiece(CopyJob& job, Direction direction);
+  Step passed();
+  Step failedWith(platform::ErrorCode code);
+
+  platform::DeviceIo& devices_;
+  platform::Hashing& hashing_;
+  VerifyPlan plan_;
+  std::unique_ptr<platform::Sha256> copyHash_;  // the bytes the copy read, in order
+  std::uint64_t hashedBytes_ = 0;               // how many
+  std::optional<platform::Sha256Digest> copyDigest_;
+  std::unique_ptr<platform::Sha256> readHash_;           // the bytes read back
+  std::optional<platform::Sha256Digest> writtenDigest_;  // what the checksum file gets
+  Phase phase_ = Phase::Start;
+  bool locating_ = false;  // Compare after the digests differed: it only looks for the sector
+  platform::BlockHandlePtr readBack_;
+  struct AlignedFree {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::unique_ptr<std::uint8_t, AlignedFree> piece_;
+  std::vector<std::uint8_t> sourcePiece_;
+  std::uint64_t copiedBytes_ = 0;
+  std::uint64_t position_ = 0;
+  std::int32_t sectorbytes_ = 1;
+};
+
+}  // namespace copyengine
