@@ -3,6 +3,7 @@
 // copy core on this thread.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "copyengine/copy_core.h"
 #include "copyengine/prepare.h"
 #include "copyengine/size_question.h"
+#include "copyengine/verify.h"
 #include "imagefiles/save_name.h"
 
 namespace cli {
@@ -26,8 +28,56 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The prepared job's sectors from its source to its destination; the end as the window reports it.
-int runJob(const Session& session, copyengine::CopyJob job, copyengine::Direction direction, std::uint64_t totalBytes) {
+// A failed verify that found the data different (exit 4), not a read-back the system refused.
+bool isMismatch(const std::string& text, const copyengine::VerifyPlan& plan) {
+  const std::string sectorText = copyengine::differingSectorText(0);
+  const std::string sectorPrefix = sectorText.substr(0, sectorText.find('0'));
+  return text == copyengine::kUnlocatedDifference || text.rfind(sectorPrefix, 0) == 0 ||
+         (!plan.expectedFrom.empty() && text == copyengine::damagedImageText(plan.expectedFrom));
+}
+
+// After a completed copy: the destination read back past the caches, hashed and compared, with
+// a second pass of progress. Ctrl+C stops it; the copy itself has completed.
+int verifyCopy(const Session& session, copyengine::CopyJob& job, copyengine::Direction direction,
+               copyengine::Verifier& verifier, const copyengine::VerifyPlan& plan,
+               std::chrono::steady_clock::time_point started) {
+  const auto sectorBytes = static_cast<std::uint64_t>(job.sectorbytes);
+  ProgressLine line(session.console(), session.progressMode(),
+                    static_cast<std::uint64_t>(job.sectorsdone) * sectorBytes, "Verifying: ");
+  for (;;) {
+    if (session.console().interrupted()) {
+      line.finish();
+      session.console().writeError(std::string(kCancelled) + " The copy completed; it was not verified.\n");
+      return kExitCancelled;
+    }
+    const copyengine::Verifier::Step step = verifier.step(job, direction);
+    switch (step.kind) {
+      case copyengine::Verifier::Kind::Continue:
+        line.update(static_cast<std::uint64_t>(step.sectors) * sectorBytes, secondsSince(started));
+        continue;
+      case copyengine::Verifier::Kind::Verified:
+        line.finish();
+        session.note("Verified: what was read back equals what was copied." +
+                     (plan.checksumPath.empty() ? std::string() : " SHA-256 in " + plan.checksumPath + "."));
+        session.note(kCompleted);
+        return kExitSuccess;
+      case copyengine::Verifier::Kind::Failed:
+        line.finish();
+        session.fail(step.text);
+        return isMismatch(step.text, plan) ? kExitVerifyMismatch : kExitFailure;
+    }
+  }
+}
+
+// The prepared job's sectors from its source to its destination, verified when a plan is given;
+// the end as the window reports it.
+int runJob(const Session& session, copyengine::CopyJob job, copyengine::Direction direction, std::uint64_t totalBytes,
+           const std::optional<copyengine::VerifyPlan>& plan) {
+  std::unique_ptr<copyengine::Verifier> verifier;
+  if (plan) {
+    verifier = std::make_unique<copyengine::Verifier>(session.ports().devices, session.ports().hashing, *plan);
+    verifier->hashFromStart(job);
+  }
   const auto started = std::chrono::steady_clock::now();
   ProgressLine line(session.console(), session.progressMode(), totalBytes);
   const auto sectorBytes = static_cast<std::uint64_t>(job.sectorbytes);
@@ -38,13 +88,16 @@ int runJob(const Session& session, copyengine::CopyJob job, copyengine::Directio
       },
       [&session]() { return session.console().interrupted(); });
   line.finish();
-  copyengine::closeJob(job);
 
   int code = kExitFailure;
   switch (outcome.kind) {
     case copyengine::StepOutcome::Kind::Complete:
-      session.note(kCompleted);
-      code = kExitSuccess;
+      if (verifier) {
+        code = verifyCopy(session, job, direction, *verifier, *plan, started);
+      } else {
+        session.note(kCompleted);
+        code = kExitSuccess;
+      }
       break;
     case copyengine::StepOutcome::Kind::Continue:
       session.console().writeError(std::string(kCancelled) + "\n");
@@ -57,6 +110,8 @@ int runJob(const Session& session, copyengine::CopyJob job, copyengine::Directio
       code = session.fail(copyengine::kShortTransfer);
       break;
   }
+  verifier.reset();
+  copyengine::closeJob(job);
   session.shutdownIfAsked();
   return code;
 }
@@ -86,6 +141,11 @@ std::optional<int> cancelledBeforeStart(const Session& session) {
   return kExitCancelled;
 }
 
+std::optional<copyengine::VerifyPlan> verifyPlanOfSave(const Session& session, const std::string& image) {
+  if (!session.options().verify) return std::nullopt;
+  return copyengine::saveVerifyPlan(image);
+}
+
 copyengine::CopyFigures figuresOf(std::int64_t sectorSize, std::int64_t sectors) {
   return {std::to_string(sectorSize), std::to_string(sectors)};
 }
@@ -107,7 +167,7 @@ int saveImage(const Session& session, const std::string& source, const std::stri
   if (!job) return kExitFailure;  // the system's text has been shown
   session.note("Saving " + row->text + " to " + image);
   return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
-                static_cast<std::uint64_t>(figures.sizeinbytes));
+                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, image));
 }
 
 int restoreImage(const Session& session, const std::string& image, const std::string& target) {
@@ -137,7 +197,11 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   session.note("Restoring " + image + " onto " + row->text);
   // The copy ends with the image when the image is the smaller.
   const std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
-  return runJob(session, std::move(*job), copyengine::Direction::FileToDevice, static_cast<std::uint64_t>(total));
+  std::optional<copyengine::VerifyPlan> plan;
+  if (session.options().verify) {
+    plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
+  }
+  return runJob(session, std::move(*job), copyengine::Direction::FileToDevice, static_cast<std::uint64_t>(total), plan);
 }
 
 int saveIso(const Session& session, const std::string& drive, const std::string& iso) {
@@ -156,7 +220,7 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
   if (!job) return kExitFailure;
   session.note("Saving " + row->text + " to " + iso);
   return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
-                static_cast<std::uint64_t>(figures.sizeinbytes));
+                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, iso));
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace cli {
 
@@ -60,8 +61,8 @@ std::string progressText(std::uint64_t doneBytes, std::uint64_t totalBytes, doub
   return text + elapsed;
 }
 
-ProgressLine::ProgressLine(platform::Console& console, Mode mode, std::uint64_t totalBytes)
-    : console_(console), mode_(mode), total_(totalBytes) {}
+ProgressLine::ProgressLine(platform::Console& console, Mode mode, std::uint64_t totalBytes, std::string label)
+    : console_(console), mode_(mode), total_(totalBytes), label_(std::move(label)) {}
 
 void ProgressLine::update(std::uint64_t doneBytes, double elapsedSeconds) {
   lastDone_ = doneBytes;
@@ -81,7 +82,7 @@ void ProgressLine::update(std::uint64_t doneBytes, double elapsedSeconds) {
       const auto tenth = static_cast<int>((doneBytes < total_ ? doneBytes : total_) * 10 / total_);
       if (tenth <= lastTenth_) return;
       lastTenth_ = tenth;
-      console_.writeError(progressText(doneBytes, total_, elapsedSeconds) + "\n");
+      console_.writeError(label_ + progressText(doneBytes, total_, elapsedSeconds) + "\n");
       pending_ = false;
       return;
     }
@@ -98,9 +99,10 @@ void ProgressLine::finish() {
 
 void ProgressLine::draw(const std::string& text) {
   // Back to the line's start; what a longer line left is blanked.
-  std::string line = "\r" + text;
-  if (text.size() < drawnWidth_) line += std::string(drawnWidth_ - text.size(), ' ');
-  drawnWidth_ = text.size();
+  const std::string shown = label_ + text;
+  std::string line = "\r" + shown;
+  if (shown.size() < drawnWidth_) line += std::string(drawnWidth_ - shown.size(), ' ');
+  drawnWidth_ = shown.size();
   console_.writeError(line);
 }
 

@@ -21,7 +21,8 @@ class ProgressLine {
  public:
   enum class Mode { Redrawn, Plain, Quiet };
 
-  ProgressLine(platform::Console& console, Mode mode, std::uint64_t totalBytes);
+  // label goes before every figure ("Verifying: ").
+  ProgressLine(platform::Console& console, Mode mode, std::uint64_t totalBytes, std::string label = {});
 
   // The job's figure at that time since its start. Shown when the mode and the time allow.
   void update(std::uint64_t doneBytes, double elapsedSeconds);
@@ -34,6 +35,7 @@ class ProgressLine {
   platform::Console& console_;
   Mode mode_;
   std::uint64_t total_;
+  std::string label_;
   std::uint64_t lastDone_ = 0;
   double lastElapsed_ = 0;
   double lastDrawn_ = -1;

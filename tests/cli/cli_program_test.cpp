@@ -133,6 +133,42 @@ TEST_F(CliProgramTest, CtrlCDuringTheCopyCancelsAfterTheChunkInProgress) {
   EXPECT_EQ(fake.power.shutdowns, 1);
 }
 
+TEST_F(CliProgramTest, VerifyReadsBackPassesAndEndsWithFourOnADifference) {
+  const std::string image = "D:\\images\\restore.dskraw";
+  fake.devices.addFile(image, std::vector<std::uint8_t>(kDiskBytes, 0x3C));
+  fake::Medium& disk = *fake.devices.find("\\\\.\\PhysicalDrive1");
+
+  // A save that verifies leaves the image's SHA-256 beside it.
+  EXPECT_EQ(run({"--verify", "save", "PhysicalDrive1", kImage}), 0) << console.error;
+  EXPECT_NE(console.error.find("Verified"), std::string::npos) << console.error;
+  ASSERT_NE(fake.devices.find(std::string(kImage) + ".sha256"), nullptr);
+  EXPECT_GT(fake.devices.find(kImage)->readBacks, 0);
+
+  // A restore that verifies, then one whose target loses a byte of sector 3 after the write.
+  console.error.clear();
+  EXPECT_EQ(run({"--verify", "restore", image, "PhysicalDrive1"}), 0) << console.error;
+  EXPECT_GT(disk.readBacks, 0);
+  disk.decayedByte = 3 * 512 + 17;
+  console.error.clear();
+  EXPECT_EQ(run({"--shutdown", "--verify", "restore", image, "PhysicalDrive1"}), 4) << console.error;
+  EXPECT_NE(console.error.find("sector 3 "), std::string::npos) << console.error;
+  EXPECT_EQ(console.error.find("completed successfully"), std::string::npos) << console.error;
+  EXPECT_EQ(fake.power.shutdowns, 1);
+
+  // An image whose .sha256 says otherwise is damaged: also a difference.
+  disk.decayedByte.reset();
+  const std::string line = std::string(64, '0') + "  restore.dskraw\n";
+  fake.devices.addFile(image + ".sha256", std::vector<std::uint8_t>(line.begin(), line.end()));
+  console.error.clear();
+  EXPECT_EQ(run({"--verify", "restore", image, "PhysicalDrive1"}), 4) << console.error;
+  EXPECT_NE(console.error.find("The image is damaged"), std::string::npos) << console.error;
+
+  // Without --verify nothing is read back.
+  const int readBacks = disk.readBacks;
+  EXPECT_EQ(run({"restore", image, "PhysicalDrive1"}), 0) << console.error;
+  EXPECT_EQ(disk.readBacks, readBacks);
+}
+
 class CliRecordingTest : public CliProgramTest {
  protected:
   void SetUp() override {

@@ -37,6 +37,9 @@ TEST(CommandLineTest, VerbsOperandsOptionsAndUsageErrors) {
       {{"list", "--bogus"}, 2, Verb::List, {}, false, false},
       // An erase never shuts the machine down: asking for it is a mistake, not a silent no.
       {{"erase", "/dev/sr0", "--shutdown"}, 2, Verb::List, {}, false, false},
+      // Only the three copies read back.
+      {{"--verify", "burn", "d.iso", "/dev/sr0"}, 2, Verb::List, {}, false, false},
+      {{"list", "--verify"}, 2, Verb::List, {}, false, false},
   };
   for (const ParseCase& c : cases) {
     std::vector<std::string> args{"sektoro-cli"};

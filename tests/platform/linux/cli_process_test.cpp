@@ -96,6 +96,32 @@ TEST_F(CliProcessTest, SaveAndRestoreAreByteExactOnBothSectorSizes) {
   }
 }
 
+TEST_F(CliProcessTest, ARestoreOntoAMountedVolumeTakesItOfflineAndWritesEveryByte) {
+  LoopDevice disk(32 << 20);
+  disk.partition("label: dos\n,16M,83\n");
+  disk.makeFileSystem(disk.partitionPath(1), "ext4", "SEKCLI");
+  const std::string mounted = disk.mount(disk.partitionPath(1));
+  const nlohmann::json row = listedRow(disk.partitionPath(1));
+  ASSERT_FALSE(row.is_null()) << disk.partitionPath(1) << " is not listed";
+  EXPECT_EQ(row.at("kind"), "volume");
+  EXPECT_EQ(row.at("label"), "SEKCLI (" + disk.partitionName(1) + ")");
+  const std::uint64_t bytes = row.at("bytes").get<std::uint64_t>();
+
+  const TempDir folder;
+  const std::string image = folder.file("volume.dskraw");
+  const std::vector<std::uint8_t> pattern = testsupport::patternBytes(11, bytes);
+  std::ofstream(image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pattern.data()), static_cast<std::streamsize>(pattern.size()));
+  // The volume by its letter, as the window shows it.
+  const CliRun restore = runProcess({kCli, "restore", image, row.at("name").get<std::string>()});
+  ASSERT_EQ(restore.code, 0) << restore.error;
+  EXPECT_FALSE(LoopDevice::isMounted(mounted));
+  std::ifstream written(disk.partitionPath(1), std::ios::binary);
+  std::vector<std::uint8_t> now(bytes);
+  written.read(reinterpret_cast<char*>(now.data()), static_cast<std::streamsize>(now.size()));
+  EXPECT_EQ(now, pattern);
+}
+
 TEST_F(CliProcessTest, ListJsonHoldsTheTestsOwnDevicesWithTheirFigures) {
   LoopDevice disk(4 << 20, 4096);
   const nlohmann::json row = listedRow(disk.path());
@@ -170,6 +196,42 @@ TEST_F(CliProcessTest, AFullDestinationFailsWithExitCodeOneAndTheSystemsText) {
   EXPECT_EQ(cli.wait(), 1) << cli.error();
   EXPECT_NE(cli.error().find("No space left on device"), std::string::npos) << cli.error();
   EXPECT_EQ(cli.error().find("completed successfully"), std::string::npos) << cli.error();
+}
+
+TEST_F(CliProcessTest, AVerifiedSaveLeavesAChecksumThatSha256sumAccepts) {
+  const std::uint64_t size = (std::uint64_t{4} << 20) + 4096;
+  LoopDevice source(size, 4096);
+  source.fillPattern(21);
+  const std::string image = source.folder() + "/verified.dskraw";
+  const CliRun save = runProcess({kCli, "--verify", "save", source.path(), image});
+  ASSERT_EQ(save.code, 0) << save.error;
+  EXPECT_NE(save.error.find("Verified"), std::string::npos) << save.error;
+  EXPECT_EQ(testsupport::fileContents(image), testsupport::patternBytes(21, size));
+  const CliRun check =
+      runProcess({"/usr/bin/bash", "-c", "cd \"$0\" && sha256sum -c verified.dskraw.sha256", source.folder()});
+  EXPECT_EQ(check.code, 0) << check.output << check.error;
+}
+
+TEST_F(CliProcessTest, AnImageChangedBetweenItsWriteAndTheReadBackEndsWithFour) {
+  const std::uint64_t size = std::uint64_t{128} << 20;
+  LoopDevice source(size, 512);
+  const std::string image = source.folder() + "/changed.dskraw";
+  ChildProcess cli({kCli, "--verify", "save", source.path(), image});
+  // Held still while the read-back is at its first tenth: the last sector is yet to be read.
+  ASSERT_TRUE(cli.waitForError([](const std::string& text) {
+    return text.find("Verifying:  10%") != std::string::npos;
+  })) << cli.error();
+  cli.signal(SIGSTOP);
+  {
+    std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(size - 512));
+    file.write("changed", 7);
+  }
+  cli.signal(SIGCONT);
+  EXPECT_EQ(cli.wait(), 4) << cli.error();
+  EXPECT_NE(cli.error().find("sector " + std::to_string(size / 512 - 1) + " "), std::string::npos) << cli.error();
+  EXPECT_EQ(cli.error().find("completed successfully"), std::string::npos) << cli.error();
+  EXPECT_FALSE(std::filesystem::exists(image + ".sha256"));
 }
 
 TEST_F(CliProcessTest, ANameNoListingShowsIsRefusedBeforeAnythingIsOpened) {
