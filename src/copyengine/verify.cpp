@@ -148,10 +148,11 @@ Verifier::Verifier(platform::DeviceIo& devices, platform::Hashing& hashing, Veri
 Verifier::~Verifier() = default;
 
 void Verifier::hashFromStart(CopyJob& job) {
-  copyHash_ = hashing_.sha256();
-  if (!copyHash_) return;  // the verify says so when it begins
+  std::unique_ptr<platform::Sha256> hash = hashing_.sha256();
+  if (!hash) return;  // the verify says so when it begins
+  copyHash_ = std::make_unique<HashPipe>(std::move(hash));
   job.ontransfer = [this](const std::uint8_t* data, std::size_t bytes) {
-    copyHash_->update(data, bytes);
+    copyHash_->add(data, bytes);
     hashedBytes_ += bytes;
   };
 }
@@ -185,8 +186,9 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
       }
     }
   }
-  readHash_ = hashing_.sha256();
-  if (!readHash_) return {Kind::Failed, 0, kNoHasher};
+  std::unique_ptr<platform::Sha256> readHash = hashing_.sha256();
+  if (!readHash) return {Kind::Failed, 0, kNoHasher};
+  readHash_ = std::make_unique<HashPipe>(std::move(readHash));
   platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, platform::OpenMode::ReadBack);
   if (!opened.ok()) return failedWith(opened.error);
   readBack_ = std::move(opened.value);
@@ -208,7 +210,7 @@ Verifier::Step Verifier::readBackPiece(const CopyJob&) {
   // What the copy hashed, then zeros: a restore pads the image's partial last sector.
   const auto hashed = static_cast<std::size_t>(
       position_ < hashedBytes_ ? std::min<std::uint64_t>(usable, hashedBytes_ - position_) : 0);
-  readHash_->update(piece_.get(), hashed);
+  readHash_->add(piece_.get(), hashed);
   for (std::size_t i = hashed; i < usable; ++i) {
     if (piece_.get()[i] != 0)
       return {
@@ -252,7 +254,7 @@ Verifier::Step Verifier::comparePiece(CopyJob& job, Direction direction) {
   for (std::size_t i = 0; i < usable; ++i) {
     if (piece_.get()[i] != sourcePiece_[i]) return {Kind::Failed, 0, differingSectorText(sector(position_ + i))};
   }
-  if (!locating_) readHash_->update(piece_.get(), usable);
+  if (!locating_) readHash_->add(piece_.get(), usable);
   position_ += usable;
   if (usable < want) return {Kind::Failed, 0, differingSectorText(sector(position_))};
   if (position_ < copiedBytes_) return {Kind::Continue, sector(position_), {}};

@@ -14,6 +14,7 @@
 
 #include "copyengine/chunk_step.h"
 #include "copyengine/copy_job.h"
+#include "copyengine/hash_pipe.h"
 #include "platform/device_io.h"
 #include "platform/hashing.h"
 
@@ -80,10 +81,10 @@ class Verifier {
   platform::DeviceIo& devices_;
   platform::Hashing& hashing_;
   VerifyPlan plan_;
-  std::unique_ptr<platform::Sha256> copyHash_;  // the bytes the copy read, in order
-  std::uint64_t hashedBytes_ = 0;               // how many
+  std::unique_ptr<HashPipe> copyHash_;  // the bytes the copy read, in order
+  std::uint64_t hashedBytes_ = 0;       // how many
   std::optional<platform::Sha256Digest> copyDigest_;
-  std::unique_ptr<platform::Sha256> readHash_;           // the bytes read back
+  std::unique_ptr<HashPipe> readHash_;                   // the bytes read back
   std::optional<platform::Sha256Digest> writtenDigest_;  // what the checksum file gets
   Phase phase_ = Phase::Start;
   bool locating_ = false;  // Compare after the digests differed: it only looks for the sector

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -217,6 +218,40 @@ TEST_F(VerifyTest, BoxIsReadWhenTheCopyHasCompleted) {
       EXPECT_EQ(positions, expected);
     }
   }
+}
+
+// Cancel during the read-back: the job ends as after any cancel, with no success and no checksum.
+TEST_F(VerifyTest, CancelDuringTheReadBackEndsWithoutSuccess) {
+  constexpr std::int64_t kSectors = 6000;
+  fake.devices.addDevice(kDisk1, 512, kSectors * 512);
+  form->CheckBox2.Checked = true;
+  choosePage0("PhysicalDrive1  0 GB", 512, kSectors, "D:\\c.dskraw");
+  form->progressmailbox.setInterval(std::chrono::nanoseconds(0));
+  RunGate gate(form->thread0);
+  click(form->start0);
+  // One run call per figure the bar shows, until the bar went back below its maximum.
+  std::size_t allowed = 0;
+  pumpUntil([&]() {
+    if (positions.size() > allowed) {
+      const bool reachedMax = std::find(positions.begin(), positions.end(), kSectors) != positions.end();
+      if (reachedMax && positions.back() < kSectors) {
+        return true;
+      }
+      gate.allow();
+      ++allowed;
+    }
+    return !anyWorkerActive();
+  });
+  ASSERT_TRUE(anyWorkerActive());
+  fake.dialogs.answers = {platform::MsgResult::Yes};
+  click(form->cancel0);
+  gate.open();
+  runToEnd();
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);  // the question only
+  EXPECT_EQ(fake.dialogs.shown[0].buttons, platform::MsgButtons::YesNoCancel);
+  EXPECT_EQ(fake.devices.find("D:\\c.dskraw.sha256"), nullptr);
+  EXPECT_EQ(form->drive0.Text.get(), "Select Partition:");
+  EXPECT_EQ(fake.devices.openHandleCount(), 0);
 }
 
 TEST(ChecksumLine, IsWhatSha256sumPrintsAndReadsBack) {
