@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Start and Cancel of the three copy pages, on a small struct of references to the page's
-// controls and the few the window shares. Uses one interface of the window's: worker::JobSlot,
-// so that no copy starts while any other job of the window runs.
+// Module copyengine: the sector copies of pages 0 to 2 (save, restore, ISO save).
+//
+// Owns, privately, the running copy (CopyRunner: CopyJob, the progress mailbox, whether it runs);
+// the copy core (copy_core.h) steps chunks between two block handles with no window in sight.
+// The Start and Cancel below work on a small struct of references to the page's controls and the
+// few the window shares.
+//
+// May include: its own folder, platform/vcl, platform/worker and the port headers. Uses one
+// interface of the window's: worker::JobSlot, so that no copy starts while any other job of the
+// window runs.
 #include <cstdint>
 #include <vector>
 

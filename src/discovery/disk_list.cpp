@@ -2,19 +2,21 @@
 // The volumes and physical disks of pages 0 and 1.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "discovery/device_figures.h"
+#include "discovery/device_lists.h"
 #include "discovery/device_probe.h"
-#include "ui/faqja1.h"
+#include "platform/page_texts.h"
 
-namespace faqja1 {
+namespace discovery {
 
 namespace {
 
 constexpr int kPhysicalDrives = 10;  // disks 0 to 9
 
-void fillDiskCaptions(const discovery::DiskEntry& entry, vcl::TStaticText& drivesize, vcl::TStaticText& sectors,
+void fillDiskCaptions(const DiskEntry& entry, vcl::TStaticText& drivesize, vcl::TStaticText& sectors,
                       vcl::TStaticText& bytepersector, vcl::TStaticText& freespace, vcl::TStaticText& sizeinbytes) {
   drivesize.Caption = std::to_string(static_cast<std::uint64_t>(entry.drivesize));
   sectors.Caption = std::to_string(static_cast<std::uint64_t>(entry.sectors));
@@ -25,26 +27,33 @@ void fillDiskCaptions(const discovery::DiskEntry& entry, vcl::TStaticText& drive
 
 }  // namespace
 
-void TForm1::listpartitions() {
-  drive0.Items.Clear();
-  drive1.Items.Clear();
-  resetdevicechoice(0);
-  image0.Text = kImageMask;
-  resetdevicechoice(1);
-  image1.Text = kImageMask;
-  for (vcl::TStaticText* c : {&drivesize0, &bytepersector0, &freespace0, &drivesize1, &bytepersector1, &freespace1}) {
+DiskList::DiskList(platform::DeviceIo& devices, platform::Shell& shell, const DiskPages& page, ResetChoice reset)
+    : devices_(devices), shell_(shell), page_(page), reset_(std::move(reset)) {}
+
+void DiskList::listpartitions() {
+  using platform::kZero11;
+  using platform::kZero15;
+  using platform::kZero5;
+  page_.drive0.Items.Clear();
+  page_.drive1.Items.Clear();
+  reset_(0);
+  page_.image0.Text = platform::kImageMask;
+  reset_(1);
+  page_.image1.Text = platform::kImageMask;
+  for (vcl::TStaticText* c : {&page_.drivesize0, &page_.bytepersector0, &page_.freespace0, &page_.drivesize1,
+                              &page_.bytepersector1, &page_.freespace1}) {
     c->Caption = kZero5;
   }
-  sectors0.Caption = kZero11;
-  sectors1.Caption = kZero11;
-  sizeinbytes0.Caption = kZero15;
-  sizeinbytes1.Caption = kZero15;
-  imagesizebyte1.Caption = kZero15;
-  imagesize1.Caption = kZero5;
+  page_.sectors0.Caption = kZero11;
+  page_.sectors1.Caption = kZero11;
+  page_.sizeinbytes0.Caption = kZero15;
+  page_.sizeinbytes1.Caption = kZero15;
+  page_.imagesizebyte1.Caption = kZero15;
+  page_.imagesize1.Caption = kZero5;
 
-  disklist.resize(static_cast<std::size_t>(diskcount));
+  disklist_.resize(static_cast<std::size_t>(diskcount_));
   // One look at the machine for the whole listing; the letters are walked over it.
-  const std::vector<platform::VolumeRow> volumes = ports.shell.volumes();
+  const std::vector<platform::VolumeRow> volumes = shell_.volumes();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const auto seen = std::find_if(volumes.begin(), volumes.end(),
                                    [letter](const platform::VolumeRow& v) { return v.letter == letter; });
@@ -52,55 +61,50 @@ void TForm1::listpartitions() {
     const platform::VolumeRow& volume = seen == volumes.end() ? nothing : *seen;
     // Optical drives (5) and RAM disks (6) are not volumes to copy.
     if (volume.driveType >= platform::kDriveCdrom) continue;
-    const auto probed = discovery::probeDevice(ports.devices, discovery::volumeDeviceName(letter));
+    const auto probed = probeDevice(devices_, volumeDeviceName(letter));
     if (!probed) continue;
     const auto& label = volume.label;
-    const std::string row = discovery::volumeRowText(letter, label.ok() ? label.value : std::string());
+    const std::string row = volumeRowText(letter, label.ok() ? label.value : std::string());
     const auto& freeBytes = volume.freeBytes;
-    const std::int32_t freespace = freeBytes.ok() ? discovery::freeGigabytes(freeBytes.value) : 0;
-    disklist.push_back(discovery::diskFigures(probed->bytepersector, probed->length, freespace));
-    drive0.Items.Add(row);
-    drive1.Items.Add(row);
-    ++diskcount;
+    const std::int32_t freespace = freeBytes.ok() ? freeGigabytes(freeBytes.value) : 0;
+    disklist_.push_back(diskFigures(probed->bytepersector, probed->length, freespace));
+    page_.drive0.Items.Add(row);
+    page_.drive1.Items.Add(row);
+    ++diskcount_;
   }
   listphysicaldrives();
 }
 
-void TForm1::listphysicaldrives() {
+void DiskList::listphysicaldrives() {
   for (int number = 0; number < kPhysicalDrives; ++number) {
-    const auto probed = discovery::probeDevice(ports.devices, discovery::physicalDriveName(number));
+    const auto probed = probeDevice(devices_, physicalDriveName(number));
     if (!probed) continue;
-    const discovery::DiskEntry entry = discovery::diskFigures(probed->bytepersector, probed->length, 0);
-    const std::string row = discovery::diskRowText(number, entry.drivesize);
-    disklist.push_back(entry);
-    drive0.Items.Add(row);
-    drive1.Items.Add(row);
-    ++diskcount;
+    const DiskEntry entry = diskFigures(probed->bytepersector, probed->length, 0);
+    const std::string row = diskRowText(number, entry.drivesize);
+    disklist_.push_back(entry);
+    page_.drive0.Items.Add(row);
+    page_.drive1.Items.Add(row);
+    ++diskcount_;
   }
 }
 
-void TForm1::refresh0Click(vcl::TObject*) {
-  diskcount = 0;
+void DiskList::refresh() {
+  diskcount_ = 0;
   listpartitions();
 }
 
-void TForm1::refresh1Click(vcl::TObject*) {
-  diskcount = 0;
-  listpartitions();
+void DiskList::click(int page) {
+  vcl::TComboBox& drive = page == 0 ? page_.drive0 : page_.drive1;
+  const int row = drive.Items.IndexOf(drive.Text);
+  if (row < 0 || row >= diskcount_) return;
+  const DiskEntry& entry = disklist_[static_cast<std::size_t>(row)];
+  if (page == 0) {
+    fillDiskCaptions(entry, page_.drivesize0, page_.sectors0, page_.bytepersector0, page_.freespace0,
+                     page_.sizeinbytes0);
+  } else {
+    fillDiskCaptions(entry, page_.drivesize1, page_.sectors1, page_.bytepersector1, page_.freespace1,
+                     page_.sizeinbytes1);
+  }
 }
 
-void TForm1::drive0Click(vcl::TObject*) {
-  const int row = drive0.Items.IndexOf(drive0.Text);
-  if (row < 0 || row >= diskcount) return;
-  fillDiskCaptions(disklist[static_cast<std::size_t>(row)], drivesize0, sectors0, bytepersector0, freespace0,
-                   sizeinbytes0);
-}
-
-void TForm1::drive1Click(vcl::TObject*) {
-  const int row = drive1.Items.IndexOf(drive1.Text);
-  if (row < 0 || row >= diskcount) return;
-  fillDiskCaptions(disklist[static_cast<std::size_t>(row)], drivesize1, sectors1, bytepersector1, freespace1,
-                   sizeinbytes1);
-}
-
-}  // namespace faqja1
+}  // namespace discovery

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "discovery/device_lists.h"
 #include "platform/units.h"
-#include "ui/faqja1.h"
 
-namespace faqja1 {
+namespace discovery {
 
 namespace {
 
@@ -20,49 +21,55 @@ std::string unsignedDecimal(std::int64_t value) { return std::to_string(static_c
 
 }  // namespace
 
-void TForm1::listrecorders() {
-  drive3.Items.Clear();
-  // Back at the placeholder: nothing is chosen to burn onto or erase. The captions and
-  // recorderindex stay until a new pick.
-  resetdevicechoice(3);
-  recordercount = 0;
-  recorderlist.clear();
+RecorderList::RecorderList(platform::RecordingService& service, std::string clientName, const RecorderPage& page,
+                           ResetChoice reset)
+    : service_(service), clientName_(std::move(clientName)), page_(page), reset_(std::move(reset)) {}
 
-  // A listing shows no message: a service that cannot list leaves the list empty.
-  const auto listed = ports.recording.listRecorders(clientname);
+void RecorderList::listrecorders() {
+  page_.drive3.Items.Clear();
+  // Back at the placeholder: nothing is chosen to burn onto or erase. The captions and
+  // the picked row stay until a new pick.
+  reset_(3);
+  recordercount_ = 0;
+  recorderlist_.clear();
+
+  const auto listed = service_.listRecorders(clientName_);
   if (!listed.ok()) return;
   for (const platform::RecorderInfo& recorder : listed.value) {
     // Only recorders the service accepts for data writing are offered.
     if (!recorder.supported) continue;
-    discovery::RecorderEntry entry;
+    RecorderEntry entry;
     entry.uniqueid = recorder.uniqueId;
     entry.sectors = recorder.totalSectors;
     entry.freesectors = recorder.freeSectors;
     entry.freebytes = entry.freesectors * kBytesPerDiscSector;
     entry.freegiga = entry.freebytes / kBytesPerGiga;
-    drive3.Items.Add(recorder.mountPath + " [" + recorder.vendorId + recorder.productId + "]");
-    recorderlist.push_back(std::move(entry));
-    ++recordercount;
+    page_.drive3.Items.Add(recorder.mountPath + " [" + recorder.vendorId + recorder.productId + "]");
+    recorderlist_.push_back(std::move(entry));
+    ++recordercount_;
   }
 }
 
-void TForm1::refresh3Click(vcl::TObject*) { listrecorders(); }
-
-void TForm1::drive3Click(vcl::TObject*) {
-  // The first row whose text is equal, letter case included; none: -1 and the captions stay.
-  recorderindex = -1;
-  for (int i = 0; i < drive3.Items.Count(); ++i) {
-    if (drive3.Items[i] == drive3.Text.get()) {
-      recorderindex = i;
+void RecorderList::click() {
+  recorderindex_ = -1;
+  for (int i = 0; i < page_.drive3.Items.Count(); ++i) {
+    if (page_.drive3.Items[i] == page_.drive3.Text.get()) {
+      recorderindex_ = i;
       break;
     }
   }
-  if (recorderindex < 0 || static_cast<std::size_t>(recorderindex) >= recorderlist.size()) return;
-  const discovery::RecorderEntry& row = recorderlist[static_cast<std::size_t>(recorderindex)];
-  sectors3.Caption = unsignedDecimal(row.sectors);
-  freesectors3.Caption = unsignedDecimal(row.freesectors);
-  freespacebytes.Caption = unsignedDecimal(row.freebytes);
-  freespacegiga.Caption = unsignedDecimal(row.freegiga);
+  if (recorderindex_ < 0 || static_cast<std::size_t>(recorderindex_) >= recorderlist_.size()) return;
+  const RecorderEntry& row = recorderlist_[static_cast<std::size_t>(recorderindex_)];
+  page_.sectors3.Caption = unsignedDecimal(row.sectors);
+  page_.freesectors3.Caption = unsignedDecimal(row.freesectors);
+  page_.freespacebytes.Caption = unsignedDecimal(row.freebytes);
+  page_.freespacegiga.Caption = unsignedDecimal(row.freegiga);
 }
 
-}  // namespace faqja1
+std::string RecorderList::chosen() const {
+  // A row index the current list no longer holds names no drive.
+  if (recorderindex_ < 0 || static_cast<std::size_t>(recorderindex_) >= recorderlist_.size()) return {};
+  return recorderlist_[static_cast<std::size_t>(recorderindex_)].uniqueid;
+}
+
+}  // namespace discovery

@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "platform/units.h"
-#include "ui/faqja1.h"
 
 namespace imagefiles {
 
@@ -52,15 +51,15 @@ const char* saveNameRefusal(platform::DeviceIo& devices, platform::Shell& shell,
   return nullptr;
 }
 
-void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target) {
+void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target) {
   // Each refusal opens the dialog anew; a cancel at any round leaves the field as it was.
   for (;;) {
     target.dialog.Filter = target.filter;
     if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
     const std::string name = target.dialog.FileName;
     const char* refusal =
-        saveNameRefusal(form.ports.devices, form.ports.shell, name, target.extension,
-                        vcl::StrToInt(target.sourceSizeGb.Caption), vcl::StrToFloat(target.sourceSizeBytes.Caption));
+        saveNameRefusal(devices, shell, name, target.extension, vcl::StrToInt(target.sourceSizeGb.Caption),
+                        vcl::StrToFloat(target.sourceSizeBytes.Caption));
     if (refusal != nullptr) {
       refuse(refusal);
       continue;

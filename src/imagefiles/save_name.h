@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Choosing the name of a file to be written: refuses a name that exists (with or without the
-// extension), a volume whose free space, in whole GB, does not exceed the source's size, and a
-// file system whose files cannot be as large as the source.
+// Module imagefiles: choosing the files a job reads or writes (Save As of pages 0 and 2, Browse of
+// pages 1 and 3) and the system's text for an error code.
+//
+// Owns no state between calls: each choice works on a small struct of references to its page's
+// dialog, file field and size captions.
+//
+// May include: its own folder, platform/vcl and the port headers (device_io, shell).
+//
+// Save As refuses a name that exists (with or without the extension), a volume whose free space,
+// in whole GB, does not exceed the source's size, and a file system whose files cannot be as large
+// as the source.
 #include <cstdint>
 #include <string>
 
 #include "platform/device_io.h"
 #include "platform/shell.h"
 #include "platform/vcl/vcl.h"
-
-namespace faqja1 {
-class TForm1;
-}
 
 namespace imagefiles {
 
@@ -27,7 +31,23 @@ struct SaveTarget {
 
 // Shows the dialog until the user picks an acceptable name or cancels; an accepted name, with the
 // extension added when it does not end in it, becomes the field's text.
-void chooseSaveName(faqja1::TForm1& form, const SaveTarget& target);
+void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target);
+
+struct BrowseTarget {
+  vcl::TOpenDialog& dialog;
+  const char* filter;
+  vcl::TEdit& field;
+  vcl::TStaticText& sizeBytes;
+  vcl::TStaticText& sizeGb;
+  vcl::TStaticText& message;  // the hidden caption that keeps the open's system text
+};
+
+// Shows the open dialog; a picked name becomes the field's text and the file under it is measured
+// into the size captions (their zero texts when it cannot be).
+void browseImage(platform::DeviceIo& devices, const BrowseTarget& target);
+
+// The operating system's message text for an error code.
+[[nodiscard]] std::string systemmessage(platform::DeviceIo& devices, platform::ErrorCode code);
 
 // The name as it goes into the field: unchanged when its end equals the extension regardless of
 // letter case, otherwise with the extension appended.

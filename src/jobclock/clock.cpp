@@ -2,9 +2,9 @@
 // The elapsed-time clock of a running job: one tick a second, shown as hours, minutes, seconds.
 #include <string>
 
-#include "ui/faqja1.h"
+#include "jobclock/job_clock.h"
 
-namespace faqja1 {
+namespace jobclock {
 
 namespace {
 
@@ -17,30 +17,37 @@ std::string twoDigits(std::int32_t value) {
 
 }  // namespace
 
-void TForm1::Timer1Timer(vcl::TObject*) {
-  ++elapsedseconds;
-  if (elapsedseconds == 60) {
-    elapsedseconds = 0;
-    ++elapsedminutes;
-    if (elapsedminutes == 60) {
-      elapsedminutes = 0;
-      ++elapsedhours;
-      ora.Caption = twoDigits(elapsedhours);
+void JobClock::tick() {
+  ++elapsedseconds_;
+  if (elapsedseconds_ == 60) {
+    elapsedseconds_ = 0;
+    ++elapsedminutes_;
+    if (elapsedminutes_ == 60) {
+      elapsedminutes_ = 0;
+      ++elapsedhours_;
+      face_.ora.Caption = twoDigits(elapsedhours_);
     }
-    minuti.Caption = twoDigits(elapsedminutes);
+    face_.minuti.Caption = twoDigits(elapsedminutes_);
   }
-  sekonda.Caption = twoDigits(elapsedseconds);
+  face_.sekonda.Caption = twoDigits(elapsedseconds_);
 }
 
-void TForm1::resetclock() {
+void JobClock::reset() {
   // The timer stops first, so that no tick falls between the steps below.
-  Timer1.Enabled = false;
-  sekonda.Caption = "00";
-  minuti.Caption = "00";
-  ora.Caption = "00";
-  elapsedseconds = 0;
-  elapsedminutes = 0;
-  elapsedhours = 0;
+  face_.Timer1.Enabled = false;
+  face_.sekonda.Caption = "00";
+  face_.minuti.Caption = "00";
+  face_.ora.Caption = "00";
+  elapsedseconds_ = 0;
+  elapsedminutes_ = 0;
+  elapsedhours_ = 0;
 }
 
-}  // namespace faqja1
+void JobClock::resetUnseen() {
+  face_.Timer1.Enabled = false;
+  elapsedseconds_ = 0;
+  elapsedminutes_ = 0;
+  elapsedhours_ = 0;
+}
+
+}  // namespace jobclock

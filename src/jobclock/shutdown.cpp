@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shut down on completion: the platform gets the right to and orders a forced power-off.
-#include "ui/faqja1.h"
+#include "jobclock/job_clock.h"
 
-namespace faqja1 {
+namespace jobclock {
 
-void TForm1::shutdownmachine() { ports.power.shutdown(); }
+void shutdownmachine(platform::Power& power) { power.shutdown(); }
 
-}  // namespace faqja1
+}  // namespace jobclock

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// Module recording: the burn of an ISO file and the erase of a disc, page 3.
+//
+// Owns, privately, the running burn (BurnRunner: its request, its cancel token, the write speed)
+// and the running erase (EraseRunner); the recording service port does the rest.
+//
 // What the burn and the erase work on: the disc page's controls with the window's shared clock,
 // progress bar, tab strip and shutdown box, and the little they ask of the window around them.
-// recording/ includes neither ui/ nor another subsystem: the window hands these in
-// (ui/recording_window.h).
+// May include: its own folder, platform/vcl, platform/worker and the port headers; neither ui/
+// nor another subsystem: the window hands these in (RecordingHost, ui/recording_window.h).
 #include <string>
 
 #include "platform/vcl/vcl.h"

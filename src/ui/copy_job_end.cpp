@@ -18,8 +18,7 @@ void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializ
   form.copyrunner.end();
   if (form.windowclosed) {
     // The window is gone: its controls are left alone.
-    form.Timer1.Enabled = false;
-    form.elapsedseconds = form.elapsedminutes = form.elapsedhours = 0;
+    form.elapsedclock.resetUnseen();
     form.jobrunning = false;
   } else {
     form.progresbar.Position = 0;

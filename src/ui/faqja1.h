@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Module Faqja1: the main window TForm1, its controls, the state of its four jobs and every
-// handler. The handlers are defined in the folder of their subsystem: ui/ (composition, tab and
-// change rules, closing), discovery/ (lists), imagefiles/ (file choice), copyengine/ (the three
-// copies), recording/ (burn and erase), jobclock/ (clock and shutdown).
+// Module Faqja1 (ui/): the main window TForm1, its controls, the change rules and their flags, and
+// every handler of the window. The subsystems own the jobs' state and do the work: discovery/
+// (lists), imagefiles/ (file choice), copyengine/ (the three copies), recording/ (burn and erase),
+// jobclock/ (clock and shutdown). Each handler and each name of their state stays here as a
+// one-line forward (ui/device_lists.cpp, file_choice.cpp, job_clock.cpp, copy_pages.cpp,
+// recording_window.cpp), so the window's names still lead to the behaviour.
+//
+// May include: the subsystems' headers, platform/vcl, platform/worker and the port headers.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -15,9 +19,9 @@
 #include "copyengine/copy_job.h"
 #include "copyengine/copy_page.h"
 #include "copyengine/copy_runner.h"
-#include "discovery/disc_entry.h"
-#include "discovery/disk_entry.h"
-#include "discovery/recorder_entry.h"
+#include "discovery/device_lists.h"
+#include "jobclock/job_clock.h"
+#include "platform/page_texts.h"
 #include "platform/platform.h"
 #include "platform/vcl/vcl.h"
 #include "platform/worker/id_thread_component.h"
@@ -36,13 +40,13 @@ namespace faqja1 {
 inline constexpr const char* clientname = "Sektoro";
 
 // Placeholders and zero texts, which stand for nothing chosen.
-inline constexpr const char* kSelectPartition = "Select Partition:";
-inline constexpr const char* kSelectDisc = "Select Disc:";
-inline constexpr const char* kImageMask = "*.dskraw";
-inline constexpr const char* kIsoMask = "*.iso";
-inline constexpr const char* kZero5 = "00000";
-inline constexpr const char* kZero11 = "00000000000";
-inline constexpr const char* kZero15 = "000000000000000";
+using platform::kImageMask;
+using platform::kIsoMask;
+using platform::kSelectDisc;
+using platform::kSelectPartition;
+using platform::kZero11;
+using platform::kZero15;
+using platform::kZero5;
 inline constexpr const char* kCompleted = "Clone process completed successfully.";
 
 class TForm1 : public vcl::TForm, public worker::JobSlot {
@@ -184,22 +188,29 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   int drivechosen2 = 0, imagechosen2 = 0;
   int discblank3 = 0, imagechosen3 = 0;
 
-  std::vector<discovery::DiskEntry> disklist;
-  int diskcount = 0;
-  std::vector<discovery::DiscEntry> disclist;
-  int disccount = 0;
-  std::vector<discovery::RecorderEntry> recorderlist;
-  int recordercount = 0;
-  int recorderindex = -1;
+  // The device lists (discovery/) own their rows and figures; the names below read them.
+  discovery::DiskList disks{ports.devices, ports.shell, diskpages(), [this](int page) { resetdevicechoice(page); }};
+  discovery::DiscList discs{ports.devices, discpage()};
+  discovery::RecorderList recorders{ports.recording, clientname, recorderpage(),
+                                    [this](int page) { resetdevicechoice(page); }};
+  const std::vector<discovery::DiskEntry>& disklist = disks.entries();
+  const int& diskcount = disks.count();
+  const std::vector<discovery::DiscEntry>& disclist = discs.entries();
+  const int& disccount = discs.count();
+  const std::vector<discovery::RecorderEntry>& recorderlist = recorders.entries();
+  const int& recordercount = recorders.count();
+  const int& recorderindex = recorders.index();
 
   // The copies of pages 0 to 2 and the running one's job.
   copyengine::CopyRunner copyrunner;
   copyengine::CopyJob& CopyJob = copyrunner.job;
   copyengine::ProgressMailbox& progressmailbox = copyrunner.mailbox;
 
-  std::int32_t elapsedseconds = 0;
-  std::int32_t elapsedminutes = 0;
-  std::int32_t elapsedhours = 0;
+  // The elapsed-time clock (jobclock/) owns its counters; the names below read them.
+  jobclock::JobClock elapsedclock{{Timer1, ora, minuti, sekonda}};
+  const std::int32_t& elapsedseconds = elapsedclock.seconds();
+  const std::int32_t& elapsedminutes = elapsedclock.minutes();
+  const std::int32_t& elapsedhours = elapsedclock.hours();
 
   // --- Recording (recording/): the burn and the erase own their jobs; the handlers below forward
   // to them, and the close of the window cancels the burn's write through burnjob.cancelWrite().
@@ -244,6 +255,9 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   [[nodiscard]] bool jobActive() const override { return jobrunning || workerActive(); }
 
   // --- Device discovery (discovery/).
+  [[nodiscard]] discovery::DiskPages diskpages();
+  [[nodiscard]] discovery::DiscPage discpage();
+  [[nodiscard]] discovery::RecorderPage recorderpage();
   void listpartitions();
   void listphysicaldrives();
   void listcdroms();

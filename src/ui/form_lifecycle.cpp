@@ -20,8 +20,7 @@ void TForm1::FormCreate(vcl::TObject*) {
 }
 
 void TForm1::FormShow(vcl::TObject*) {
-  diskcount = 0;
-  listpartitions();
+  disks.refresh();
   listcdroms();
   listrecorders();
 }

@@ -2,18 +2,11 @@
 // The disc page's burn and erase: the handlers of the main window forward to their runners.
 #include "ui/recording_window.h"
 
-#include <cstddef>
-
 #include "ui/faqja1.h"
 
 namespace faqja1 {
 
-std::string RecordingWindow::chosenRecorder() const {
-  // A row index the current list no longer holds names no drive.
-  const int row = form_.recorderindex;
-  if (row < 0 || static_cast<std::size_t>(row) >= form_.recorderlist.size()) return {};
-  return form_.recorderlist[static_cast<std::size_t>(row)].uniqueid;
-}
+std::string RecordingWindow::chosenRecorder() const { return form_.recorders.chosen(); }
 
 void RecordingWindow::listrecorders() { form_.listrecorders(); }
 void RecordingWindow::resetDeviceChoice() { form_.resetdevicechoice(3); }

@@ -119,8 +119,12 @@ Result<std::size_t> FdHandle::readAt(std::uint64_t offset, void* buffer, std::si
       reader_.reset();
       readStreamEnded_ = true;
     }
-  } else if (const auto ahead = direct_ ? std::nullopt : readAhead_.beforeRead(offset, bytes)) {
-    ::posix_fadvise(fd_, static_cast<off_t>(ahead->offset), static_cast<off_t>(ahead->bytes), POSIX_FADV_WILLNEED);
+  } else if ((!streams_ || readStreamEnded_) && !direct_) {
+    // Without a stream the kernel is asked to read ahead. Not where a stream may come: what it
+    // read into the cache would look like a cached source and keep the stream away.
+    if (const auto ahead = readAhead_.beforeRead(offset, bytes)) {
+      ::posix_fadvise(fd_, static_cast<off_t>(ahead->offset), static_cast<off_t>(ahead->bytes), POSIX_FADV_WILLNEED);
+    }
   }
   while (done < bytes) {
     const ssize_t n = ::pread(fd_, at + done, bytes - done, static_cast<off_t>(offset + done));

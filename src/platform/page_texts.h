@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The placeholders and zero texts the pages show for "nothing chosen" and "nothing measured".
+// Every module that puts a page back to its start state writes these.
+namespace platform {
+
+inline constexpr const char* kSelectPartition = "Select Partition:";
+inline constexpr const char* kSelectDisc = "Select Disc:";
+inline constexpr const char* kImageMask = "*.dskraw";
+inline constexpr const char* kIsoMask = "*.iso";
+inline constexpr const char* kZero5 = "00000";
+inline constexpr const char* kZero11 = "00000000000";
+inline constexpr const char* kZero15 = "000000000000000";
+
+}  // namespace platform
