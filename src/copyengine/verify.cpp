@@ -16,7 +16,10 @@ static_assert(kPiece % platform::kReadBackAlignment == 0);
 // A checksum file is a line or a few; anything longer is not one.
 constexpr std::uint64_t kChecksumFileLimit = 64 * 1024;
 
-std::uint64_t roundUp(std::uint64_t bytes) {
+// A file's read-back asks for whole aligned pieces and may reach past its end; a device's asks
+// for the copied sectors only (they are whole), never past the device's end.
+std::uint64_t readLength(std::uint64_t bytes, bool file) {
+  if (!file) return bytes;
   return (bytes + platform::kReadBackAlignment - 1) / platform::kReadBackAlignment * platform::kReadBackAlignment;
 }
 
@@ -171,6 +174,7 @@ Verifier::Step Verifier::step(CopyJob& job, Direction direction) {
 
 Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
   sectorbytes_ = std::max(job.sectorbytes, 1);
+  destinationIsFile_ = direction == Direction::DeviceToFile;
   copiedBytes_ = static_cast<std::uint64_t>(job.sectorsdone) * static_cast<std::uint64_t>(sectorbytes_);
   job.ontransfer = nullptr;
   if (copyHash_) {
@@ -204,7 +208,7 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
 Verifier::Step Verifier::readBackPiece(const CopyJob&) {
   const std::uint64_t want = std::min<std::uint64_t>(kPiece, copiedBytes_ - position_);
   const platform::Result<std::size_t> read =
-      readBack_->readAt(position_, piece_.get(), static_cast<std::size_t>(roundUp(want)));
+      readBack_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
   if (!read.ok()) return failedWith(read.error);
   const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(read.value, want));
   // What the copy hashed, then zeros: a restore pads the image's partial last sector.
@@ -241,7 +245,7 @@ Verifier::Step Verifier::comparePiece(CopyJob& job, Direction direction) {
   };
   const std::uint64_t want = std::min<std::uint64_t>(kPiece, copiedBytes_ - position_);
   const platform::Result<std::size_t> read =
-      readBack_->readAt(position_, piece_.get(), static_cast<std::size_t>(roundUp(want)));
+      readBack_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
   if (!read.ok()) return failedWith(read.error);
   const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(read.value, want));
 

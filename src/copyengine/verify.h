@@ -97,6 +97,7 @@ class Verifier {
   std::uint64_t copiedBytes_ = 0;
   std::uint64_t position_ = 0;
   std::int32_t sectorbytes_ = 1;
+  bool destinationIsFile_ = true;
 };
 
 }  // namespace copyengine

@@ -23,7 +23,9 @@ enum class OpenMode {
                     // reads of whole aligned pieces (see kReadBackAlignment)
 };
 
-// A read-back handle takes buffers, offsets and lengths that are multiples of this.
+// A read-back handle takes buffers and offsets aligned to this. Lengths: on a file, multiples of
+// this (a read may reach past the file's end and comes back short); on a device, whole sectors
+// that end at or before the device's end (an unbuffered read across it fails on Windows).
 constexpr std::size_t kReadBackAlignment = 4096;
 
 // An open device or file. The destructor closes it if close() was not called.

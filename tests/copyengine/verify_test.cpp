@@ -55,7 +55,9 @@ class VerifyTest : public CopyFixture {
 // completion message as without Verify, a second pass of the bar over a read-back, and beside a
 // saved image its checksum line.
 TEST_F(VerifyTest, CopiesThatReadBackWhatTheyWroteComplete) {
-  constexpr std::int64_t kSectors = 5000;  // several read-back pieces, a tail of single sectors
+  // Several read-back pieces, a tail of single sectors, and a device that ends inside what would
+  // be a whole aligned piece.
+  constexpr std::int64_t kSectors = 5001;
   const std::vector<std::uint8_t> image = pattern(kSectors * 512, 7);
   fake.devices.addDevice(kDisk1, 512, kSectors * 512);
   fake.devices.addDevice(kCd, 2048, 1200 * 2048);

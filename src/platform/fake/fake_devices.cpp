@@ -124,10 +124,13 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Read, offset)) return Result<std::size_t>::failure(e);
-    if (mode_ == OpenMode::ReadBack &&
-        (reinterpret_cast<std::uintptr_t>(buffer) % platform::kReadBackAlignment != 0 ||
-         offset % platform::kReadBackAlignment != 0 || bytes % platform::kReadBackAlignment != 0)) {
-      return Result<std::size_t>::failure(kErrorInvalidParameter);  // as unbuffered I/O refuses
+    if (mode_ == OpenMode::ReadBack) {
+      // As unbuffered I/O refuses (see kReadBackAlignment).
+      const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % platform::kReadBackAlignment == 0 &&
+                           offset % platform::kReadBackAlignment == 0;
+      const bool length = medium_->isFile ? bytes % platform::kReadBackAlignment == 0
+                                          : bytes % medium_->sectorSize == 0 && offset + bytes <= medium_->length;
+      if (!aligned || !length) return Result<std::size_t>::failure(kErrorInvalidParameter);
     }
     if (offset >= medium_->length) return Result<std::size_t>::success(0);
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, medium_->length - offset));
