@@ -29,6 +29,7 @@ TEST_F(CancelTest, NoOrCancelLetsTheJobGoOn) {
   for (const platform::MsgResult answer : {platform::MsgResult::No, platform::MsgResult::Cancel}) {
     fake.dialogs.shown.clear();
     fake.devices.remove(kDisk1);
+    fake.devices.remove("D:\\a.dskraw");  // Save As takes no name that exists
     RunGate gate(form->thread0);
     startHeldSave(gate);
     fake.dialogs.answers = {answer};
@@ -125,10 +126,10 @@ TEST_F(CancelTest, CloseRequestDuringAJobEndsItThroughItsEndHandler) {
 TEST_F(CancelTest, EndAfterTheWindowClosedTouchesNoControl) {
   RunGate gate(form->thread0);
   startHeldSave(gate);
-  form->windowclosed = true;
-  form->thread0.Stop();
-  runToEnd();
-  EXPECT_EQ(form->drive0.Text.get(), "PhysicalDrive1  0 GB");
+  const std::string entry = form->drive0.Text;
+  form->windDown();  // the program's end: the window is gone, every worker stopped and waited for
+  EXPECT_TRUE(form->windowclosed);
+  EXPECT_EQ(form->drive0.Text.get(), entry);
   EXPECT_TRUE(form->cancel0.Enabled.get());  // the running state stays as it was
   EXPECT_FALSE(form->jobrunning);
   EXPECT_FALSE(form->Timer1.Enabled.get());

@@ -56,7 +56,7 @@ TEST_F(CopyTest, IsoSaveIsExact) {
 }
 
 TEST_F(CopyTest, SaveOfTwoHundredSectorsTakesFortyTwoCallsWithEveryPosition) {
-  fake.devices.addDevice(kDisk1, 512, 300 * 512);
+  fake.devices.addDevice(kDisk1, 512, 200 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 200, "D:\\a.dskraw");
   RunGate gate(form->thread0);
   click(form->start0);
@@ -97,7 +97,7 @@ TEST_F(CopyTest, FreeRunningJobEndsOnTheTrueFigureBeforeTheEndHandler) {
 }
 
 TEST_F(CopyTest, TotalBelowOneChunkCopiesExactlyTheTotal) {
-  fake.devices.addDevice(kDisk1, 512, 1000 * 512);
+  fake.devices.addDevice(kDisk1, 512, 50 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 50, "D:\\small.dskraw");
   RunGate gate(form->thread0);
   click(form->start0);
@@ -107,10 +107,11 @@ TEST_F(CopyTest, TotalBelowOneChunkCopiesExactlyTheTotal) {
 }
 
 TEST_F(CopyTest, RunningStateAndThePageResetAfterTheJob) {
-  fake.devices.addDevice(kDisk1, 512, 100 * 512);
-  choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\s.dskraw");
-  form->drivesize0.Caption = "7";
-  form->freespace0.Caption = "9";
+  // A volume with free space, so that every caption of the page shows a figure of its own.
+  fake.devices.addDevice("\\\\.\\E:", 512, 100 * 512);
+  fake.shell.letters['E'] = fake::FakeVolume{"DATA", std::uint64_t{9} << 30};
+  choosePage0("E: DATA", 512, 100, "D:\\s.dskraw");
+  EXPECT_EQ(form->freespace0.Caption.get(), "9");
   RunGate gate(form->thread0);
   click(form->start0);
   EXPECT_TRUE(form->cancel0.Enabled.get());
@@ -132,7 +133,7 @@ TEST_F(CopyTest, RunningStateAndThePageResetAfterTheJob) {
     EXPECT_EQ(clock(), "00:00:00");
     EXPECT_FALSE(form->Timer1.Enabled.get());
     EXPECT_TRUE(form->jobrunning);
-    EXPECT_EQ(form->drive0.Text.get(), "PhysicalDrive1  0 GB");
+    EXPECT_EQ(form->drive0.Text.get(), "E:  DATA");
   };
   gate.open();
   runToEnd();

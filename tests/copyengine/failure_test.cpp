@@ -49,19 +49,22 @@ class FailureTest : public CopyFixture {
 };
 
 TEST_F(FailureTest, SaveWhoseDeviceDoesNotOpenCreatesNothing) {
-  fake.devices.openFaults[kDisk1] = fake::kErrorAccessDenied;
+  fake.devices.addDevice(kDisk1, 512, 100 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\a.dskraw");
+  const std::string entry = form->drive0.Text;
+  fake.devices.openFaults[kDisk1] = fake::kErrorAccessDenied;  // taken since it was listed
   click(form->start0);
   expectRefusedStart(kAccessDenied, form->start0);
   EXPECT_TRUE(fake.devices.created().empty());
-  EXPECT_EQ(form->drive0.Text.get(), "PhysicalDrive1  0 GB");
+  EXPECT_EQ(form->drive0.Text.get(), entry);
   EXPECT_EQ(form->image0.Text.get(), "D:\\a.dskraw");
 }
 
 TEST_F(FailureTest, SaveWhoseFileCannotBeCreatedOrOpenedClosesTheDevice) {
   fake.devices.addDevice(kDisk1, 512, 100 * 512);
-  fake.devices.addFile("D:\\ro.dskraw").faults.push_back({fake::Op::Create, fake::kErrorAccessDenied});
   choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\ro.dskraw");
+  // A read-only file of that name appeared after Save As accepted it.
+  fake.devices.addFile("D:\\ro.dskraw").faults.push_back({fake::Op::Create, fake::kErrorAccessDenied});
   click(form->start0);
   expectRefusedStart(kAccessDenied, form->start0);
 
@@ -73,7 +76,9 @@ TEST_F(FailureTest, SaveWhoseFileCannotBeCreatedOrOpenedClosesTheDevice) {
 }
 
 TEST_F(FailureTest, IsoSaveWhoseDriveDoesNotOpenCreatesNothing) {
+  fake.devices.addDevice("\\\\.\\CdRom0", 2048, 100 * 2048);
   choosePage2("CdRom0  0 GB", 2048, 100, "E:\\disc.iso");
+  fake.devices.remove("\\\\.\\CdRom0");  // gone since it was listed
   click(form->start2);
   expectRefusedStart(kNotFound, form->start2);
   EXPECT_TRUE(fake.devices.created().empty());
@@ -81,7 +86,9 @@ TEST_F(FailureTest, IsoSaveWhoseDriveDoesNotOpenCreatesNothing) {
 
 TEST_F(FailureTest, RestoreWhoseImageDoesNotOpenLeavesTheTargetAlone) {
   fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 100 * 512);
+  fake.devices.addFile("D:\\gone.dskraw", std::vector<std::uint8_t>(100 * 512, 1));
   choosePage1("D:\\gone.dskraw", 100 * 512, "E: DATA", 512, 100);
+  fake.devices.remove("D:\\gone.dskraw");  // deleted since Browse measured it
   click(form->start1);
   expectRefusedStart(kNotFound, form->start1);
   EXPECT_EQ(e.dismounts, 0);
@@ -90,7 +97,9 @@ TEST_F(FailureTest, RestoreWhoseImageDoesNotOpenLeavesTheTargetAlone) {
 
 TEST_F(FailureTest, RestoreWhoseTargetDoesNotOpenClosesTheImage) {
   fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(512, 7));
+  fake.devices.addDevice("\\\\.\\PhysicalDrive4", 512, 512);
   choosePage1("D:\\img.dskraw", 512, "PhysicalDrive4  0 GB", 512, 1);
+  fake.devices.remove("\\\\.\\PhysicalDrive4");  // unplugged since it was listed
   click(form->start1);
   expectRefusedStart(kNotFound, form->start1);
   EXPECT_EQ(fake.devices.opens().size(), 2u);
@@ -115,6 +124,8 @@ TEST_F(FailureTest, FigureThatIsNoIntegerTouchesNothing) {
     SCOPED_TRACE(std::string(c.sectorSize) + " " + c.total);
     const std::string expected = std::string("'") + c.bad + "' is not a valid integer value.";
     for (int page = 0; page < 3; ++page) {
+      // The lists never show such figures: the captions are written as no click can, to show
+      // that the preparation still parses before it touches anything.
       fake.dialogs.shown.clear();
       if (page == 0) {
         choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\new.dskraw");
@@ -167,8 +178,9 @@ TEST_F(FailureTest, ReadErrorDuringAnIsoSaveStopsTheJob) {
 }
 
 TEST_F(FailureTest, DeviceEndingBeforeTheTotalIsAFailure) {
-  fake.devices.addDevice(kDisk1, 512, 150 * 512);
+  fake.devices.addDevice(kDisk1, 512, 200 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 200, "D:\\a.dskraw");
+  fake.devices.find(kDisk1)->length = 150 * 512;  // the medium shrank since it was listed
   click(form->start0);
   runToEnd();
   expectFailedJob("The device ended before all of its sectors were copied.");
@@ -176,8 +188,8 @@ TEST_F(FailureTest, DeviceEndingBeforeTheTotalIsAFailure) {
 
 TEST_F(FailureTest, FullDestinationDuringASaveStopsTheJob) {
   fake.devices.addDevice(kDisk1, 512, 300 * 512);
-  fake.devices.addFile("D:\\a.dskraw").capacity = 100 * 512;  // kept when the file is made anew
   choosePage0("PhysicalDrive1  0 GB", 512, 300, "D:\\a.dskraw");
+  fake.devices.addFile("D:\\a.dskraw").capacity = 100 * 512;  // kept when the file is made anew
   click(form->start0);
   runToEnd();
   expectFailedJob("There is not enough space on the disk.\r\n");
@@ -209,6 +221,7 @@ TEST_F(FailureTest, FailedFlushOrCloseOfTheDestinationIsAFailure) {
   for (const fake::Op op : {fake::Op::Flush, fake::Op::Close}) {
     SCOPED_TRACE(static_cast<int>(op));
     fake.dialogs.shown.clear();
+    fake.devices.remove("D:\\a.dskraw");  // Save As takes no name that exists
     fake.devices.addDevice(kDisk1, 512, 100 * 512);
     choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\a.dskraw");
     RunGate gate(form->thread0);

@@ -209,7 +209,7 @@ TEST_F(RestoreTest, PlatformsRefusalOfTheTargetStartsNothingAndWritesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
     fake.dialogs.shown.clear();
-    choosePage1("C:\\img.dskraw", c.sectors * 512, c.entry, 512, c.sectors);
+    choosePage1("C:\\img.dskraw", static_cast<std::int64_t>(image.size()), c.entry, 512, c.sectors);
     fake.dialogs.answers = {platform::MsgResult::Yes};
     click(form->start1);
     EXPECT_EQ(fake.dialogs.texts().back(), fake.devices.systemMessage(c.refusal));

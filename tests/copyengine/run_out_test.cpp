@@ -43,7 +43,8 @@ TEST_F(RunOutTest, IsoSaveEndsAtTheVolumeOnlyWhenWhatFollowsItDoesNotRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake.dialogs.shown.clear();
-    fake::Medium& disc = fake.devices.addDevice(kDisc, kSector, std::uint64_t{c.discSectors} * kSector);
+    fake.devices.remove(kIso);  // Save As takes no name that exists
+    fake::Medium& disc = fake.devices.addDevice(kDisc, kSector, std::uint64_t{kTotal} * kSector);
     if (c.volumeBlocks > 0) {
       const std::vector<std::uint8_t> pvd =
           testsupport::iso9660Descriptor(c.volumeBlocks, c.volumeBlocks == 140 ? 512 : 2048);
@@ -53,6 +54,7 @@ TEST_F(RunOutTest, IsoSaveEndsAtTheVolumeOnlyWhenWhatFollowsItDoesNotRead) {
       disc.faults.push_back({fake::Op::Read, fake::kErrorReadFault, std::uint64_t{c.unreadableFrom} * kSector});
     }
     choosePage2("CdRom0  0 GB", kSector, kTotal, kIso);
+    disc.length = std::uint64_t{c.discSectors} * kSector;  // the drive reported more than it holds
     click(form->start2);
     runToEnd();
 

@@ -129,9 +129,10 @@ TEST_F(VerifyTest, DestinationThatLostASectorIsReportedByThatSector) {
     SCOPED_TRACE(c.name);
     fake.dialogs.shown.clear();
     if (c.page == 0) {
+      fake.devices.remove(c.destination);  // Save As takes no name that exists
+      choosePage0("PhysicalDrive1  0 GB", 512, kSectors, c.destination);
       fake.devices.addFile(c.destination);
       fake.devices.find(c.destination)->decayedByte = c.byte;  // kept when the save creates it
-      choosePage0("PhysicalDrive1  0 GB", 512, kSectors, c.destination);
       click(form->start0);
     } else {
       fake.devices.find(kDisk1)->decayedByte = c.byte;
@@ -199,6 +200,7 @@ TEST_F(VerifyTest, BoxIsReadWhenTheCopyHasCompleted) {
     fake.dialogs.shown.clear();
     positions.clear();
     fake.devices.remove("D:\\a.dskraw.sha256");
+    fake.devices.remove("D:\\a.dskraw");  // Save As takes no name that exists
     form->CheckBox2.Checked = c.atStart;
     choosePage0("PhysicalDrive1  0 GB", 512, 200, "D:\\a.dskraw");
     RunGate gate(form->thread0);

@@ -20,6 +20,7 @@ TEST_F(BrowseTest, SizesInBytesAndWholeGigabytes) {
   for (const auto& c : cases) {
     fake.devices.addPatternFile("D:\\f.dskraw", c.length);
     fake.dialogs.fileAnswers = {std::string("D:\\f.dskraw")};
+    showPage(1);
     click(form->browse1);
     EXPECT_EQ(form->image1.Text.get(), "D:\\f.dskraw");
     EXPECT_EQ(form->imagesizebyte1.Caption.get(), c.bytes);
@@ -35,6 +36,7 @@ TEST_F(BrowseTest, SizesInBytesAndWholeGigabytes) {
 TEST_F(BrowseTest, PageThreeTakesAnyNameAsChosen) {
   fake.devices.addPatternFile("E:\\disc.img", 4700372992ull);
   fake.dialogs.fileAnswers = {std::string("E:\\disc.img")};
+  showPage(3);
   click(form->browse3);
   EXPECT_EQ(form->image3.Text.get(), "E:\\disc.img");
   EXPECT_EQ(form->imagesizebyte3.Caption.get(), "4700372992");
@@ -48,6 +50,7 @@ TEST_F(BrowseTest, FileThatCannotBeOpened) {
   form->imagesizebyte1.Caption = "123";
   form->imagesize1.Caption = "9";
   fake.dialogs.fileAnswers = {std::string("D:\\missing.dskraw")};
+  showPage(1);
   click(form->browse1);
   EXPECT_EQ(form->image1.Text.get(), "D:\\missing.dskraw");
   EXPECT_EQ(form->imagesizebyte1.Caption.get(), "000000000000000");
@@ -61,6 +64,7 @@ TEST_F(BrowseTest, CancelOrEmptyNameChangesNothing) {
   form->imagesizebyte3.Caption = "2048";
   for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional<std::string>("")}) {
     fake.dialogs.fileAnswers = {answer};
+    showPage(3);
     click(form->browse3);
     EXPECT_EQ(form->image3.Text.get(), "E:\\old.iso");
     EXPECT_EQ(form->imagesizebyte3.Caption.get(), "2048");

@@ -19,6 +19,10 @@ class SaveAsTest : public testsupport::CopyFixture {
     form->drivesize0.Caption = "10";
     form->drivesize2.Caption = "1";
   }
+  // The Save As handler itself, on the source's captions as a pick would fill them: these tests
+  // are of the name rules; when the page offers the button is the change rules' (and the copy
+  // tests choose their files through the enabled button).
+  static void press(vcl::TButton& button) { button.OnClick(&button); }
 };
 
 TEST_F(SaveAsTest, ExtensionIsAddedUnlessTheNameEndsInIt) {
@@ -31,7 +35,7 @@ TEST_F(SaveAsTest, ExtensionIsAddedUnlessTheNameEndsInIt) {
                {"D:\\x", "D:\\x.dskraw"}};
   for (const auto& c : cases) {
     fake.dialogs.fileAnswers = {std::string(c.chosen)};
-    click(form->saveas0);
+    press(form->saveas0);
     EXPECT_EQ(form->image0.Text.get(), c.field);
   }
   EXPECT_TRUE(fake.dialogs.shown.empty());
@@ -43,7 +47,7 @@ TEST_F(SaveAsTest, ExtensionIsAddedUnlessTheNameEndsInIt) {
   } isoCases[] = {{"E:\\disc.ISO", "E:\\disc.ISO"}, {"E:\\disc", "E:\\disc.iso"}, {"E:\\iso", "E:\\iso.iso"}};
   for (const auto& c : isoCases) {
     fake.dialogs.fileAnswers = {std::string(c.chosen)};
-    click(form->saveas2);
+    press(form->saveas2);
     EXPECT_EQ(form->image2.Text.get(), c.field);
   }
   EXPECT_EQ(fake.dialogs.fileDialogFilters.back(), "*.iso | *.iso");
@@ -56,7 +60,7 @@ TEST_F(SaveAsTest, ExistingNameWithOrWithoutTheExtensionIsRefusedAndTheDialogOpe
   fake.devices.addFile("D:\\c");
   fake.dialogs.fileAnswers = {std::string("D:\\a.dskraw"), std::string("D:\\b"), std::string("D:\\c"),
                               std::string("D:\\d")};
-  click(form->saveas0);
+  press(form->saveas0);
   EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{kExists, kExists, kExists}));
   EXPECT_EQ(fake.dialogs.shown[0].caption, "Error");
   EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
@@ -83,7 +87,7 @@ TEST_F(SaveAsTest, FreeSpaceMustExceedTheSourceInWholeGigabytes) {
     form->drivesize0.Caption = c.sourceGb;
     fake.shell.letters['D'].freeBytes = c.freeBytes;
     fake.dialogs.fileAnswers = {std::string("D:\\img"), std::nullopt};
-    click(form->saveas0);
+    press(form->saveas0);
     EXPECT_EQ(form->image0.Text.get(), c.accepted ? "D:\\img.dskraw" : "*.dskraw");
     EXPECT_EQ(fake.dialogs.texts(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{kNoRoom});
   }
@@ -94,7 +98,7 @@ TEST_F(SaveAsTest, IsoIsCheckedAgainstTheDiscsSize) {
   form->drivesize2.Caption = "5";
   fake.shell.letters['E'].freeBytes = 5 * kGb;
   fake.dialogs.fileAnswers = {std::string("E:\\disc"), std::nullopt};
-  click(form->saveas2);
+  press(form->saveas2);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kNoRoom});
   EXPECT_EQ(form->image2.Text.get(), "*.iso");
 }
@@ -104,7 +108,7 @@ TEST_F(SaveAsTest, IsoIsCheckedAgainstTheDiscsSize) {
 TEST_F(SaveAsTest, UnknownFreeSpaceIsRefused) {
   fake.shell.letters['N'] = {};
   fake.dialogs.fileAnswers = {std::string("N:\\img"), std::string("\\\\server\\share\\img"), std::nullopt};
-  click(form->saveas0);
+  press(form->saveas0);
   EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{kNoRoom, kNoRoom}));
   EXPECT_EQ(form->image0.Text.get(), "*.dskraw");
 }
@@ -120,7 +124,7 @@ TEST_F(SaveAsTest, CancelOrAnEmptyNameAtAnyRoundLeavesTheField) {
   };
   for (const auto& script : scripts) {
     fake.dialogs.fileAnswers = script;
-    click(form->saveas0);
+    press(form->saveas0);
     EXPECT_EQ(form->image0.Text.get(), "D:\\before.dskraw");
     EXPECT_TRUE(fake.dialogs.fileAnswers.empty());
   }
@@ -151,7 +155,7 @@ TEST_F(SaveAsTest, ImagesTooLargeForTheVolumesFileSystemAreRefusedBeforeStarting
     form->image0.Text = "*.dskraw";
     form->sizeinbytes0.Caption = c.sourceBytes;
     fake.dialogs.fileAnswers = {std::string(c.chosen), std::nullopt};
-    click(form->saveas0);
+    press(form->saveas0);
     EXPECT_EQ(form->image0.Text.get(), c.accepted ? std::string(c.chosen) + ".dskraw" : "*.dskraw");
     EXPECT_EQ(fake.dialogs.texts(), c.accepted ? std::vector<std::string>{} : std::vector<std::string>{kTooBig});
   }
@@ -161,7 +165,7 @@ TEST_F(SaveAsTest, ImagesTooLargeForTheVolumesFileSystemAreRefusedBeforeStarting
   fake.dialogs.shown.clear();
   form->sizeinbytes2.Caption = "8547991552";
   fake.dialogs.fileAnswers = {std::string("E:\\disc"), std::string("D:\\disc")};
-  click(form->saveas2);
+  press(form->saveas2);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kTooBig});
   EXPECT_EQ(form->image2.Text.get(), "D:\\disc.iso");
 }

@@ -194,7 +194,7 @@ TEST_F(BurnTest, ACloseDuringABurnCancelsTheWriteAndEndsTheProgram) {
   drive().writeOutcome = fake::Outcome::Hold;
   choose(2048);
   form->start3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
 
   form->Close();
   // The first close only stops the burn.
@@ -216,7 +216,7 @@ TEST_F(BurnTest, ACloseJustBeforeTheWriteBeginsKeepsItFromBeginning) {
   fake.recording.pauseBeforeWrite = true;
   choose(2048);
   form->start3.Click();
-  fake.recording.waitUntilPausedBeforeWrite();
+  ASSERT_TRUE(fake.recording.waitUntilPausedBeforeWrite());
 
   form->Close();
   EXPECT_TRUE(form->Visible);
@@ -244,7 +244,7 @@ TEST_F(BurnTest, StartPressedAgainWhileItsQuestionIsOpenBurnsOnce) {
     form->start3.Click();
   };
   form->start3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
 
   EXPECT_EQ(fake.dialogs.shown.size(), 2u);
   EXPECT_EQ(count(std::string("burn(id-a,") + kIso + ",Sektoro)"), 1);
@@ -262,7 +262,7 @@ TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControlAndStillShutsD
   choose(2048);
   form->CheckBox1.Checked = true;
   form->start3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
   const int listed = fake.recording.listings;
 
   form->Close();
@@ -284,7 +284,7 @@ TEST_F(BurnTest, NoSecondBurnOrEraseStartsWhileABurnRuns) {
   drive().writeOutcome = fake::Outcome::Hold;
   choose(2048);
   form->start3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
 
   // drive3 stays usable: a pick during the burn, then both buttons pressed even if offered.
   form->drive3.userPick(0);

@@ -100,7 +100,7 @@ TEST_F(EraseTest, NoBurnStartsWhileAnEraseRuns) {
   drive().eraseOutcome = fake::Outcome::Hold;
   choose();
   form->erase3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
   form->start3.Enabled = true;
   form->start3.Click();
   fake.pump();
@@ -115,7 +115,7 @@ TEST_F(EraseTest, ACloseDuringAnEraseClosesAtOnceAndItsEndTouchesNoControl) {
   drive().eraseOutcome = fake::Outcome::Hold;
   choose();
   form->erase3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
   form->Close();
   EXPECT_FALSE(form->Visible);
   EXPECT_TRUE(fake.application.Terminated());

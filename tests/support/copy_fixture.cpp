@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/copy_fixture.h"
 
+#include <cctype>
 #include <chrono>
 
 namespace testsupport {
@@ -37,44 +38,94 @@ bool CopyFixture::anyWorkerActive() const {
 }
 
 void CopyFixture::click(vcl::TButton& button) {
-  button.Visible = true;
-  button.Enabled = true;
+  if (!button.Visible.get() || !button.Enabled.get()) {
+    ADD_FAILURE() << button.Name() << " cannot be clicked: " << (button.Visible.get() ? "disabled" : "hidden");
+    return;
+  }
   button.Click();
+}
+
+void CopyFixture::showPage(int page) {
+  if (form->TabControl1.TabIndex.get() != page) form->TabControl1.userSelect(page);
+  EXPECT_EQ(form->TabControl1.TabIndex.get(), page) << "the tab could not be selected";
+}
+
+namespace {
+
+// The first word of an entry as the tests name it: "PhysicalDrive1  0 GB" -> "PhysicalDrive1".
+std::string firstWord(const std::string& entry) { return entry.substr(0, entry.find(' ')); }
+
+int rowOf(const vcl::TComboBox& combo, const std::string& word) {
+  for (int i = 0; i < combo.Items.Count(); ++i) {
+    if (firstWord(combo.Items[i]) == word) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int CopyFixture::listedRow(int page, const std::string& entry, std::int64_t sectorSize, std::int64_t total) {
+  const vcl::TComboBox& combo = page == 0 ? form->drive0 : page == 1 ? form->drive1 : form->drive2;
+  const auto listedAsAsked = [&](int row) {
+    if (row < 0) return false;
+    const auto index = static_cast<std::size_t>(row);
+    if (page == 2) {
+      return index < form->disclist.size() && form->disclist[index].bytepersector == sectorSize &&
+             form->disclist[index].sectors == total;
+    }
+    return index < form->disklist.size() && form->disklist[index].bytepersector == sectorSize &&
+           form->disklist[index].sectors == total;
+  };
+  int row = rowOf(combo, firstWord(entry));
+  if (listedAsAsked(row)) return row;
+  click(page == 0 ? form->refresh0 : page == 1 ? form->refresh1 : form->refresh2);
+  row = rowOf(combo, firstWord(entry));
+  if (listedAsAsked(row)) return row;
+  ADD_FAILURE() << "the window does not list " << entry << " with " << total << " sectors of " << sectorSize
+                << " bytes";
+  return -1;
+}
+
+void CopyFixture::chooseFile(vcl::TButton& button, const std::string& name) {
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name.empty() ? ' ' : name[0])));
+  if (fake.shell.letters.find(letter) == fake.shell.letters.end()) {
+    fake.shell.letters[letter] = fake::FakeVolume{"", std::uint64_t{1} << 40};
+  }
+  fake.dialogs.fileAnswers = {name};
+  click(button);
 }
 
 void CopyFixture::choosePage0(const std::string& entry, std::int64_t sectorSize, std::int64_t total,
                               const std::string& image) {
-  form->drive0.Text = entry;
-  form->drivechosen0 = 1;
-  form->bytepersector0.Caption = std::to_string(sectorSize);
-  form->sectors0.Caption = std::to_string(total);
-  form->sizeinbytes0.Caption = std::to_string(sectorSize * total);
-  form->image0.Text = image;
-  form->imagechosen0 = 1;
+  showPage(0);
+  const int row = listedRow(0, entry, sectorSize, total);
+  if (row < 0) return;
+  form->drive0.userPick(row);
+  chooseFile(form->saveas0, image);
+  EXPECT_EQ(form->image0.Text.get(), image) << "Save As refused the name";
+  fake.devices.forgetRecords();
 }
 
 void CopyFixture::choosePage1(const std::string& image, std::int64_t imageBytes, const std::string& entry,
                               std::int64_t sectorSize, std::int64_t total) {
-  form->image1.Text = image;
-  form->imagechosen1 = 1;
-  form->imagesizebyte1.Caption = std::to_string(imageBytes);
-  form->imagesize1.Caption = std::to_string(imageBytes >> 30);
-  form->drive1.Text = entry;
-  form->drivechosen1 = 1;
-  form->bytepersector1.Caption = std::to_string(sectorSize);
-  form->sectors1.Caption = std::to_string(total);
-  form->sizeinbytes1.Caption = std::to_string(sectorSize * total);
+  showPage(1);
+  const int row = listedRow(1, entry, sectorSize, total);
+  if (row < 0) return;
+  chooseFile(form->browse1, image);
+  EXPECT_EQ(form->imagesizebyte1.Caption.get(), std::to_string(imageBytes)) << "the image measured otherwise";
+  form->drive1.userPick(row);
+  fake.devices.forgetRecords();
 }
 
 void CopyFixture::choosePage2(const std::string& entry, std::int64_t sectorSize, std::int64_t total,
                               const std::string& iso) {
-  form->drive2.Text = entry;
-  form->drivechosen2 = 1;
-  form->bytepersector2.Caption = std::to_string(sectorSize);
-  form->sectors2.Caption = std::to_string(total);
-  form->sizeinbytes2.Caption = std::to_string(sectorSize * total);
-  form->image2.Text = iso;
-  form->imagechosen2 = 1;
+  showPage(2);
+  const int row = listedRow(2, entry, sectorSize, total);
+  if (row < 0) return;
+  form->drive2.userPick(row);
+  chooseFile(form->saveas2, iso);
+  EXPECT_EQ(form->image2.Text.get(), iso) << "Save As refused the name";
+  fake.devices.forgetRecords();
 }
 
 void CopyFixture::stepToEnd(RunGate& gate) {

@@ -28,13 +28,20 @@ class CopyFixture : public FormFixture {
   void SetUp() override;
   void TearDown() override;
 
-  // A disk, volume or optical entry and its figures, as the lists show them.
+  // The user's way to a page ready to Start: its tab, a Refresh when the entry is not listed with
+  // these figures yet, the entry's row picked, and the file chosen through its dialog (Save As on
+  // pages 0 and 2, Browse on page 1). entry names the row by its first word ("PhysicalDrive1",
+  // "E:", "CdRom0"); a row the window does not offer with these figures fails the test. The
+  // probes and opens of the listing and the Browse are forgotten: fake.devices.opens() then holds
+  // only what the job opens.
   void choosePage0(const std::string& entry, std::int64_t sectorSize, std::int64_t total, const std::string& image);
   void choosePage1(const std::string& image, std::int64_t imageBytes, const std::string& entry, std::int64_t sectorSize,
                    std::int64_t total);
   void choosePage2(const std::string& entry, std::int64_t sectorSize, std::int64_t total, const std::string& iso);
-  // The user's click, whatever the change rules made of the button meanwhile.
+  // The user's click: fails the test when the button is not enabled and shown.
   static void click(vcl::TButton& button);
+  // The user selects tab page (0 to 3).
+  void showPage(int page);
   // Runs the job the click started to its end, the worker free.
   void runToEnd() { waitForJobEnd(); }
   // Runs the job with the main thread applying each chunk's progress before the next chunk.
@@ -57,6 +64,12 @@ class CopyFixture : public FormFixture {
     CopyFixture& fixture_;
   };
   RecordingPower power_{*this};
+
+  // The row of the listed entry on page 0, 1 (disks) or 2 (discs), listing anew when it is
+  // missing or shows other figures; -1 after a failure.
+  int listedRow(int page, const std::string& entry, std::int64_t sectorSize, std::int64_t total);
+  // The file dialog answers name; the image's volume gets room when the test gave it none.
+  void chooseFile(vcl::TButton& button, const std::string& name);
 };
 
 // The bytes of a medium, from offset, as a vector (devices and files alike).

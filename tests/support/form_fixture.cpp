@@ -23,6 +23,10 @@ void FormFixture::waitForJobEnd() {
 
 void FormFixture::TearDown() {
   if (form) {
+    // A test that failed while a fake job was held leaves it held: let it end, so that winding
+    // the window down cannot hang.
+    fake.recording.release();
+    fake.recording.resumeWrite();
     form->windDown();
     form.reset();
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fake/fake_platform.h"
+#include "support/deadline.h"
 #include "ui/faqja1.h"
 #include "ui/izoti.h"
 
@@ -22,10 +23,11 @@ class FormFixture : public ::testing::Test {
     create();
     show();
   }
-  // Serves the main thread until no worker of the window is running.
+  // Serves the main thread until no worker of the window is running; fails the test when that
+  // does not come within the wait limit.
   void waitForJobEnd();
-  // Serves the main thread until pred holds.
-  void pumpUntil(const std::function<bool()>& pred) { fake.application.waitUntil(pred); }
+  // Serves the main thread until pred holds; false (and a failed test) when the limit passed.
+  bool pumpUntil(const std::function<bool()>& pred) { return serveUntil(fake.application, pred); }
   void TearDown() override;
 
   // The row of combo whose text starts with prefix; fails the test if there is none.

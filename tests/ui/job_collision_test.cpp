@@ -59,10 +59,12 @@ TEST_F(JobCollision, AStartWhileTheQuestionIsOpenLeavesOneJobRunning) {
     fake.devices.find(kDisk1)->write(0, std::vector<std::uint8_t>(kDiskBytes, 0).data(), kDiskBytes);
     choosePage1Smaller();
     if (c.secondIsSave) choosePage0("PhysicalDrive1  0 GB", 512, 300, "D:\\out.dskraw");
+    showPage(1);
     const std::vector<std::uint8_t> diskBefore = bytesOf(fake.devices, kDisk1, 0, kDiskBytes);
     RunGate gate(c.secondIsSave ? form->thread0 : form->thread1);
     fake.dialogs.answers = {platform::MsgResult::Yes, platform::MsgResult::Yes};
     whileFirstOpen(kSmaller, [&]() {
+      if (c.secondIsSave) showPage(0);  // the window stays usable while the question is open
       click(c.secondIsSave ? form->start0 : form->start1);
       ASSERT_TRUE(anyWorkerActive());
     });

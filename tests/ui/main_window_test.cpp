@@ -157,7 +157,7 @@ TEST_F(MainWindow, CloseDuringABurnCancelsItsWrite) {
   form->image3.Text = "/isos/a.iso";
   form->imagesizebyte3.Caption = "2048";
   form->start3.Click();
-  fake.recording.waitUntilHeld();
+  ASSERT_TRUE(fake.recording.waitUntilHeld());
 
   form->Close();
 

@@ -252,6 +252,12 @@ std::vector<FakeDeviceIo::OpenRecord> FakeDeviceIo::opens() const { return opens
 
 std::vector<std::string> FakeDeviceIo::created() const { return created_; }
 
+void FakeDeviceIo::forgetRecords() {
+  const std::lock_guard<std::mutex> lock(mutex);
+  opens_.clear();
+  created_.clear();
+}
+
 int FakeDeviceIo::openHandleCount() const {
   int count = 0;
   for (const auto& [name, medium] : media_) count += medium->openHandles;

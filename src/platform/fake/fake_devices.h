@@ -89,6 +89,9 @@ class FakeDeviceIo : public platform::DeviceIo {
   };
   [[nodiscard]] std::vector<OpenRecord> opens() const;
   [[nodiscard]] std::vector<std::string> created() const;
+  // Forgets the opens and creations recorded so far (a test reads only what its job touched,
+  // not the listing's probes before it).
+  void forgetRecords();
   // Sum of open handles over every medium: 0 when a job released everything.
   [[nodiscard]] int openHandleCount() const;
   // Fails the next open of any name with this code (devices that cannot be reached at all).

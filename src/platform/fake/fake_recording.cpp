@@ -130,14 +130,14 @@ bool FakeRecordingService::hold(const platform::CancelToken& cancel) {
   return cancelled;
 }
 
-void FakeRecordingService::waitUntilHeld() {
+bool FakeRecordingService::waitUntilHeld(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this]() { return held_; });
+  return changed_.wait_for(lock, limit, [this]() { return held_; });
 }
 
-void FakeRecordingService::waitUntilPausedBeforeWrite() {
+bool FakeRecordingService::waitUntilPausedBeforeWrite(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this]() { return paused_; });
+  return changed_.wait_for(lock, limit, [this]() { return paused_; });
 }
 
 void FakeRecordingService::release() {

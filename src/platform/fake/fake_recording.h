@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording service with scripted recorders, media and outcomes; every call is recorded.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -52,9 +53,10 @@ class FakeRecordingService : public platform::RecordingService {
   platform::ServiceStatus eject(const std::string& recorderId, const std::string& clientName) override;
 
   [[nodiscard]] std::vector<std::string> callLog();
-  // Blocks until a job is held (Outcome::Hold) or paused before its write.
-  void waitUntilHeld();
-  void waitUntilPausedBeforeWrite();
+  // Blocks until a job is held (Outcome::Hold) or paused before its write; false when that did
+  // not come within limit.
+  [[nodiscard]] bool waitUntilHeld(std::chrono::milliseconds limit = std::chrono::seconds(120));
+  [[nodiscard]] bool waitUntilPausedBeforeWrite(std::chrono::milliseconds limit = std::chrono::seconds(120));
   // Lets a held job end as done, or a paused burn go on to its write.
   void release();
   void resumeWrite();

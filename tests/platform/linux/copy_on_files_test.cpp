@@ -15,6 +15,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
+#include "support/deadline.h"
 #include "support/temp_dir.h"
 #include "ui/faqja1.h"
 
@@ -56,13 +57,35 @@ class CopyOnFiles : public ::testing::Test {
     form->windDown();
     form.reset();
   }
+  // The user's click: fails the test when the button is not enabled and shown.
   static void click(vcl::TButton& button) {
-    button.Visible = true;
-    button.Enabled = true;
+    ASSERT_TRUE(button.Visible.get() && button.Enabled.get()) << button.Name() << " cannot be clicked";
     button.Click();
   }
+  // The user's way to a page ready to Start: the tab, a Refresh, the disk's row and the file.
+  void choose(int page, const std::string& disk, const std::string& file) {
+    form->TabControl1.userSelect(page);
+    vcl::TComboBox& drive = page == 0 ? form->drive0 : form->drive1;
+    click(page == 0 ? form->refresh0 : form->refresh1);
+    int row = -1;
+    for (int i = 0; i < drive.Items.Count(); ++i) {
+      if (drive.Items[i].rfind(disk + " ", 0) == 0) row = i;
+    }
+    ASSERT_GE(row, 0) << disk << " is not listed";
+    // The image's folder has room: the fake shell gives its root ("/") the free space.
+    fake.shell.letters['/'] = fake::FakeVolume{"", std::uint64_t{1} << 40};
+    fake.dialogs.fileAnswers = {file};
+    if (page == 0) {
+      drive.userPick(row);
+      click(form->saveas0);
+    } else {
+      click(form->browse1);
+      drive.userPick(row);
+    }
+    ASSERT_EQ((page == 0 ? form->image0 : form->image1).Text.get(), file);
+  }
   void waitForEnd() {
-    fake.application.waitUntil([this]() { return !form->thread0.Active() && !form->thread1.Active(); });
+    testsupport::serveUntil(fake.application, [this]() { return !form->thread0.Active() && !form->thread1.Active(); });
   }
 
   fake::FakePlatform fake;
@@ -84,21 +107,16 @@ TEST_F(CopyOnFiles, SaveThenRestoreGivesTheSameBytes) {
   resolver.files["\\\\.\\PhysicalDrive1"] = (dir / "disk1").string();
   const std::string image = (dir / "saved.dskraw").string();
 
-  form->drive0.Text = "PhysicalDrive0  0 GB";
-  form->bytepersector0.Caption = "512";
-  form->sectors0.Caption = std::to_string(kSectors);
-  form->image0.Text = image;
+  choose(0, "PhysicalDrive0", image);
+  EXPECT_EQ(form->sectors0.Caption.get(), std::to_string(kSectors));
   click(form->start0);
   waitForEnd();
   EXPECT_EQ(readFile(image), disk);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{faqja1::kCompleted});
 
-  form->image1.Text = image;
-  form->imagesizebyte1.Caption = std::to_string(disk.size());
-  form->drive1.Text = "PhysicalDrive1  0 GB";
-  form->bytepersector1.Caption = "512";
-  form->sectors1.Caption = std::to_string(kSectors);
-  form->sizeinbytes1.Caption = std::to_string(disk.size());
+  choose(1, "PhysicalDrive1", image);
+  EXPECT_EQ(form->imagesizebyte1.Caption.get(), std::to_string(disk.size()));
+  EXPECT_EQ(form->sizeinbytes1.Caption.get(), std::to_string(disk.size()));
   click(form->start1);
   waitForEnd();
   EXPECT_EQ(readFile(dir / "disk1"), disk);
@@ -116,10 +134,7 @@ TEST_F(CopyOnFiles, ProgressReachesTheMainThreadByTimeNotByChunk) {
   const vcl::Subscription watch =
       form->progresbar.Position.watch([this, &positions]() { positions.push_back(form->progresbar.Position); });
   const std::string image = (dir / "progress.dskraw").string();
-  form->drive0.Text = "PhysicalDrive0  0 GB";
-  form->bytepersector0.Caption = "512";
-  form->sectors0.Caption = std::to_string(kSectors);
-  form->image0.Text = image;
+  choose(0, "PhysicalDrive0", image);
   const auto start = std::chrono::steady_clock::now();
   click(form->start0);
   waitForEnd();
@@ -141,10 +156,7 @@ TEST_F(CopyOnFiles, ProgressReachesTheMainThreadByTimeNotByChunk) {
 TEST_F(CopyOnFiles, ImageInADirectoryThatIsNotThereStartsNoJob) {
   writeFile(dir / "disk0", std::vector<char>(512 * 10, 1));
   resolver.files["\\\\.\\PhysicalDrive0"] = (dir / "disk0").string();
-  form->drive0.Text = "PhysicalDrive0  0 GB";
-  form->bytepersector0.Caption = "512";
-  form->sectors0.Caption = "10";
-  form->image0.Text = (dir / "missing" / "x.dskraw").string();
+  choose(0, "PhysicalDrive0", (dir / "missing" / "x.dskraw").string());
   click(form->start0);
   EXPECT_FALSE(form->thread0.Active());
   EXPECT_FALSE(form->jobrunning);

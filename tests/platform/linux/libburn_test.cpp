@@ -18,6 +18,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/libburn_recording_service.h"
+#include "support/deadline.h"
 #include "support/temp_dir.h"
 #include "ui/faqja1.h"
 
@@ -192,7 +193,8 @@ class LibburnWindowTest : public LibburnTest {
   }
   void TearDown() override {
     form->windDown();
-    fake.application.waitUntil([this]() { return !form->threadrec.Active() && !form->erasethread.Active(); });
+    testsupport::serveUntil(fake.application,
+                            [this]() { return !form->threadrec.Active() && !form->erasethread.Active(); });
     form.reset();
   }
   void pickThePseudoDrive() {
@@ -226,7 +228,7 @@ TEST_F(LibburnWindowTest, ABurnFromTheWindowWritesTheIsoAndEndsTheProgram) {
   form->image3.Text = iso;
   form->imagesizebyte3.Caption = std::to_string(image.size());
   form->start3Click(&form->start3);
-  fake.application.waitUntil([this]() { return !form->threadrec.Active(); });
+  testsupport::serveUntil(fake.application, [this]() { return !form->threadrec.Active(); });
 
   EXPECT_TRUE(fake.dialogs.shown.empty()) << fake.dialogs.shown.front().text;
   EXPECT_EQ(readAll(disc), image);
@@ -258,7 +260,7 @@ TEST_F(LibburnWindowTest, ACloseDuringTheBurnStopsTheWriteAndTheProgramEndsWitho
     const ssize_t n = ::read(reader, chunk.data(), chunk.size());
     if (n > 0) received += static_cast<std::size_t>(n);
   };
-  fake.application.waitUntil([&]() {
+  testsupport::serveUntil(fake.application, [&]() {
     drain();
     return received > 0 || !form->threadrec.Active();
   });
@@ -266,7 +268,7 @@ TEST_F(LibburnWindowTest, ACloseDuringTheBurnStopsTheWriteAndTheProgramEndsWitho
   form->Close();
   // The first close only stops the burn; the program ends through the burn's end.
   EXPECT_FALSE(fake.application.Terminated());
-  fake.application.waitUntil([&]() {
+  testsupport::serveUntil(fake.application, [&]() {
     drain();
     return !form->threadrec.Active();
   });
@@ -283,7 +285,7 @@ TEST_F(LibburnWindowTest, AnEraseThePseudoDriveCannotDoIsReported) {
   writeIso(iso, 16);
   pickThePseudoDrive();
   form->erase3Click(&form->erase3);
-  fake.application.waitUntil([this]() { return !form->erasethread.Active(); });
+  testsupport::serveUntil(fake.application, [this]() { return !form->erasethread.Active(); });
 
   ASSERT_EQ(fake.dialogs.shown.size(), 1u);
   EXPECT_FALSE(fake.dialogs.shown[0].text.empty());

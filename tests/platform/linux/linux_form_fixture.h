@@ -23,6 +23,7 @@
 #include "platform/linux/sysfs_device_resolver.h"
 #include "platform/linux/sysfs_scan.h"
 #include "platform/vcl/forms.h"
+#include "support/deadline.h"
 #include "support/guarded_device_io.h"
 #include "support/loop_device.h"
 #include "ui/faqja1.h"
@@ -103,7 +104,8 @@ class LinuxFormTest : public ::testing::Test {
 
   void waitForJobEnd() {
     auto* f = form.get();
-    application.waitUntil([f]() { return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active(); });
+    testsupport::serveUntil(application,
+                            [f]() { return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active(); });
   }
 
   // The number the program's naming gives the test's device, or -1 past the ten the lists try.

@@ -15,9 +15,9 @@ using testsupport::LoopDevice;
 
 constexpr const char* kCompleted = "Clone process completed successfully.";
 
-// Skips, saying why, when the lists cannot show the device (more than ten disks here).
-#define REQUIRE_ROW(row, what) \
-  if ((row) < 0) GTEST_SKIP() << what << " is not among the rows (too many disks on this machine?)"
+// A device of the test's own that the lists do not show fails the test: a skip would hide a
+// listing that lost it.
+#define REQUIRE_ROW(row, what) ASSERT_GE((row), 0) << what << " is not among the rows"
 
 TEST_F(LinuxFormTest, LoopDevicesOf512And4096ByteSectorsAreListedWithTheirTrueFigures) {
   LoopDevice& small = makeLoop(48ull << 20, 512);
