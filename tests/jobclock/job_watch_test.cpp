@@ -220,7 +220,7 @@ TEST_P(RecordingJobWatchTest, HeldAwakeForTheJobAndItsEndSignalled) {
     form->erase3Click(&form->erase3);
   }
   if (c.outcome == fake::Outcome::Hold) {
-    fake.recording.waitUntilHeld();
+    ASSERT_TRUE(fake.recording.waitUntilHeld());
     EXPECT_EQ(fake.stayAwake.held, 1);
     if (c.closeWindow) {
       form->Close();
