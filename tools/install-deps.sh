@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev
   clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev libburn-dev libblkid-dev libssl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libburn-dev libblkid-dev libssl-dev libsystemd-dev dbus-daemon
   util-linux fdisk dosfstools e2fsprogs
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick

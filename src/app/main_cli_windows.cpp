@@ -13,6 +13,7 @@
 #include "platform/win32/win_power.h"
 #include "platform/win32/win_recording.h"
 #include "platform/win32/win_shell.h"
+#include "platform/win32/win_stay_awake.h"
 #include "platform/win32/windows_api.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -29,5 +30,6 @@ int wmain(int argc, wchar_t** argv) {
   win32::WinPower power;
   win32::WinRecordingService recording;
   win32::BcryptHashing hashing;
-  return cli::runCli(args, {{devices, shell, power, recording, hashing}, console, {}});
+  win32::WinStayAwake stayAwake;
+  return cli::runCli(args, {{devices, shell, power, recording, hashing, &stayAwake}, console, {}});
 }

@@ -7,12 +7,15 @@
 #include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/view/form_view.h"
+#include "platform/win32/view/taskbar_progress.h"
 #include "platform/win32/win_device_io.h"
 #include "platform/win32/win_dialogs.h"
+#include "platform/win32/win_done_signal.h"
 #include "platform/win32/win_event_loop.h"
 #include "platform/win32/win_power.h"
 #include "platform/win32/win_recording.h"
 #include "platform/win32/win_shell.h"
+#include "platform/win32/win_stay_awake.h"
 #include "ui/faqja1.h"
 #include "ui/izoti.h"
 
@@ -32,6 +35,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::WinPower power;
   win32::WinRecordingService recording;
   win32::BcryptHashing hashing;
+  win32::WinStayAwake stayAwake;
+  win32::WinDoneSignal doneSignal;
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
   application.applyThreadPriority = [](int level) {
@@ -41,16 +46,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The views outlive the windows of the model; once the model is gone they follow nothing.
   std::unique_ptr<win32::FormView> mainView;
   std::unique_ptr<win32::FormView> aboutView;
+  std::unique_ptr<win32::TaskbarProgress> taskbar;
   loop.preTranslate = [&mainView, &aboutView](MSG& message) {
     return (mainView && mainView->preTranslate(message)) || (aboutView && aboutView->preTranslate(message));
   };
-  const int code = app::runProgram({devices, shell, power, recording, hashing}, application,
-                                   [&mainView, &aboutView, &dialogs](faqja1::TForm1& main, izoti::TForm2& about) {
-                                     mainView = std::make_unique<win32::FormView>(main);
-                                     dialogs.setOwner(mainView->window());
-                                     aboutView = std::make_unique<win32::FormView>(about, mainView.get());
-                                   });
+  const int code = app::runProgram(
+      {devices, shell, power, recording, hashing, &stayAwake, &doneSignal}, application,
+      [&mainView, &aboutView, &taskbar, &dialogs, &doneSignal](faqja1::TForm1& main, izoti::TForm2& about) {
+        mainView = std::make_unique<win32::FormView>(main);
+        dialogs.setOwner(mainView->window());
+        doneSignal.setWindow(mainView->window());
+        taskbar = std::make_unique<win32::TaskbarProgress>(mainView->window(), main.progresbar);
+        aboutView = std::make_unique<win32::FormView>(about, mainView.get());
+      });
   loop.preTranslate = nullptr;
+  taskbar.reset();
+  doneSignal.setWindow(nullptr);
   dialogs.setOwner(nullptr);
   aboutView.reset();
   mainView.reset();

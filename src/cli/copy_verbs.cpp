@@ -71,8 +71,9 @@ int verifyCopy(const Session& session, copyengine::CopyJob& job, copyengine::Dir
 
 // The prepared job's sectors from its source to its destination, verified when a plan is given;
 // the end as the window reports it.
-int runJob(const Session& session, copyengine::CopyJob job, copyengine::Direction direction, std::uint64_t totalBytes,
-           const std::optional<copyengine::VerifyPlan>& plan) {
+int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob job, copyengine::Direction direction,
+           std::uint64_t totalBytes, const std::optional<copyengine::VerifyPlan>& plan) {
+  auto awake = session.stayAwake(kind);
   std::unique_ptr<copyengine::Verifier> verifier;
   if (plan) {
     verifier = std::make_unique<copyengine::Verifier>(session.ports().devices, session.ports().hashing, *plan);
@@ -112,6 +113,7 @@ int runJob(const Session& session, copyengine::CopyJob job, copyengine::Directio
   }
   verifier.reset();
   copyengine::closeJob(job);
+  awake.reset();  // the copy and its verify are over, however they ended
   session.shutdownIfAsked();
   return code;
 }
@@ -166,7 +168,7 @@ int saveImage(const Session& session, const std::string& source, const std::stri
                                   figuresOf(figures.bytepersector, figures.sectors), image);
   if (!job) return kExitFailure;  // the system's text has been shown
   session.note("Saving " + row->text + " to " + image);
-  return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
+  return runJob(session, jobclock::JobKind::Save, std::move(*job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, image));
 }
 
@@ -201,7 +203,8 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   if (session.options().verify) {
     plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
   }
-  return runJob(session, std::move(*job), copyengine::Direction::FileToDevice, static_cast<std::uint64_t>(total), plan);
+  return runJob(session, jobclock::JobKind::Restore, std::move(*job), copyengine::Direction::FileToDevice,
+                static_cast<std::uint64_t>(total), plan);
 }
 
 int saveIso(const Session& session, const std::string& drive, const std::string& iso) {
@@ -219,7 +222,7 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
                                   figuresOf(figures.bytepersector, figures.sectors), iso);
   if (!job) return kExitFailure;
   session.note("Saving " + row->text + " to " + iso);
-  return runJob(session, std::move(*job), copyengine::Direction::DeviceToFile,
+  return runJob(session, jobclock::JobKind::IsoSave, std::move(*job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, iso));
 }
 

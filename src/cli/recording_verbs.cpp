@@ -17,8 +17,9 @@ namespace {
 constexpr const char* kNoSuchRecorder = "' is no recorder listed now. `sektoro-cli list` shows them.";
 
 // Runs job on a thread of its own while this one shows the elapsed time and passes Ctrl+C on.
-platform::JobOutcome runService(const Session& session,
+platform::JobOutcome runService(const Session& session, jobclock::JobKind kind,
                                 const std::function<platform::JobOutcome(const platform::CancelToken&)>& job) {
+  const auto awake = session.stayAwake(kind);
   platform::CancelToken cancel;
   std::atomic<bool> ended{false};
   platform::JobOutcome outcome;
@@ -80,12 +81,13 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
 
   session.note("Burning " + iso + " onto the disc in " + row->text);
   const platform::BurnRequest request{row->figures.uniqueid, iso, kClientName};
-  const platform::JobOutcome outcome = runService(session, [&](const platform::CancelToken& cancel) {
-    platform::JobOutcome burnt = session.ports().recording.burn(request, cancel);
-    // The disc comes out whatever became of the burn.
-    static_cast<void>(session.ports().recording.eject(request.recorderId, request.clientName));
-    return burnt;
-  });
+  const platform::JobOutcome outcome =
+      runService(session, jobclock::JobKind::Burn, [&](const platform::CancelToken& cancel) {
+        platform::JobOutcome burnt = session.ports().recording.burn(request, cancel);
+        // The disc comes out whatever became of the burn.
+        static_cast<void>(session.ports().recording.eject(request.recorderId, request.clientName));
+        return burnt;
+      });
   const int code = reportOutcome(session, outcome, "The disc is written.");
   session.shutdownIfAsked();
   return code;
@@ -98,11 +100,12 @@ int eraseDisc(const Session& session, const std::string& recorder) {
 
   session.note("Erasing the disc in " + row->text);
   const platform::EraseRequest request{row->figures.uniqueid, kClientName};
-  const platform::JobOutcome outcome = runService(session, [&](const platform::CancelToken& cancel) {
-    platform::JobOutcome erased = session.ports().recording.erase(request, cancel);
-    static_cast<void>(session.ports().recording.eject(request.recorderId, request.clientName));
-    return erased;
-  });
+  const platform::JobOutcome outcome =
+      runService(session, jobclock::JobKind::Erase, [&](const platform::CancelToken& cancel) {
+        platform::JobOutcome erased = session.ports().recording.erase(request, cancel);
+        static_cast<void>(session.ports().recording.eject(request.recorderId, request.clientName));
+        return erased;
+      });
   return reportOutcome(session, outcome, "The disc is erased.");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every verb of the command line works with: the ports, the options, the terminal.
+#include <memory>
 #include <string>
 
 #include "cli/cli_program.h"
@@ -8,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_dialogs.h"
+#include "jobclock/job_watch.h"
 
 namespace cli {
 
@@ -35,6 +37,10 @@ class Session {
   [[nodiscard]] ProgressLine::Mode progressMode() const;
   // The shutdown asked for with --shutdown, at the end of a job that started.
   void shutdownIfAsked() const;
+  // Keeps the machine from sleeping until the hold ends; null where the platform has no way.
+  [[nodiscard]] std::unique_ptr<platform::StayAwake::Hold> stayAwake(jobclock::JobKind kind) const {
+    return ports().stayAwake != nullptr ? ports().stayAwake->hold(jobclock::runningReason(kind)) : nullptr;
+  }
 
  private:
   const Environment& environment_;

@@ -14,12 +14,14 @@ constexpr const char* kNoText = "The recording service reported a failure.";
 
 }  // namespace
 
-void reportFromWorker(const platform::JobOutcome& outcome, const RecordingHost& host) {
+void reportFromWorker(const platform::JobOutcome& outcome, RecordingHost& host) {
   vcl::TApplication* app = vcl::Application;
-  if (outcome.end != platform::JobEnd::Failed || app == nullptr) return;
-  const std::string text = outcome.text.empty() ? kNoText : outcome.text;
-  app->send([app, &host, &text]() {
-    if (host.windowClosed()) return;
+  if (app == nullptr) return;
+  const bool failed = outcome.end == platform::JobEnd::Failed;
+  const std::string text = failed && outcome.text.empty() ? kNoText : outcome.text;
+  app->send([app, &host, &outcome, &text, failed]() {
+    host.jobFinished(outcome.end, text);
+    if (!failed || host.windowClosed()) return;
     app->MessageBox(text, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   });
 }

@@ -6,9 +6,10 @@
 
 namespace recording {
 
-// From a worker: when the job failed, shows the service's text (caption "Sektoro", error icon) on
-// the main thread and waits until it has been answered, so that the end handler runs after it.
-// Shows nothing for a job that was done or cancelled, nor once the window has closed.
-void reportFromWorker(const platform::JobOutcome& outcome, const RecordingHost& host);
+// From a worker: hands the job's result to the host on the main thread; when the job failed, then
+// shows the service's text (caption "Sektoro", error icon) and waits until it has been answered,
+// so that the end handler runs after it. Shows nothing for a job that was done or cancelled, nor
+// once the window has closed.
+void reportFromWorker(const platform::JobOutcome& outcome, RecordingHost& host);
 
 }  // namespace recording

@@ -11,6 +11,7 @@
 // nor another subsystem: the window hands these in (RecordingHost, ui/recording_window.h).
 #include <string>
 
+#include "platform/recording.h"
 #include "platform/vcl/vcl.h"
 
 namespace recording {
@@ -52,6 +53,9 @@ class RecordingHost {
   // True while any job of the window runs, its end handler included.
   [[nodiscard]] virtual bool jobActive() const = 0;
   virtual void setJobRunning(bool running) = 0;
+  // The job's result, as soon as the worker knows it and before any message about it; text is
+  // the service's text for a failure.
+  virtual void jobFinished(platform::JobEnd end, const std::string& text) = 0;
 
  protected:
   ~RecordingHost() = default;

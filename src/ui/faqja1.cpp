@@ -44,12 +44,14 @@ TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
       ports(platformPorts),
       copyrunner([this](platform::ErrorCode code) { return systemmessage(code); },
                  {.failed =
-                      [](const std::string& text) {
+                      [this](const std::string& text) {
+                        jobwatch.finished(jobclock::JobResult::Failed, text);
                         vcl::Application->MessageBox(text, vcl::Application->Title, platform::MsgButtons::Ok,
                                                      platform::MsgIcon::Error);
                       },
                   .completed =
                       [this]() {
+                        jobwatch.finished(jobclock::JobResult::Succeeded);
                         if (windowclosed) return;
                         resetclock();
                         // The box's state is read here, on the main thread, when the job completes.
@@ -275,6 +277,17 @@ TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
   threadrec.OnTerminate = on(&TForm1::threadrecTerminate);
   erasethread.OnRun = onRun(&TForm1::erasethreadRun);
   erasethread.OnTerminate = on(&TForm1::erasethreadTerminate);
+
+  // Each job from its worker's start to the end of its end handler, however it ends.
+  const auto watch = [this](TIdThreadComponent& worker, jobclock::JobKind kind) {
+    worker.OnStart = [this, kind](vcl::TObject*) { jobwatch.started(kind); };
+    worker.OnEnded = [this](vcl::TObject*) { jobwatch.ended(); };
+  };
+  watch(thread0, jobclock::JobKind::Save);
+  watch(thread1, jobclock::JobKind::Restore);
+  watch(thread2, jobclock::JobKind::IsoSave);
+  watch(threadrec, jobclock::JobKind::Burn);
+  watch(erasethread, jobclock::JobKind::Erase);
 }
 
 TForm1::~TForm1() { windDown(); }

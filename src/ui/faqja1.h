@@ -21,6 +21,7 @@
 #include "copyengine/copy_runner.h"
 #include "discovery/device_lists.h"
 #include "jobclock/job_clock.h"
+#include "jobclock/job_watch.h"
 #include "platform/page_texts.h"
 #include "platform/platform.h"
 #include "platform/vcl/vcl.h"
@@ -205,6 +206,9 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   copyengine::CopyRunner copyrunner;
   copyengine::CopyJob& CopyJob = copyrunner.job;
   copyengine::ProgressMailbox& progressmailbox = copyrunner.mailbox;
+
+  // Every job's life beyond the window: the machine kept awake, a signal at its end.
+  jobclock::JobWatch jobwatch{ports.stayAwake, ports.doneSignal, *this};
 
   // The elapsed-time clock (jobclock/) owns its counters; the names below read them.
   jobclock::JobClock elapsedclock{{Timer1, ora, minuti, sekonda}};

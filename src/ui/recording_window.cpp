@@ -16,6 +16,13 @@ void RecordingWindow::closeWindow() { form_.Close(); }
 bool RecordingWindow::windowClosed() const { return form_.windowclosed; }
 bool RecordingWindow::jobActive() const { return form_.jobrunning || form_.workerActive(); }
 void RecordingWindow::setJobRunning(bool running) { form_.jobrunning = running; }
+void RecordingWindow::jobFinished(platform::JobEnd end, const std::string& text) {
+  using jobclock::JobResult;
+  form_.jobwatch.finished(end == platform::JobEnd::Done     ? JobResult::Succeeded
+                          : end == platform::JobEnd::Failed ? JobResult::Failed
+                                                            : JobResult::Cancelled,
+                          text);
+}
 
 recording::RecordingPage TForm1::recordingpage() {
   return {TabControl1,  Timer1,         progresbar,     CheckBox1,  drive3,       image3,

@@ -23,6 +23,7 @@ class RecordingWindow final : public recording::RecordingHost {
   [[nodiscard]] bool windowClosed() const override;
   [[nodiscard]] bool jobActive() const override;
   void setJobRunning(bool running) override;
+  void jobFinished(platform::JobEnd end, const std::string& text) override;
 
  private:
   TForm1& form_;

@@ -231,6 +231,34 @@ TEST_F(CliRecordingTest, AnEraseErasesAndEjects) {
   EXPECT_NE(console.error.find("is no recorder listed now"), std::string::npos);
 }
 
+// Every job keeps the machine awake from its start to its end, whatever its end; a job refused
+// before it starts takes nothing.
+TEST_F(CliRecordingTest, EveryJobHoldsTheMachineAwakeUntilItsEnd) {
+  fake.devices.addDevice("\\\\.\\CdRom0", 2048, 20 * 2048);
+  fake.recording.recorders[0].eraseOutcome = fake::Outcome::Failure;
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* reason;  // none: refused before it started
+  };
+  for (const Case& c : {
+           Case{{"save", "PhysicalDrive1", kImage}, 0, "Save Disk/Partition to Image is running"},
+           Case{{"save", "PhysicalDrive1", kImage}, 1, nullptr},  // the image exists now
+           Case{{"--yes", "restore", kImage, "PhysicalDrive1"}, 0, "Save Image to Disk/Partition is running"},
+           Case{{"iso", "CdRom0", "D:\\images\\disc.iso"}, 0, "Save CD/DVD/BD to ISO Image is running"},
+           Case{{"burn", kIso, "E:\\"}, 0, "Burn ISO Image to CD/DVD/BD is running"},
+           Case{{"erase", "E:\\"}, 1, "Erase Disc is running"},  // a failed job held it too
+       }) {
+    fake.stayAwake.taken.clear();
+    console.error.clear();
+    EXPECT_EQ(run(c.args), c.code) << console.error;
+    EXPECT_EQ(fake.stayAwake.taken,
+              c.reason != nullptr ? std::vector<std::string>{c.reason} : std::vector<std::string>{})
+        << c.args[0];
+    EXPECT_EQ(fake.stayAwake.held, 0) << c.args[0];
+  }
+}
+
 TEST_F(CliRecordingTest, ListShowsEveryKindWithTheSameKeys) {
   fake.devices.addDevice("\\\\.\\D:", 512, std::uint64_t{1} << 30).diskNumber = 1;
   EXPECT_EQ(run({"list", "--json"}), 0) << console.error;

@@ -13,8 +13,8 @@ void CopyFixture::RecordingPower::shutdown() {
 }
 
 void CopyFixture::SetUp() {
-  form = std::make_unique<faqja1::TForm1>(
-      nullptr, platform::Platform{fake.devices, fake.shell, power_, fake.recording, fake.hashing});
+  form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, power_, fake.recording,
+                                                                      fake.hashing, &fake.stayAwake, &fake.doneSignal});
   about = std::make_unique<izoti::TForm2>(nullptr, fake.shell);
   form->Form2 = about.get();
   fake.application.MainForm = form.get();

@@ -3,9 +3,11 @@
 // Every port's test double in one place, with the application object the logic needs.
 #include "platform/fake/fake_devices.h"
 #include "platform/fake/fake_dialogs.h"
+#include "platform/fake/fake_done_signal.h"
 #include "platform/fake/fake_power.h"
 #include "platform/fake/fake_recording.h"
 #include "platform/fake/fake_shell.h"
+#include "platform/fake/fake_stay_awake.h"
 #include "platform/linux/openssl_sha256.h"
 #include "platform/platform.h"
 #include "platform/vcl/forms.h"
@@ -21,7 +23,7 @@ class FakePlatform {
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
-  platform::Platform ports() { return {devices, shell, power, recording, hashing}; }
+  platform::Platform ports() { return {devices, shell, power, recording, hashing, &stayAwake, &doneSignal}; }
   void pump() { application.ProcessMessages(); }
 
   FakeDeviceIo devices;
@@ -29,6 +31,8 @@ class FakePlatform {
   FakePower power;
   FakeRecordingService recording;
   linuxplatform::OpenSslHashing hashing;  // the host's SHA-256: what the fake writes checks with sha256sum
+  FakeStayAwake stayAwake;
+  FakeDoneSignal doneSignal;
   FakeDialogs dialogs;
   vcl::TApplication application;
 };

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
-// the shell, logind power-off and the recording service on libburn. The shell and the device port
-// share one DeviceNaming, so a letter means the same device in both.
+// the shell, logind power-off and inhibitor locks, the recording service on libburn and desktop
+// notifications. The shell and the device port share one DeviceNaming, so a letter means the
+// same device in both.
+#include "platform/linux/desktop_notifier.h"
 #include "platform/linux/device_naming.h"
 #include "platform/linux/libburn_recording_service.h"
 #include "platform/linux/linux_device_io.h"
 #include "platform/linux/linux_power.h"
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/logind_stay_awake.h"
 #include "platform/linux/openssl_sha256.h"
 #include "platform/linux/sysfs_device_resolver.h"
 #include "platform/platform.h"
@@ -21,7 +24,7 @@ class LinuxPlatform {
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   // The ports, valid for as long as this object lives.
-  platform::Platform ports() { return {devices_, shell_, power_, recording_, hashing_}; }
+  platform::Platform ports() { return {devices_, shell_, power_, recording_, hashing_, &stayAwake_, &notifier_}; }
   // The names the listings gave the devices, for a program that also takes device paths.
   DeviceNaming& naming() { return naming_; }
 
@@ -33,6 +36,8 @@ class LinuxPlatform {
   LinuxPower power_;
   LibburnRecordingService recording_;
   OpenSslHashing hashing_;
+  LogindStayAwake stayAwake_;
+  DesktopNotifier notifier_;
 };
 
 }  // namespace linuxplatform

@@ -206,6 +206,12 @@ void FormWindow::applyVisible() {
   activateWindow();
 }
 
+void FormWindow::changeEvent(QEvent* event) {
+  // Whether the user works in this window: a job's end is signalled only when not.
+  if (event->type() == QEvent::ActivationChange) form_.Active = isActiveWindow();
+  QMainWindow::changeEvent(event);
+}
+
 void FormWindow::closeEvent(QCloseEvent* event) {
   // The form decides: its OnClose may refuse, and a close it accepts hides the window through
   // the form's Visible.

@@ -42,6 +42,9 @@ class TForm : public TControl {
   Property<int> ClientHeight;
   // Counts requests to bring the shown form to the front.
   Property<unsigned> FrontRequests{0};
+  // True while the form is the desktop's active window, the one the user works in; the view keeps
+  // it up to date.
+  Property<bool> Active{false};
   TMainMenu* Menu = nullptr;
 
   TNotifyEvent OnCreate;

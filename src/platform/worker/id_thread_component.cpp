@@ -29,6 +29,7 @@ void TIdThreadComponent::Start() {
   const std::lock_guard lock(mutex_);
   if (active_) return;
   if (thread_.joinable()) thread_.join();
+  if (OnStart) OnStart(this);
   stopRequested_ = false;
   active_ = true;
   thread_ = std::thread([this]() { execute(); });
@@ -54,12 +55,20 @@ void TIdThreadComponent::execute() {
     }
     if (!OnRun) stopRequested_ = true;  // nothing to run: end at once rather than spin
   }
+  const auto end = [this]() {
+    // OnEnded follows even an OnTerminate that throws (its error goes to the application's handler).
+    struct Ended {
+      TIdThreadComponent& worker;
+      ~Ended() {
+        if (worker.OnEnded) worker.OnEnded(&worker);
+      }
+    } ended{*this};
+    if (OnTerminate) OnTerminate(this);
+  };
   if (app != nullptr) {
-    app->send([this]() {
-      if (OnTerminate) OnTerminate(this);
-    });
-  } else if (OnTerminate) {
-    OnTerminate(this);
+    app->send(end);
+  } else {
+    end();
   }
   active_ = false;
   if (app != nullptr) app->post([]() {});  // wakes a main thread waiting for this worker's end

@@ -27,6 +27,11 @@ class TIdThreadComponent : public vcl::TComponent {
   TIdThreadStopMode StopMode = TIdThreadStopMode::smTerminate;
   TRunEvent OnRun;
   vcl::TNotifyEvent OnTerminate;
+  // Beyond the Indy component, the worker's whole life: OnStart runs on the caller of each Start
+  // that begins a thread, before its first OnRun; OnEnded runs on the main thread right after
+  // OnTerminate, however the run ended.
+  vcl::TNotifyEvent OnStart;
+  vcl::TNotifyEvent OnEnded;
 
   // Starts a new thread; a previous one that has ended is discarded. Does nothing while running.
   void Start();

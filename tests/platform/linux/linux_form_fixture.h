@@ -93,7 +93,8 @@ class LinuxFormTest : public ::testing::Test {
   }
 
   void createAndShow() {
-    form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{guarded, shell, power, recording, hashing});
+    form = std::make_unique<faqja1::TForm1>(
+        nullptr, platform::Platform{guarded, shell, power, recording, hashing, stayAwake, doneSignal});
     about = std::make_unique<izoti::TForm2>(nullptr, shell);
     form->Form2 = about.get();
     application.MainForm = form.get();
@@ -165,6 +166,8 @@ class LinuxFormTest : public ::testing::Test {
   fake::FakePower power;
   fake::FakeRecordingService recording;
   linuxplatform::OpenSslHashing hashing;
+  platform::StayAwake* stayAwake = nullptr;  // none unless a test gives one
+  platform::DoneSignal* doneSignal = nullptr;
   std::unique_ptr<faqja1::TForm1> form;
   std::unique_ptr<izoti::TForm2> about;
   // The windows are gone in TearDown, so every handle on these is closed before they go.

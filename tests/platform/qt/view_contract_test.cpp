@@ -50,6 +50,16 @@ class QtDriver {
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget<QWidget>(control));
     return node != nullptr ? node->text(QAccessible::Name).toStdString() : std::string();
   }
+  void activate(bool formWindow) {
+    if (!other_) {
+      other_ = std::make_unique<QWidget>();
+      other_->resize(100, 100);
+    }
+    QWidget* target = formWindow ? static_cast<QWidget*>(window_.get()) : other_.get();
+    target->show();
+    target->activateWindow();
+    (void)QTest::qWaitFor([target]() { return target->isActiveWindow(); }, 2000);
+  }
   std::vector<std::string> menuCaptions() {
     std::vector<std::string> captions;
     for (const QAction* action : window_->menuBar()->actions()) captions.push_back(action->text().toStdString());
@@ -64,6 +74,7 @@ class QtDriver {
     return typed;
   }
   std::unique_ptr<qtview::FormWindow> window_;
+  std::unique_ptr<QWidget> other_;  // another window of the desktop
 };
 
 }  // namespace

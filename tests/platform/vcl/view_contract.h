@@ -85,6 +85,8 @@ class ContractForm : public vcl::TForm {
 //   bool shown(const vcl::TControl&);  bool enabled(const vcl::TControl&);
 //   std::string accessibleName(const vcl::TControl&);  as a screen reader gets it
 //   std::vector<std::string> menuCaptions();       the menu bar's, access keys marked with '&'
+//   void activate(bool formWindow);                the user brings the form's window (or another
+//                                                  window) to the front and works in it
 template <class Driver>
 class ViewContract : public ::testing::Test {
  protected:
@@ -177,9 +179,20 @@ TYPED_TEST_P(ViewContract, AViewMayGoBeforeOrAfterItsForm) {
   this->driver.destroyView();
 }
 
+TYPED_TEST_P(ViewContract, TheFormKnowsWhetherTheUserWorksInItsWindow) {
+  ContractForm& f = *this->form;
+  this->driver.activate(false);
+  EXPECT_FALSE(f.Active);
+  this->driver.activate(true);
+  EXPECT_TRUE(f.Active);
+  this->driver.activate(false);
+  EXPECT_FALSE(f.Active);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ViewContract, APickRunsTheModelsClickThenChangeAndShowsTheRow,
                             TheShownRowIsTheModelsEvenWhenItemIndexDisagrees, TypedKeysGoThroughTheModelsKeyHandler,
                             ButtonsEnabledAndShownFollowTheModel, ScreenReadersGetTheModelsNames,
-                            MenuItemsCarryAccessKeys, AViewMayGoBeforeOrAfterItsForm);
+                            MenuItemsCarryAccessKeys, AViewMayGoBeforeOrAfterItsForm,
+                            TheFormKnowsWhetherTheUserWorksInItsWindow);
 
 }  // namespace viewcontract

@@ -15,7 +15,10 @@ namespace {
 class Win32Driver {
  public:
   Win32Driver() { vcl::Application = &application_; }
-  ~Win32Driver() { vcl::Application = nullptr; }
+  ~Win32Driver() {
+    if (other_ != nullptr) DestroyWindow(other_);
+    vcl::Application = nullptr;
+  }
   Win32Driver(const Win32Driver&) = delete;
   Win32Driver& operator=(const Win32Driver&) = delete;
 
@@ -62,6 +65,18 @@ class Win32Driver {
   std::string accessibleName(const vcl::TControl& control) {
     return win32::narrow(view_->accessibleNameOf(native(control)));
   }
+  void activate(bool formWindow) {
+    if (other_ == nullptr) {
+      other_ = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    }
+    const HWND target = formWindow ? view_->window() : other_;
+    ShowWindow(target, SW_SHOW);
+    SetForegroundWindow(target);
+    SetActiveWindow(target);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
   std::vector<std::string> menuCaptions() {
     std::vector<std::string> captions;
     const HMENU bar = GetMenu(view_->window());
@@ -80,6 +95,7 @@ class Win32Driver {
   win32::WinEventLoop loop_;
   vcl::TApplication application_{dialogs_, &loop_};
   std::unique_ptr<win32::FormView> view_;
+  HWND other_ = nullptr;  // another window of the desktop
 };
 
 }  // namespace

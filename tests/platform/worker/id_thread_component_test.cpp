@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,3 +153,37 @@ TEST_F(Worker, DestroyingARunningWorkerStopsItAndRunsItsEndHandler) {
 }
 
 }  // namespace
+
+// The worker's whole life, for what must last exactly as long as a job: OnStart before the first
+// run, on the caller of Start; OnEnded after OnTerminate, on the main thread, even when that
+// throws; and again for each later Start.
+TEST_F(Worker, OnStartAndOnEndedFrameEveryRunEvenAThrowingEnd) {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  const auto note = [&](const std::string& what) {
+    const std::lock_guard lock(mutex);
+    seen.push_back(what);
+  };
+  const auto mainThread = std::this_thread::get_id();
+  const auto where = [mainThread]() { return std::this_thread::get_id() == mainThread ? "@main" : "@worker"; };
+  component.OnStart = [&](vcl::TObject*) { note(std::string("start") + where()); };
+  component.OnRun = [&](worker::TIdThreadComponent* self) {
+    note(std::string("run") + where());
+    self->Stop();
+  };
+  int ends = 0;
+  component.OnTerminate = [&](vcl::TObject*) {
+    note(std::string("terminate") + where());
+    if (++ends == 1) throw std::runtime_error("end failed");
+  };
+  component.OnEnded = [&](vcl::TObject*) { note(std::string("ended") + where()); };
+  for (int round = 0; round < 2; ++round) {
+    component.Start();
+    waitForEnd(component);
+  }
+  const std::vector<std::string> once{"start@main", "run@worker", "terminate@main", "ended@main"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(seen, twice);
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"end failed"});
+}

@@ -381,6 +381,10 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_ACTIVATE:
+      // Whether the user works in this window: a job's end is signalled only when not.
+      form_.Active = lowWord(wParam) != WA_INACTIVE;
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
       // The model decides: its close handler may refuse, and hiding the main form ends the loop.
       form_.Close();

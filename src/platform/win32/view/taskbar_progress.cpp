@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/win32/view/taskbar_progress.h"
+
+namespace win32 {
+
+TaskbarState taskbarStateOf(const vcl::TProgressBar& bar) {
+  if (bar.Style == vcl::TProgressBarStyle::pbstMarquee) return {TBPF_INDETERMINATE, 0, 0};
+  const int done = bar.Position - bar.Min;
+  const int total = bar.Max - bar.Min;
+  if (done <= 0 || total <= 0) return {};
+  return {TBPF_NORMAL, static_cast<ULONGLONG>(done < total ? done : total), static_cast<ULONGLONG>(total)};
+}
+
+TaskbarProgress::TaskbarProgress(HWND window, vcl::TProgressBar& bar) : window_(window) {
+  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                              reinterpret_cast<void**>(taskbar_.put()))) ||
+      FAILED(taskbar_->HrInit())) {
+    taskbar_.reset();
+    return;
+  }
+  const auto follow = [this, &bar]() { show(taskbarStateOf(bar)); };
+  for (vcl::Property<int>* figure : {&bar.Min, &bar.Max, &bar.Position}) subscriptions_.add(figure->watch(follow));
+  subscriptions_.add(bar.Style.watch(follow));
+  follow();
+}
+
+TaskbarProgress::~TaskbarProgress() {
+  subscriptions_.clear();
+  if (taskbar_ && IsWindow(window_) != FALSE) (void)taskbar_->SetProgressState(window_, TBPF_NOPROGRESS);
+}
+
+void TaskbarProgress::show(const TaskbarState& state) {
+  // The results change nothing: a button that cannot show progress simply shows none.
+  (void)taskbar_->SetProgressState(window_, state.flag);
+  if (state.flag == TBPF_NORMAL) (void)taskbar_->SetProgressValue(window_, state.completed, state.total);
+}
+
+}  // namespace win32
