@@ -18,7 +18,6 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kCompleted = "Clone process completed successfully.";
 constexpr const char* kCancelled = "Cancelled.";
 constexpr const char* kNoSuchDevice =
     "' is no volume, disk or optical drive listed now. `sektoro-cli list` shows them (raw devices need "
@@ -59,7 +58,7 @@ int verifyCopy(const Session& session, copyengine::CopyJob& job, copyengine::Dir
         line.finish();
         session.note("Verified: what was read back equals what was copied." +
                      (plan.checksumPath.empty() ? std::string() : " SHA-256 in " + plan.checksumPath + "."));
-        session.note(kCompleted);
+        session.note(copyengine::kCopyCompleted);
         return kExitSuccess;
       case copyengine::Verifier::Kind::Failed:
         line.finish();
@@ -96,7 +95,7 @@ int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob j
       if (verifier) {
         code = verifyCopy(session, job, direction, *verifier, *plan, started);
       } else {
-        session.note(kCompleted);
+        session.note(copyengine::kCopyCompleted);
         code = kExitSuccess;
       }
       break;

@@ -13,6 +13,8 @@ namespace copyengine {
 
 // The text shown for a transfer that came up short without an error of the system's.
 inline constexpr const char* kShortTransfer = "The device ended before all of its sectors were copied.";
+// The text a completed copy is announced with, in the window and on the command line.
+inline constexpr const char* kCopyCompleted = "Clone process completed successfully.";
 
 // The next chunk (see copyNextChunk). Once the last sector is through, the destination is
 // flushed and closed, and only when both succeed is the step Complete: success means the data

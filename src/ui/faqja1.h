@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "copyengine/copy_core.h"
 #include "copyengine/copy_job.h"
 #include "copyengine/copy_page.h"
 #include "copyengine/copy_runner.h"
@@ -48,7 +49,7 @@ using platform::kSelectPartition;
 using platform::kZero11;
 using platform::kZero15;
 using platform::kZero5;
-inline constexpr const char* kCompleted = "Clone process completed successfully.";
+inline constexpr const char* kCompleted = copyengine::kCopyCompleted;
 
 class TForm1 : public vcl::TForm, public worker::JobSlot {
  public:
