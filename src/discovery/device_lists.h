@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/device_rows.h"
 #include "discovery/disc_entry.h"
 #include "discovery/disk_entry.h"
 #include "discovery/recorder_entry.h"
@@ -66,6 +67,9 @@ class DiskList {
   [[nodiscard]] const int& count() const { return diskcount_; }
 
  private:
+  // Adds listed rows to both combos and their figures to the list.
+  void addRows(const std::vector<DiskRow>& rows);
+
   platform::DeviceIo& devices_;
   platform::Shell& shell_;
   DiskPages page_;

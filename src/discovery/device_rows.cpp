@@ -2,6 +2,7 @@
 #include "discovery/device_rows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "discovery/device_figures.h"
@@ -17,7 +18,7 @@ constexpr std::int64_t kBytesPerDiscSector = 2048;
 
 }  // namespace
 
-std::vector<DiskRow> listDiskRows(platform::DeviceIo& devices, platform::Shell& shell) {
+std::vector<DiskRow> listVolumeRows(platform::DeviceIo& devices, platform::Shell& shell) {
   std::vector<DiskRow> rows;
   const std::vector<platform::VolumeRow> volumes = shell.volumes();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -41,6 +42,11 @@ std::vector<DiskRow> listDiskRows(platform::DeviceIo& devices, platform::Shell& 
     row.figures = diskFigures(probed->bytepersector, probed->length, freespace);
     rows.push_back(std::move(row));
   }
+  return rows;
+}
+
+std::vector<DiskRow> listPhysicalDriveRows(platform::DeviceIo& devices) {
+  std::vector<DiskRow> rows;
   for (int number = 0; number < kPhysicalDrives; ++number) {
     const std::string deviceName = physicalDriveName(number);
     const auto probed = probeDevice(devices, deviceName);
@@ -53,6 +59,13 @@ std::vector<DiskRow> listDiskRows(platform::DeviceIo& devices, platform::Shell& 
     row.deviceName = deviceName;
     rows.push_back(std::move(row));
   }
+  return rows;
+}
+
+std::vector<DiskRow> listDiskRows(platform::DeviceIo& devices, platform::Shell& shell) {
+  std::vector<DiskRow> rows = listVolumeRows(devices, shell);
+  std::vector<DiskRow> disks = listPhysicalDriveRows(devices);
+  rows.insert(rows.end(), std::make_move_iterator(disks.begin()), std::make_move_iterator(disks.end()));
   return rows;
 }
 

@@ -42,8 +42,11 @@ struct RecorderRow {
   RecorderEntry figures;
 };
 
-// Volumes A: to Z: (optical and RAM drives left out) from one look at the machine, then disks 0
-// to 9: the rows of drive0 and drive1 in their order.
+// Volumes A: to Z: (optical and RAM drives left out) from one look at the machine.
+[[nodiscard]] std::vector<DiskRow> listVolumeRows(platform::DeviceIo& devices, platform::Shell& shell);
+// Disks 0 to 9 that answer.
+[[nodiscard]] std::vector<DiskRow> listPhysicalDriveRows(platform::DeviceIo& devices);
+// The volumes, then the disks: the rows of drive0 and drive1 in their order.
 [[nodiscard]] std::vector<DiskRow> listDiskRows(platform::DeviceIo& devices, platform::Shell& shell);
 // Optical drives 0 to 9 holding a readable disc: the rows of drive2.
 [[nodiscard]] std::vector<DiscRow> listDiscRows(platform::DeviceIo& devices);

@@ -3,28 +3,18 @@
 #include <string>
 #include <utility>
 
-#include "discovery/device_figures.h"
 #include "discovery/device_lists.h"
-#include "discovery/device_probe.h"
+#include "discovery/device_rows.h"
 
 namespace discovery {
-
-namespace {
-
-constexpr int kOpticalDrives = 10;  // CdRom0 to CdRom9
-
-}  // namespace
 
 void DiscList::listcdroms() {
   // The page keeps its text, captions and file: a scan only renews the rows.
   page_.drive2.Items.Clear();
   disclist_.resize(static_cast<std::size_t>(disccount_));
-  for (int number = 0; number < kOpticalDrives; ++number) {
-    const auto probed = probeDevice(devices_, cdromName(number));
-    if (!probed) continue;
-    DiscEntry entry = discFigures(probed->bytepersector, probed->length);
-    page_.drive2.Items.Add(discRowText(number, entry.drivesize));
-    disclist_.push_back(std::move(entry));
+  for (DiscRow& row : listDiscRows(devices_)) {
+    page_.drive2.Items.Add(row.text);
+    disclist_.push_back(std::move(row.figures));
     ++disccount_;
   }
   page_.drive2.ItemIndex = page_.drive2.Items.IndexOf(page_.drive2.Text);

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The volumes and physical disks of pages 0 and 1.
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "discovery/device_figures.h"
 #include "discovery/device_lists.h"
-#include "discovery/device_probe.h"
+#include "discovery/device_rows.h"
 #include "platform/page_texts.h"
 
 namespace discovery {
 
 namespace {
-
-constexpr int kPhysicalDrives = 10;  // disks 0 to 9
 
 void fillDiskCaptions(const DiskEntry& entry, vcl::TStaticText& drivesize, vcl::TStaticText& sectors,
                       vcl::TStaticText& bytepersector, vcl::TStaticText& freespace, vcl::TStaticText& sizeinbytes) {
@@ -52,38 +49,17 @@ void DiskList::listpartitions() {
   page_.imagesize1.Caption = kZero5;
 
   disklist_.resize(static_cast<std::size_t>(diskcount_));
-  // One look at the machine for the whole listing; the letters are walked over it.
-  const std::vector<platform::VolumeRow> volumes = shell_.volumes();
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const auto seen = std::find_if(volumes.begin(), volumes.end(),
-                                   [letter](const platform::VolumeRow& v) { return v.letter == letter; });
-    const platform::VolumeRow nothing{letter, platform::kDriveNoRootDir, {}, {}};
-    const platform::VolumeRow& volume = seen == volumes.end() ? nothing : *seen;
-    // Optical drives (5) and RAM disks (6) are not volumes to copy.
-    if (volume.driveType >= platform::kDriveCdrom) continue;
-    const auto probed = probeDevice(devices_, volumeDeviceName(letter));
-    if (!probed) continue;
-    const auto& label = volume.label;
-    const std::string row = volumeRowText(letter, label.ok() ? label.value : std::string());
-    const auto& freeBytes = volume.freeBytes;
-    const std::int32_t freespace = freeBytes.ok() ? freeGigabytes(freeBytes.value) : 0;
-    disklist_.push_back(diskFigures(probed->bytepersector, probed->length, freespace));
-    page_.drive0.Items.Add(row);
-    page_.drive1.Items.Add(row);
-    ++diskcount_;
-  }
+  addRows(listVolumeRows(devices_, shell_));
   listphysicaldrives();
 }
 
-void DiskList::listphysicaldrives() {
-  for (int number = 0; number < kPhysicalDrives; ++number) {
-    const auto probed = probeDevice(devices_, physicalDriveName(number));
-    if (!probed) continue;
-    const DiskEntry entry = diskFigures(probed->bytepersector, probed->length, 0);
-    const std::string row = diskRowText(number, entry.drivesize);
-    disklist_.push_back(entry);
-    page_.drive0.Items.Add(row);
-    page_.drive1.Items.Add(row);
+void DiskList::listphysicaldrives() { addRows(listPhysicalDriveRows(devices_)); }
+
+void DiskList::addRows(const std::vector<DiskRow>& rows) {
+  for (const DiskRow& row : rows) {
+    disklist_.push_back(row.figures);
+    page_.drive0.Items.Add(row.text);
+    page_.drive1.Items.Add(row.text);
     ++diskcount_;
   }
 }
