@@ -7,14 +7,11 @@
 #include <utility>
 
 #include "discovery/device_lists.h"
-#include "platform/units.h"
+#include "discovery/device_rows.h"
 
 namespace discovery {
 
 namespace {
-
-constexpr std::int64_t kBytesPerDiscSector = 2048;
-constexpr auto kBytesPerGiga = static_cast<std::int64_t>(platform::kGigabyte);
 
 // The unsigned 64-bit decimal form the detail captions use.
 std::string unsignedDecimal(std::int64_t value) { return std::to_string(static_cast<std::uint64_t>(value)); }
@@ -32,20 +29,9 @@ void RecorderList::listrecorders() {
   reset_(3);
   recordercount_ = 0;
   recorderlist_.clear();
-
-  const auto listed = service_.listRecorders(clientName_);
-  if (!listed.ok()) return;
-  for (const platform::RecorderInfo& recorder : listed.value) {
-    // Only recorders the service accepts for data writing are offered.
-    if (!recorder.supported) continue;
-    RecorderEntry entry;
-    entry.uniqueid = recorder.uniqueId;
-    entry.sectors = recorder.totalSectors;
-    entry.freesectors = recorder.freeSectors;
-    entry.freebytes = entry.freesectors * kBytesPerDiscSector;
-    entry.freegiga = entry.freebytes / kBytesPerGiga;
-    page_.drive3.Items.Add(recorder.mountPath + " [" + recorder.vendorId + recorder.productId + "]");
-    recorderlist_.push_back(std::move(entry));
+  for (RecorderRow& row : listRecorderRows(service_, clientName_)) {
+    page_.drive3.Items.Add(row.text);
+    recorderlist_.push_back(std::move(row.figures));
     ++recordercount_;
   }
 }
