@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/detail_captions.h"
 
+#include "platform/page_texts.h"
+
 namespace recording {
 
-namespace {
-
-// The zero texts the window starts with, in the widths of their captions.
-constexpr const char* kZero5 = "00000";
-constexpr const char* kZero11 = "00000000000";
-constexpr const char* kZero15 = "000000000000000";
-
-}  // namespace
+using platform::kZero11;
+using platform::kZero15;
+using platform::kZero5;
 
 void resetDetailCaptions(const RecordingPage& page) {
   page.sectors3.Caption = kZero11;
