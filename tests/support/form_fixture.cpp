@@ -19,12 +19,15 @@ void FormFixture::destroy() {
 
 void FormFixture::show() { form->Show(); }
 
-void FormFixture::waitForJobEnd() {
+void FormFixture::waitForJobEnd(std::chrono::milliseconds limit) {
   auto* f = form;
-  pumpUntil([f]() {
-    return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active() && !f->threadrec.Active() &&
-           !f->erasethread.Active();
-  });
+  serveUntil(
+      fake.application,
+      [f]() {
+        return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active() && !f->threadrec.Active() &&
+               !f->erasethread.Active();
+      },
+      limit);
 }
 
 void FormFixture::TearDown() {

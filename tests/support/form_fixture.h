@@ -3,6 +3,7 @@
 // A main window and About window on the fake platform, with the test thread as the main thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,7 @@ class FormFixture : public ::testing::Test {
   }
   // Serves the main thread until no worker of the window is running; fails the test when that
   // does not come within the wait limit.
-  void waitForJobEnd();
+  void waitForJobEnd(std::chrono::milliseconds limit = kWaitLimit);
   // Serves the main thread until pred holds; false (and a failed test) when the limit passed.
   bool pumpUntil(const std::function<bool()>& pred) { return serveUntil(fake.application, pred); }
   void TearDown() override;
