@@ -370,11 +370,11 @@ class LibburnVerifyTest : public LibburnWindowTest {
   void burnVerified(const std::function<void()>& spoil) {
     const std::vector<char> image = writeIso(iso, 700);  // more than one piece of the read-back
     fake.devices.addFile(iso, std::vector<std::uint8_t>(image.begin(), image.end()));
-    form.reset();
+    dropWindows();
     spoiling = std::make_unique<SpoilingService>(*service, spoil);
-    form = std::make_unique<faqja1::TForm1>(
-        nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *spoiling, fake.hashing});
-    fake.application.MainForm = form.get();
+    windows = std::make_unique<app::ProgramWindows>(
+        platform::Platform{fake.devices, fake.shell, fake.power, *spoiling, fake.hashing}, fake.application);
+    form = &windows->main();
     pickThePseudoDrive();
     form->image3.Text = iso;
     form->imagesizebyte3.Caption = std::to_string(image.size());
