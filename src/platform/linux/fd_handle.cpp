@@ -150,11 +150,9 @@ void FdHandle::startReadStream(std::uint64_t offset) {
   }
 }
 
-Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
-  if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
-  reader_.reset();  // what it read ahead may be written over
+Status FdHandle::prepareWriteStream(std::uint64_t offset) {
   if (writer_ && writer_->position() != offset) {
-    if (const platform::Status written = endWriteStream(); !written.ok()) return Result<std::size_t>::failure(written);
+    if (const Status written = endWriteStream(); !written.ok()) return written;
   }
   if (!writer_ && streams_ && offset != 0 && offset == nextWrite_) {
     try {
@@ -164,11 +162,30 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
       // No memory or thread for it: the writes are made one by one, as before.
     }
   }
+  return platform::kSuccess;
+}
+
+void* FdHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
+  space_ = nullptr;
+  if (fd_ < 0 || !prepareWriteStream(offset).ok() || !writer_) return nullptr;
+  space_ = writer_->space(bytes);
+  spaceOffset_ = offset;
+  spaceBytes_ = bytes;
+  return space_;
+}
+
+Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
+  if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
+  reader_.reset();  // what it read ahead may be written over
+  // Built in the ring: the room is the stream's, at its position, until the stream moves on.
+  const bool built = space_ != nullptr && buffer == space_;
+  space_ = nullptr;
+  if (built && (offset != spaceOffset_ || bytes > spaceBytes_)) return Result<std::size_t>::failure(EINVAL);
+  if (const Status written = prepareWriteStream(offset); !written.ok()) return Result<std::size_t>::failure(written);
   if (writer_) {
     // Taken now, written behind: a write that fails is reported by a later write or the flush.
-    if (const platform::Status earlier = writer_->put(buffer, bytes); !earlier.ok()) {
-      return Result<std::size_t>::failure(earlier);
-    }
+    const platform::Status earlier = built ? writer_->commit(bytes) : writer_->put(buffer, bytes);
+    if (!earlier.ok()) return Result<std::size_t>::failure(earlier);
     nextWrite_ = offset + bytes;
     return Result<std::size_t>::success(bytes);
   }
@@ -189,6 +206,7 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
 }
 
 Status FdHandle::endWriteStream() {
+  space_ = nullptr;
   if (!writer_) return platform::kSuccess;
   const Status written = writer_->finish();
   writer_.reset();

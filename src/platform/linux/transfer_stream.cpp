@@ -138,7 +138,7 @@ WriteBehindStream::WriteBehindStream(int fd, int directFd, std::uint64_t from, s
                                      WriteBehindWindow writeOut)
     : fd_(fd), directFd_(directFd), block_(block), position_(from), writeOut_(writeOut) {
   slots_.reserve(depth);
-  for (std::size_t i = 0; i < depth; ++i) slots_.emplace_back(block);
+  for (std::size_t i = 0; i < depth; ++i) slots_.emplace_back(block + kSpaceRoom);
   thread_ = std::thread([this]() { writeBlocks(); });
 }
 
@@ -152,19 +152,24 @@ WriteBehindStream::~WriteBehindStream() {
   thread_.join();
 }
 
+TransferSlot& WriteBehindStream::hold() {
+  TransferSlot& slot = slots_[putting_];
+  if (!holding_) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&slot]() { return !slot.ready; });
+    holding_ = true;
+    slot.offset = position_;
+    slot.capacity = firstBlock(position_, block_);
+    slot.length = 0;
+  }
+  return slot;
+}
+
 platform::Status WriteBehindStream::put(const void* data, std::size_t bytes) {
   const auto* in = static_cast<const std::byte*>(data);
   std::size_t copied = 0;
   while (copied < bytes) {
-    TransferSlot& slot = slots_[putting_];
-    if (!holding_) {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&slot]() { return !slot.ready; });
-      holding_ = true;
-      slot.offset = position_;
-      slot.capacity = firstBlock(position_, block_);
-      slot.length = 0;
-    }
+    TransferSlot& slot = hold();
     const std::size_t n = std::min(bytes - copied, slot.capacity - slot.length);
     std::memcpy(slot.buffer.data() + slot.length, in + copied, n);
     slot.length += n;
@@ -172,6 +177,23 @@ platform::Status WriteBehindStream::put(const void* data, std::size_t bytes) {
     position_ += n;
     if (slot.length == slot.capacity) handOver();
   }
+  return failure_.load(std::memory_order_relaxed);
+}
+
+void* WriteBehindStream::space(std::size_t bytes) {
+  if (bytes > kSpaceRoom) return nullptr;
+  // A held block is never full (it is handed over when it is), so the room past its capacity
+  // always takes the write whole.
+  TransferSlot& slot = hold();
+  return slot.buffer.data() + slot.length;
+}
+
+platform::Status WriteBehindStream::commit(std::size_t bytes) {
+  TransferSlot& slot = slots_[putting_];
+  slot.length += bytes;
+  position_ += bytes;
+  // A block may end past its capacity; the next one then starts there, where this one ended.
+  if (slot.length >= slot.capacity) handOver();
   return failure_.load(std::memory_order_relaxed);
 }
 

@@ -21,6 +21,9 @@ namespace linuxplatform {
 
 // Alignment of the blocks: the largest logical sector size of the devices we copy, and the page.
 inline constexpr std::size_t kTransferAlignment = 4096;
+// The most a write may take that is built in a block of the write ring itself: a block has this
+// much room past its length, so such a write never has to be split.
+inline constexpr std::size_t kSpaceRoom = 256 * 1024;
 
 // Whether the page cache holds the range of the file, at least three quarters of it (the rest is
 // read with it): false where the system cannot tell.
@@ -104,12 +107,21 @@ class WriteBehindStream {
   [[nodiscard]] std::uint64_t position() const { return position_; }
   // Takes bytes for the position on; the first failure of what was put before, if any.
   platform::Status put(const void* data, std::size_t bytes);
+  // Room for up to bytes (at most kSpaceRoom) at the position, inside the ring: filled there and
+  // taken with commit, they are written without a copy. Waits for a free block. Good until the
+  // next put, commit or finish.
+  void* space(std::size_t bytes);
+  // Takes bytes, built in the room space gave, for the position on; the first failure of what was
+  // put before, if any.
+  platform::Status commit(std::size_t bytes);
   // Writes out everything put and waits until it is written: the first failure, if any.
   platform::Status finish();
 
  private:
   void writeBlocks();
   platform::ErrorCode writeSlot(const TransferSlot& slot);
+  // The block the copy fills, free and its own from here on.
+  TransferSlot& hold();
   void handOver();
 
   int fd_;
