@@ -33,8 +33,9 @@ constexpr std::uint64_t kReadAheadWindow = 32 * kMiB;
 constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
 constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
 constexpr std::uint64_t kWriteBehindDepth = 4;
-// Streams: blocks of 1 MiB, 8 ahead of the reads, at most 8 behind the writes.
-constexpr std::size_t kStreamBlock = 1 << 20;
+// Streams: blocks of 4 MiB (a device moves few large transfers faster than many small ones), 8
+// ahead of the reads, at most 8 behind the writes.
+constexpr std::size_t kStreamBlock = 4 << 20;
 constexpr std::size_t kReadStreamDepth = 8;
 constexpr std::size_t kWriteStreamDepth = 8;
 // How far ahead a read looks whether the page cache holds what follows.
