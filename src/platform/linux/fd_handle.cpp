@@ -34,10 +34,12 @@ constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
 constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
 constexpr std::uint64_t kWriteBehindDepth = 4;
 // Streams: blocks of 4 MiB (a device moves few large transfers faster than many small ones), 8
-// ahead of the reads, at most 8 behind the writes.
+// ahead of the reads, at most 3 behind the writes: one filling, one waiting, one being written.
+// A deeper write ring gains nothing, and a copy from the page cache pays for it: what is written
+// has left the processor's caches by the time a block that far back is written.
 constexpr std::size_t kStreamBlock = 4 << 20;
 constexpr std::size_t kReadStreamDepth = 8;
-constexpr std::size_t kWriteStreamDepth = 8;
+constexpr std::size_t kWriteStreamDepth = 3;
 // How far ahead a read looks whether the page cache holds what follows.
 constexpr std::uint64_t kCacheProbe = 4 * kMiB;
 

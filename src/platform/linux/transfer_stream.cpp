@@ -2,6 +2,7 @@
 #include "platform/linux/transfer_stream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 // cachestat(2): how much of a range of a file the page cache holds, without reading it.
 constexpr long kCacheStat = 451;
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // The first block ends on a multiple of the block size, so every later one starts on one.
 std::size_t firstBlock(std::uint64_t from, std::size_t block) { return block - static_cast<std::size_t>(from % block); }
@@ -36,9 +39,11 @@ bool pageCacheHolds(int fd, std::uint64_t offset, std::uint64_t bytes) {
   return pages.cache * pageBytes * 4 >= bytes * 3;
 }
 
-AlignedBuffer::AlignedBuffer(std::size_t bytes)
-    : data_(static_cast<std::byte*>(std::aligned_alloc(kTransferAlignment, bytes))) {
+AlignedBuffer::AlignedBuffer(std::size_t bytes) {
+  const bool huge = bytes >= kHugePage && bytes % kHugePage == 0;
+  data_.reset(static_cast<std::byte*>(std::aligned_alloc(huge ? kHugePage : kTransferAlignment, bytes)));
   if (!data_) throw std::bad_alloc();
+  if (huge) ::madvise(data_.get(), bytes, MADV_HUGEPAGE);  // only a hint: small pages work the same
 }
 
 void AlignedBuffer::Free::operator()(std::byte* p) const { std::free(p); }
@@ -138,7 +143,7 @@ WriteBehindStream::WriteBehindStream(int fd, int directFd, std::uint64_t from, s
                                      WriteBehindWindow writeOut)
     : fd_(fd), directFd_(directFd), block_(block), position_(from), writeOut_(writeOut) {
   slots_.reserve(depth);
-  for (std::size_t i = 0; i < depth; ++i) slots_.emplace_back(block + kSpaceRoom);
+  for (std::size_t i = 0; i < depth; ++i) slots_.emplace_back(block);
   thread_ = std::thread([this]() { writeBlocks(); });
 }
 
@@ -159,7 +164,9 @@ TransferSlot& WriteBehindStream::hold() {
     changed_.wait(lock, [&slot]() { return !slot.ready; });
     holding_ = true;
     slot.offset = position_;
-    slot.capacity = firstBlock(position_, block_);
+    // Up to the block's size; a block that starts off the alignment ends on it, so the next ones
+    // start on it and go direct.
+    slot.capacity = block_ - static_cast<std::size_t>(position_ % kTransferAlignment);
     slot.length = 0;
   }
   return slot;
@@ -182,9 +189,13 @@ platform::Status WriteBehindStream::put(const void* data, std::size_t bytes) {
 
 void* WriteBehindStream::space(std::size_t bytes) {
   if (bytes > kSpaceRoom) return nullptr;
-  // A held block is never full (it is handed over when it is), so the room past its capacity
-  // always takes the write whole.
+  // A block that has no room for the write whole goes now, a little short of full: the write is
+  // never split.
+  if (holding_ && slots_[putting_].length > 0 && slots_[putting_].length + bytes > slots_[putting_].capacity) {
+    handOver();
+  }
   TransferSlot& slot = hold();
+  if (slot.length + bytes > slot.capacity) return nullptr;  // more than a block takes
   return slot.buffer.data() + slot.length;
 }
 
@@ -192,8 +203,7 @@ platform::Status WriteBehindStream::commit(std::size_t bytes) {
   TransferSlot& slot = slots_[putting_];
   slot.length += bytes;
   position_ += bytes;
-  // A block may end past its capacity; the next one then starts there, where this one ended.
-  if (slot.length >= slot.capacity) handOver();
+  if (slot.length == slot.capacity) handOver();
   return failure_.load(std::memory_order_relaxed);
 }
 

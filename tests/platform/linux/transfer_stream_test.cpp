@@ -177,7 +177,7 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
     const Fd direct(path, O_WRONLY | O_DIRECT);
     WriteBehindStream stream(plain.get(), direct.get(), from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
     std::uint32_t seed = 2;
-    for (const long size : {40960L, 40960L, -40960L, 24576L, 40960L, 65536L, -7L, 40960L, 131072L, 512L, -512L, 512L}) {
+    for (const long size : {40960L, 40960L, -40960L, 24576L, 40960L, 4096L, -7L, 40960L, 512L, -512L, 512L, 40960L}) {
       const std::vector<std::uint8_t> part = pattern(static_cast<std::size_t>(std::labs(size)), seed++);
       if (size < 0) {
         EXPECT_EQ(stream.put(part.data(), part.size()), platform::kSuccess);
@@ -190,7 +190,9 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
       expected.insert(expected.end(), part.begin(), part.end());
       EXPECT_EQ(stream.position(), expected.size());
     }
-    EXPECT_EQ(stream.space(linuxplatform::kSpaceRoom + 1), nullptr);  // never split: no room that large
+    // Never split: no room larger than a block, nor than the limit.
+    EXPECT_EQ(stream.space(kBlock + 1), nullptr);
+    EXPECT_EQ(stream.space(linuxplatform::kSpaceRoom + 1), nullptr);
     EXPECT_EQ(stream.finish(), platform::kSuccess);
     EXPECT_TRUE(readFile(path) == expected) << "from " << from;
   }
