@@ -170,7 +170,10 @@ Status FdHandle::prepareWriteStream(std::uint64_t offset) {
 
 void* FdHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
   space_ = nullptr;
-  if (fd_ < 0 || !prepareWriteStream(offset).ok() || !writer_) return nullptr;
+  // Only where the writes follow each other: a stream that must end is left to writeAt, which
+  // reports what its end meets.
+  if (fd_ < 0 || (writer_ && writer_->position() != offset)) return nullptr;
+  if (!prepareWriteStream(offset).ok() || !writer_) return nullptr;
   space_ = writer_->space(bytes);
   spaceOffset_ = offset;
   spaceBytes_ = bytes;

@@ -335,4 +335,26 @@ TEST(FdHandleStreams, WritesPastTheEndOfADeviceFailNeverSucceed) {
   EXPECT_TRUE(loop.contents() == std::vector<std::uint8_t>(data.begin(), data.begin() + (1 << 20)));
 }
 
+TEST(FdHandleStreams, AWriteElsewhereAfterWritesPastTheEndGivesTheirFailureBack) {
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  testsupport::LoopDevice loop(std::uint64_t{1} << 20, 512);
+  auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
+  ASSERT_TRUE(opened.ok());
+  const std::vector<std::uint8_t> data = pattern(2 << 20);
+  int built = 0;
+  std::uint64_t at = 0;
+  // Taken by the stream; nothing of it is written yet.
+  for (const std::size_t bytes : copyChunks(data.size(), 40960, 512)) {
+    ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, bytes, built), bytes);
+    at += bytes;
+  }
+  // Asking for room elsewhere must not end the stream and lose what its end meets.
+  EXPECT_EQ(opened.value->writeSpace(0, 512), nullptr);
+  const auto elsewhere = opened.value->writeAt(0, data.data(), 512);
+  const platform::Status failure = elsewhere.ok() ? opened.value->flush() : platform::Status(elsewhere.error);
+  EXPECT_EQ(failure, static_cast<platform::ErrorCode>(ENOSPC));
+  static_cast<void>(opened.value->close());
+}
+
 }  // namespace
