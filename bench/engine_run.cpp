@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/program_windows.h"
 #include "platform/event_loop.h"
 #include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_power.h"
@@ -133,9 +134,8 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
   TimedDeviceIo timed(io, clock);
   int status = 1;
   {
-    faqja1::TForm1 form(nullptr, platform::Platform{timed, shell, power, recording, hashing});
-    application.MainForm = &form;
-    form.create();
+    app::ProgramWindows windows(platform::Platform{timed, shell, power, recording, hashing}, application);
+    faqja1::TForm1& form = windows.main();
     form.Show();
     if (save) {
       form.drive0.userPick(diskRow(form.drive0));
@@ -159,7 +159,6 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
     } else {
       std::fprintf(stderr, "the job did not complete: %s\n", texts.empty() ? "no message" : texts.back().c_str());
     }
-    form.windDown();
   }
   vcl::Application = nullptr;
   const double tail = std::chrono::duration<double>(clock.flushEnd - clock.lastWrite).count();

@@ -3,8 +3,7 @@
 
 #include <exception>
 
-#include "ui/faqja1.h"
-#include "ui/izoti.h"
+#include "app/program_windows.h"
 
 namespace app {
 
@@ -12,15 +11,10 @@ int runProgram(platform::Platform ports, vcl::TApplication& application, const A
   try {
     application.Initialize();
     application.MainFormOnTaskBar = true;
-    faqja1::TForm1 form1(nullptr, ports);
-    izoti::TForm2 form2(nullptr, ports.shell);
-    form1.Form2 = &form2;
-    application.MainForm = &form1;
-    form1.create();
-    if (attachView) attachView(form1, form2);
-    form1.Show();
+    ProgramWindows windows(ports, application);
+    if (attachView) attachView(windows.main(), windows.about());
+    windows.main().Show();
     application.Run();
-    form1.windDown();
   } catch (const std::exception& error) {
     application.HandleException(error);
   }

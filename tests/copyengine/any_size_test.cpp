@@ -3,6 +3,7 @@
 // sector, with the progress bar ending at its maximum.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ TEST_P(AnySize, DiskIsListedWithItsTrueFiguresAndSavedWhole) {
   ASSERT_TRUE(form->jobrunning);
   const int max = form->progresbar.Max;
   EXPECT_GE(max, 1 << 30);  // the range is scaled, not cut
-  runToEnd();
+  // Terabytes through the fake under the sanitizers: minutes on a busy machine, within ctest's limit.
+  waitForJobEnd(std::chrono::minutes(9));
 
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kCompleted});
   const fake::Medium* saved = fake.devices.find(image);

@@ -13,12 +13,8 @@ void CopyFixture::RecordingPower::shutdown() {
 }
 
 void CopyFixture::SetUp() {
-  form = std::make_unique<faqja1::TForm1>(nullptr, platform::Platform{fake.devices, fake.shell, power_, fake.recording,
-                                                                      fake.hashing, &fake.stayAwake, &fake.doneSignal});
-  about = std::make_unique<izoti::TForm2>(nullptr, fake.shell);
-  form->Form2 = about.get();
-  fake.application.MainForm = form.get();
-  form->create();
+  build(platform::Platform{fake.devices, fake.shell, power_, fake.recording, fake.hashing, &fake.stayAwake,
+                           &fake.doneSignal});
   positionWatch = form->progresbar.Position.watch([this]() { positions.push_back(form->progresbar.Position); });
 }
 

@@ -3,22 +3,31 @@
 
 namespace testsupport {
 
-void FormFixture::create() {
-  form = std::make_unique<faqja1::TForm1>(nullptr, fake.ports());
-  about = std::make_unique<izoti::TForm2>(nullptr, fake.shell);
-  form->Form2 = about.get();
-  fake.application.MainForm = form.get();
-  form->create();
+void FormFixture::create() { build(fake.ports()); }
+
+void FormFixture::build(const platform::Platform& ports) {
+  windows = std::make_unique<app::ProgramWindows>(ports, fake.application);
+  form = &windows->main();
+  about = &windows->about();
+}
+
+void FormFixture::destroy() {
+  form = nullptr;
+  about = nullptr;
+  windows.reset();
 }
 
 void FormFixture::show() { form->Show(); }
 
-void FormFixture::waitForJobEnd() {
-  auto* f = form.get();
-  pumpUntil([f]() {
-    return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active() && !f->threadrec.Active() &&
-           !f->erasethread.Active();
-  });
+void FormFixture::waitForJobEnd(std::chrono::milliseconds limit) {
+  auto* f = form;
+  serveUntil(
+      fake.application,
+      [f]() {
+        return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active() && !f->threadrec.Active() &&
+               !f->erasethread.Active();
+      },
+      limit);
 }
 
 void FormFixture::TearDown() {
@@ -27,10 +36,8 @@ void FormFixture::TearDown() {
     // the window down cannot hang.
     fake.recording.release();
     fake.recording.resumeWrite();
-    form->windDown();
-    form.reset();
   }
-  about.reset();
+  destroy();
 }
 
 int FormFixture::rowStartingWith(const vcl::TComboBox& combo, const std::string& prefix) {

@@ -3,13 +3,13 @@
 // A main window and About window on the fake platform, with the test thread as the main thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "app/program_windows.h"
 #include "platform/fake/fake_platform.h"
 #include "support/deadline.h"
-#include "ui/faqja1.h"
-#include "ui/izoti.h"
 
 namespace testsupport {
 
@@ -25,7 +25,7 @@ class FormFixture : public ::testing::Test {
   }
   // Serves the main thread until no worker of the window is running; fails the test when that
   // does not come within the wait limit.
-  void waitForJobEnd();
+  void waitForJobEnd(std::chrono::milliseconds limit = kWaitLimit);
   // Serves the main thread until pred holds; false (and a failed test) when the limit passed.
   bool pumpUntil(const std::function<bool()>& pred) { return serveUntil(fake.application, pred); }
   void TearDown() override;
@@ -33,9 +33,15 @@ class FormFixture : public ::testing::Test {
   // The row of combo whose text starts with prefix; fails the test if there is none.
   static int rowStartingWith(const vcl::TComboBox& combo, const std::string& prefix);
 
+  // Builds the windows as the program does, on the given ports; create() passes the fake's.
+  void build(const platform::Platform& ports);
+  // Winds the windows down and drops them.
+  void destroy();
+
   fake::FakePlatform fake;
-  std::unique_ptr<faqja1::TForm1> form;
-  std::unique_ptr<izoti::TForm2> about;
+  std::unique_ptr<app::ProgramWindows> windows;
+  faqja1::TForm1* form = nullptr;  // the windows' own, while they exist
+  izoti::TForm2* about = nullptr;
 };
 
 }  // namespace testsupport

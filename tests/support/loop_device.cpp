@@ -99,6 +99,9 @@ LoopDevice::LoopDevice(std::uint64_t size, std::uint32_t sectorSize) : size_(siz
 }
 
 LoopDevice::~LoopDevice() {
+  for (const std::string& swap : swaps_) {
+    if (swapsTo(swap)) runCommand({"swapoff", swap});
+  }
   for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
     if (isMounted(*it)) ::umount2(it->c_str(), 0);
   }
@@ -152,6 +155,22 @@ std::string LoopDevice::mount(const std::string& devPath) {
   mounts_.push_back(point);
   mustRun({"mount", devPath, point});
   return point;
+}
+
+void LoopDevice::swapOn(const std::string& devPath) {
+  mustRun({"mkswap", devPath});
+  swaps_.push_back(devPath);
+  mustRun({"swapon", devPath});
+}
+
+bool LoopDevice::swapsTo(const std::string& devPath) {
+  std::ifstream in("/proc/swaps");
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    if (line.rfind(devPath + " ", 0) == 0 || line.rfind(devPath + "\t", 0) == 0) return true;
+  }
+  return false;
 }
 
 bool LoopDevice::isMounted(const std::string& mountPoint) {

@@ -47,6 +47,10 @@ class LoopDevice {
   std::string mount(const std::string& devPath);
   // Whether the mount point is still mounted.
   [[nodiscard]] static bool isMounted(const std::string& mountPoint);
+  // Makes devPath swap space and swaps to it until the destructor (or the test) turns it off.
+  void swapOn(const std::string& devPath);
+  // Whether the machine swaps to devPath now.
+  [[nodiscard]] static bool swapsTo(const std::string& devPath);
 
   // Fills the device with bytes that differ at every offset (seeded), through the device itself.
   void fillPattern(std::uint32_t seed);
@@ -60,6 +64,7 @@ class LoopDevice {
   std::string name_;
   std::uint64_t size_ = 0;
   std::vector<std::string> mounts_;
+  std::vector<std::string> swaps_;
   bool partitioned_ = false;
 };
 

@@ -6,11 +6,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/errno_message.h"
 #include "platform/linux/fd_handle.h"
 
 namespace linuxplatform {
+
+namespace {
+
+// A lock refused because the running system uses the device (see ResolvedDeviceHandle::lock);
+// kSuccess for every other answer, which the default rules handle.
+platform::Status systemRefusal(platform::Status locked) {
+  const bool refused = locked == platform::kErrorSystemDisk || locked == platform::kErrorVolumeInUse;
+  return refused ? locked : platform::Status{platform::kSuccess};
+}
+
+}  // namespace
 
 bool LinuxDeviceIo::isDeviceName(const std::string& name) { return name.rfind("\\\\.\\", 0) == 0; }
 
@@ -35,7 +49,27 @@ bool LinuxDeviceIo::fileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskOffline(std::uint32_t disk) {
+  using Held = platform::Result<std::vector<platform::BlockHandlePtr>>;
+  platform::Result<platform::BlockHandlePtr> whole =
+      open("\\\\.\\PhysicalDrive" + std::to_string(disk), platform::OpenMode::ReadShared);
+  if (!whole.ok()) return Held::failure(whole.error);
+  const platform::Status refused = systemRefusal(whole.value->lock());
+  static_cast<void>(whole.value->close());  // only asked; the job holds the disk itself
+  if (!refused.ok()) return Held::failure(refused);
+  return DeviceIo::takeDiskOffline(disk);
+}
+
+platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
+  if (const platform::Status refused = systemRefusal(volume.lock()); !refused.ok()) return refused;
+  return DeviceIo::takeVolumeOffline(volume);
+}
+
 std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {
+  if (code == platform::kErrorSystemDisk) {
+    return "This disk holds the running system (its root file system or swap space) and cannot be "
+           "overwritten while it runs. Nothing was written.";
+  }
   if (std::string own = platform::ownMessage(code); !own.empty()) return own;
   return errnoMessage(static_cast<int>(code));
 }

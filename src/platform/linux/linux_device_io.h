@@ -16,6 +16,12 @@ class LinuxDeviceIo : public platform::DeviceIo {
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
 
+  // A disk the running system stands on (root file system, swap, or a device stacked on it) is
+  // refused before any of its volumes is unmounted; otherwise as by default.
+  platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
+  // The same refusal for a volume, before it is unmounted.
+  platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
+
   // Whether name is in the device namespace.
   static bool isDeviceName(const std::string& name);
 

@@ -8,12 +8,14 @@
 namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
-                                           std::string kernelName, bool isVolume, MountCheck mounted)
+                                           std::string kernelName, bool isVolume, MountCheck mounted,
+                                           UsageCheck usage)
     : inner_(std::move(inner)),
       diskNumber_(diskNumber),
       volumeName_(isVolume ? kernelName : std::string()),
       kernelName_(std::move(kernelName)),
-      mountedCheck_(std::move(mounted)) {}
+      mountedCheck_(std::move(mounted)),
+      usageCheck_(std::move(usage)) {}
 
 platform::Result<std::size_t> ResolvedDeviceHandle::writeAt(std::uint64_t offset, const void* buffer,
                                                             std::size_t bytes) {
@@ -31,8 +33,18 @@ platform::Result<std::uint32_t> ResolvedDeviceHandle::diskNumber() {
   return platform::Result<std::uint32_t>::success(*diskNumber_);
 }
 
+platform::Status ResolvedDeviceHandle::lock() {
+  if (usageCheck_) {
+    if (const platform::Status used = usageCheck_(kernelName_); !used.ok()) return used;
+  }
+  return inner_->lock();
+}
+
 platform::Status ResolvedDeviceHandle::dismount() {
   if (volumeName_.empty()) return ENOTSUP;
+  if (usageCheck_) {
+    if (const platform::Status used = usageCheck_(kernelName_); !used.ok()) return used;
+  }
   return unmountAll(currentMountPoints(volumeName_));
 }
 

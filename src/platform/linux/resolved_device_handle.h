@@ -12,19 +12,24 @@ namespace linuxplatform {
 
 // Whether a file system is mounted from the device of that kernel name or a partition of it.
 using MountCheck = std::function<bool(const std::string& kernelName)>;
+// Whether the running system uses the device (see systemUse): kSuccess when it does not.
+using UsageCheck = std::function<platform::Status(const std::string& kernelName)>;
 
 class ResolvedDeviceHandle : public platform::BlockHandle {
  public:
   // kernelName: the device's; isVolume: whether it was opened as a volume (by its letter).
   ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber, std::string kernelName,
-                       bool isVolume, MountCheck mounted);
+                       bool isVolume, MountCheck mounted, UsageCheck usage = {});
 
   platform::Result<std::uint32_t> bytesPerSector() override { return inner_->bytesPerSector(); }
   platform::Result<std::uint64_t> length() override { return inner_->length(); }
   // A volume names the PhysicalDrive it lies on; disks and optical drives have no such extent.
   platform::Result<std::uint32_t> diskNumber() override;
-  platform::Status lock() override { return inner_->lock(); }
-  // A volume: every mount of it is unmounted. Other devices are not volumes.
+  // Refused with usage's answer, before anything is done, while the running system uses the
+  // device; else the inner handle's lock.
+  platform::Status lock() override;
+  // A volume: every mount of it is unmounted, unless the running system uses it (refused as by
+  // lock). Other devices are not volumes.
   platform::Status dismount() override;
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     return inner_->readAt(offset, buffer, bytes);
@@ -43,6 +48,7 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   std::string volumeName_;
   std::string kernelName_;
   MountCheck mountedCheck_;
+  UsageCheck usageCheck_;
   bool mountChecked_ = false;
   bool mounted_ = false;
 };

@@ -77,12 +77,14 @@ std::optional<DeviceIdentity> opticalDriveNow(const std::string& kernelName) {
 }
 
 SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted,
-                                         OpenedIdentity identify, InventoryScan listed, OpticalLookup optical)
+                                         OpenedIdentity identify, InventoryScan listed, OpticalLookup optical,
+                                         UsageCheck usage)
     : scan_(std::move(scan)),
       listedScan_(listed ? std::move(listed) : scan_),
       optical_(std::move(optical)),
       opener_(std::move(opener)),
       mounted_(std::move(mounted)),
+      usage_(std::move(usage)),
       identify_(std::move(identify)) {}
 
 Resolved SysfsDeviceResolver::resolveForOpen(const std::string& deviceName, platform::OpenMode mode) {
@@ -130,7 +132,8 @@ Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform:
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
   return Opened::success(std::make_unique<ResolvedDeviceHandle>(std::move(opened.value), device.diskNumber,
-                                                                device.kernelName, device.isVolume, mounted_));
+                                                                device.kernelName, device.isVolume, mounted_,
+                                                                usage_));
 }
 
 Opened SysfsDeviceResolver::openDevice(const std::string& deviceName, platform::OpenMode mode) {

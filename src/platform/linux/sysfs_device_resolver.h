@@ -13,6 +13,7 @@
 #include "platform/linux/block_inventory.h"
 #include "platform/linux/device_resolver.h"
 #include "platform/linux/resolved_device_handle.h"
+#include "platform/linux/system_use.h"
 #include "platform/linux/volume_unmount.h"
 
 namespace linuxplatform {
@@ -53,10 +54,11 @@ class SysfsDeviceResolver : public DeviceResolver {
   // scan: the devices now under their kept names, for a job's open. mounted: asked at a handle's
   // first write (see ResolvedDeviceHandle). identify: what an opened handle reaches. listed: what
   // the listing under way saw, for its probes (scan when none is given). optical: CdRomN is srN,
-  // looked at directly, so a new disc is seen without a look at every device.
+  // looked at directly, so a new disc is seen without a look at every device. usage: asked by a
+  // handle's lock and dismount (see ResolvedDeviceHandle).
   SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted = mountedNow,
                       OpenedIdentity identify = identityOfFdHandle, InventoryScan listed = {},
-                      OpticalLookup optical = opticalDriveNow);
+                      OpticalLookup optical = opticalDriveNow, UsageCheck usage = systemUseNow);
 
   // The device an open of deviceName in mode would reach, after the listing check.
   platform::Result<ResolvedDevice> resolveForOpen(const std::string& deviceName, platform::OpenMode mode);
@@ -71,6 +73,7 @@ class SysfsDeviceResolver : public DeviceResolver {
   OpticalLookup optical_;
   PathOpener opener_;
   MountCheck mounted_;
+  UsageCheck usage_;
   OpenedIdentity identify_;
   std::mutex mutex_;
   std::map<std::string, DeviceIdentity> listed_;  // canonical name -> device at its last listing

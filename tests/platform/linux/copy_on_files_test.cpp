@@ -17,7 +17,7 @@
 #include "platform/linux/linux_device_io.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"
-#include "ui/faqja1.h"
+#include "app/program_windows.h"
 
 namespace {
 
@@ -49,13 +49,13 @@ class CopyOnFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = tempdir.path();
-    form = std::make_unique<faqja1::TForm1>(
-        nullptr, platform::Platform{io, fake.shell, fake.power, fake.recording, fake.hashing});
-    form->create();
+    windows = std::make_unique<app::ProgramWindows>(
+        platform::Platform{io, fake.shell, fake.power, fake.recording, fake.hashing}, fake.application);
+    form = &windows->main();
   }
   void TearDown() override {
-    form->windDown();
-    form.reset();
+    form = nullptr;
+    windows.reset();
   }
   // The user's click: fails the test when the button is not enabled and shown.
   static void click(vcl::TButton& button) {
@@ -93,7 +93,8 @@ class CopyOnFiles : public ::testing::Test {
   linuxplatform::LinuxDeviceIo io{resolver};
   testsupport::TempDir tempdir{"sektoro-copy"};
   fs::path dir;
-  std::unique_ptr<faqja1::TForm1> form;
+  std::unique_ptr<app::ProgramWindows> windows;
+  faqja1::TForm1* form = nullptr;
 };
 
 TEST_F(CopyOnFiles, SaveThenRestoreGivesTheSameBytes) {

@@ -54,7 +54,7 @@ TEST_F(JobSignalsFormTest, ASaveHoldsTheInhibitorLockWhileItRunsAndNotifiesItsEn
   {
     testsupport::RunGate gate(form->thread0);
     form->start0.Click();
-    application.waitUntil([&gate]() { return gate.calls() >= 1; });
+    ASSERT_TRUE(testsupport::serveUntil(application, [&gate]() { return gate.calls() >= 1; }));
     const auto calls = logind.calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].why, "Save Disk/Partition to Image is running");

@@ -20,7 +20,7 @@
 #include "platform/linux/libburn_recording_service.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"
-#include "ui/faqja1.h"
+#include "app/program_windows.h"
 
 namespace {
 
@@ -167,15 +167,19 @@ TEST_F(LibburnTest, ACancelDuringTheWriteEndsItEarlyAsCancelled) {
   EXPECT_GT(received, 0u);  // without data the write never began; the checks below say so
   cancel.request();
   // Drain the pipe so the write can notice the cancel.
-  while (!done) {
+  const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (!done && std::chrono::steady_clock::now() < deadline) {
     const ssize_t n = ::read(reader, chunk.data(), chunk.size());
     if (n > 0) received += static_cast<std::size_t>(n);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // A write that ignored the cancel is ended by the reader going away, so the test fails, not hangs.
+  const bool endedInTime = done;
+  ::close(reader);
   burning.join();
+  EXPECT_TRUE(endedInTime) << "the burn did not end on the cancel";
   EXPECT_EQ(burnt.end, platform::JobEnd::Cancelled) << burnt.text;
   EXPECT_LT(received, 4096u * 2048u);
-  ::close(reader);
 }
 
 // The main window over libburn, with fakes for the other ports.
@@ -184,18 +188,22 @@ class LibburnWindowTest : public LibburnTest {
   void SetUp() override { build(pseudoOnly()); }
   // libburn serves one service per process: the old one goes before the new one starts.
   void build(const LibburnOptions& options) {
-    form.reset();
+    dropWindows();
     service.reset();
     service = std::make_unique<LibburnRecordingService>(options);
-    form = std::make_unique<faqja1::TForm1>(
-        nullptr, platform::Platform{fake.devices, fake.shell, fake.power, *service, fake.hashing});
-    fake.application.MainForm = form.get();
+    windows = std::make_unique<app::ProgramWindows>(
+        platform::Platform{fake.devices, fake.shell, fake.power, *service, fake.hashing}, fake.application);
+    form = &windows->main();
+  }
+  void dropWindows() {
+    form = nullptr;
+    windows.reset();
   }
   void TearDown() override {
     form->windDown();
     testsupport::serveUntil(fake.application,
                             [this]() { return !form->threadrec.Active() && !form->erasethread.Active(); });
-    form.reset();
+    dropWindows();
   }
   void pickThePseudoDrive() {
     form->listrecorders();
@@ -205,7 +213,8 @@ class LibburnWindowTest : public LibburnTest {
 
   fake::FakePlatform fake;
   std::unique_ptr<LibburnRecordingService> service;
-  std::unique_ptr<faqja1::TForm1> form;
+  std::unique_ptr<app::ProgramWindows> windows;
+  faqja1::TForm1* form = nullptr;
 };
 
 TEST_F(LibburnWindowTest, ThePseudoDriveIsListedWithTheFiguresOfItsMedium) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_windows.h"
 #include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_power.h"
 #include "platform/fake/fake_recording.h"
@@ -26,8 +27,6 @@
 #include "support/deadline.h"
 #include "support/guarded_device_io.h"
 #include "support/loop_device.h"
-#include "ui/faqja1.h"
-#include "ui/izoti.h"
 
 namespace linuxtests {
 
@@ -69,11 +68,7 @@ class LinuxFormTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (form) {
-      form->windDown();
-      form.reset();
-    }
-    about.reset();
+    destroyWindows();
     vcl::Application = nullptr;
     // Whatever happened, nothing else was opened for writing. (A restore onto a disk asks every
     // volume for its extents through a write open; those of other devices are refused here and
@@ -93,17 +88,22 @@ class LinuxFormTest : public ::testing::Test {
   }
 
   void createAndShow() {
-    form = std::make_unique<faqja1::TForm1>(
-        nullptr, platform::Platform{guarded, shell, power, recording, hashing, stayAwake, doneSignal});
-    about = std::make_unique<izoti::TForm2>(nullptr, shell);
-    form->Form2 = about.get();
-    application.MainForm = form.get();
-    form->create();
+    windows = std::make_unique<app::ProgramWindows>(
+        platform::Platform{guarded, shell, power, recording, hashing, stayAwake, doneSignal}, application);
+    form = &windows->main();
+    about = &windows->about();
     form->Show();
   }
 
+  // Winds the windows down (every worker ended) and drops them.
+  void destroyWindows() {
+    form = nullptr;
+    about = nullptr;
+    windows.reset();
+  }
+
   void waitForJobEnd() {
-    auto* f = form.get();
+    auto* f = form;
     testsupport::serveUntil(application,
                             [f]() { return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active(); });
   }
@@ -168,8 +168,9 @@ class LinuxFormTest : public ::testing::Test {
   linuxplatform::OpenSslHashing hashing;
   platform::StayAwake* stayAwake = nullptr;  // none unless a test gives one
   platform::DoneSignal* doneSignal = nullptr;
-  std::unique_ptr<faqja1::TForm1> form;
-  std::unique_ptr<izoti::TForm2> about;
+  std::unique_ptr<app::ProgramWindows> windows;
+  faqja1::TForm1* form = nullptr;  // the windows' own, while they exist
+  izoti::TForm2* about = nullptr;
   // The windows are gone in TearDown, so every handle on these is closed before they go.
   std::vector<std::unique_ptr<testsupport::LoopDevice>> loops;
 };

@@ -236,6 +236,68 @@ TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSay
   }
 }
 
+// Swap in use is the running system's, like its root file system (which a test cannot move onto
+// a device of its own): neither the disk nor the swap volume is written, and the disk's other
+// volume is not unmounted on the way to the refusal.
+TEST_F(LinuxFormTest, RestoreOntoADiskOrVolumeTheSystemSwapsToIsRefusedBeforeAnythingIsUnmounted) {
+  LoopDevice& loop = makeLoop(64ull << 20);
+  loop.partition("label: dos\n,32M,83\n,,82\n");
+  loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKSYSTEM");
+  const std::string mounted = loop.mount(loop.partitionPath(1));
+  loop.swapOn(loop.partitionPath(2));
+  const std::string imagePath = loop.folder() + "/image.dskraw";
+  const auto image = testsupport::patternBytes(13, loop.size());
+  std::ofstream(imagePath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  const std::string refusal =
+      "This disk holds the running system (its root file system or swap space) and cannot be overwritten while "
+      "it runs. Nothing was written.";
+  createAndShow();
+  form->TabControl1.userSelect(1);
+  dialogs.fileAnswers.push_back(imagePath);
+  form->browse1.Click();
+
+  const int disk = diskRow(form->drive1, loop);
+  REQUIRE_ROW(disk, loop.name());
+  form->drive1.userPick(disk);
+  ASSERT_TRUE(form->start1.Enabled.get());
+  form->start1.Click();  // same size: no question
+  waitForJobEnd();
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{refusal});
+  EXPECT_TRUE(LoopDevice::isMounted(mounted)) << "a volume was unmounted before the refusal";
+  EXPECT_TRUE(LoopDevice::swapsTo(loop.partitionPath(2)));
+
+  // The swap volume alone, as the next job of the same window.
+  dialogs.shown.clear();
+  form->refresh1.Click();
+  const int volume = volumeRow(form->drive1, loop.partitionName(2));
+  REQUIRE_ROW(volume, loop.partitionName(2));
+  form->drive1.userPick(volume);
+  dialogs.fileAnswers.push_back(imagePath);  // the refusal reset the page
+  form->browse1.Click();
+  ASSERT_TRUE(form->start1.Enabled.get());
+  dialogs.answers.push_back(platform::MsgResult::Yes);  // the image is bigger than the volume: go on
+  form->start1.Click();
+  waitForJobEnd();
+  ASSERT_EQ(dialogs.texts().size(), 2u);
+  EXPECT_EQ(dialogs.texts()[1], refusal);
+  EXPECT_TRUE(LoopDevice::swapsTo(loop.partitionPath(2)));
+
+  // Not one block of the image reached the medium (the swap and the file system may have
+  // written there themselves meanwhile, so the medium is not compared as a whole).
+  const auto medium = testsupport::fileContents(loop.backingFile());
+  constexpr std::size_t kBlock = 4096;
+  std::size_t reached = 0;
+  for (std::size_t at = 0; at + kBlock <= image.size() && at + kBlock <= medium.size(); at += kBlock) {
+    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
+                   image.begin() + static_cast<std::ptrdiff_t>(at + kBlock),
+                   medium.begin() + static_cast<std::ptrdiff_t>(at))) {
+      ++reached;
+    }
+  }
+  EXPECT_EQ(reached, 0u);
+}
+
 TEST_F(LinuxFormTest, SaveIntoAFileSystemTooSmallEndsWithTheSystemsTextForAFullDisk) {
   LoopDevice& source = makeLoop(64ull << 20);
   source.fillPattern(3);

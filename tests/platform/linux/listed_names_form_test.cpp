@@ -197,9 +197,7 @@ TEST_F(ListedNamesTest, ADeviceReplacedBetweenTheListingAndStartIsNeitherReadNor
     EXPECT_TRUE(resolver.written.empty());
     EXPECT_FALSE(guarded.fileExists(saved + ".dskraw")) << "an image was made of another device";
 
-    form->windDown();
-    form.reset();
-    about.reset();
+    destroyWindows();
     loops.clear();
     allowedDevices.clear();
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "support/deadline.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 class Worker : public ::testing::Test {
  protected:
   void waitForEnd(const worker::TIdThreadComponent& w) {
-    fake.application.waitUntil([&w]() { return !w.Active(); });
+    testsupport::serveUntil(fake.application, [&w]() { return !w.Active(); });
   }
 
   fake::FakePlatform fake;
@@ -72,7 +73,8 @@ TEST_F(Worker, AStopFromAnotherThreadLetsTheCallInProgressFinish) {
   component.Start();
   int startedAtStop = 0;
   std::thread stopper([&]() {
-    while (started < 3) std::this_thread::sleep_for(1ms);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+    while (started < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     startedAtStop = started;
     component.Stop();
   });

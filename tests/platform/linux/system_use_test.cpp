@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/linux/system_use.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/device_io.h"
+#include "support/loop_device.h"
+
+namespace {
+
+using linuxplatform::BlockTree;
+using linuxplatform::MountEntry;
+
+// A machine with the disk sda (sda1, sda2), a stack dm-0 on sda2, and sdb with sdb1 unused.
+BlockTree machine() {
+  BlockTree tree;
+  tree.devices["sda"] = {8, 0, {"sda1", "sda2"}, {}};
+  tree.devices["sda1"] = {8, 1, {}, {}};
+  tree.devices["sda2"] = {8, 2, {}, {"dm-0"}};
+  tree.devices["dm-0"] = {254, 0, {}, {}};
+  tree.devices["sdb"] = {8, 16, {"sdb1"}, {}};
+  tree.devices["sdb1"] = {8, 17, {}, {}};
+  return tree;
+}
+
+MountEntry mountAt(unsigned major, unsigned minor, const std::string& point, const std::string& source = {}) {
+  MountEntry mount;
+  mount.major = major;
+  mount.minor = minor;
+  mount.mountPoint = point;
+  mount.source = source;
+  return mount;
+}
+
+TEST(SystemUse, TheRootFileSystemSwapAndStackedDevicesAreFoundWhereverTheyLie) {
+  const struct {
+    const char* what;
+    void (*arrange)(BlockTree&);
+    const char* asked;
+    platform::ErrorCode expected;
+  } cases[] = {
+      {"root on a partition: the partition", [](BlockTree& t) { t.mounts = {mountAt(8, 1, "/")}; }, "sda1",
+       platform::kErrorSystemDisk},
+      {"root on a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(8, 1, "/")}; }, "sda",
+       platform::kErrorSystemDisk},
+      {"root on a partition: another disk", [](BlockTree& t) { t.mounts = {mountAt(8, 1, "/")}; }, "sdb",
+       platform::kSuccess},
+      {"root on a stack over a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(254, 0, "/")}; }, "sda",
+       platform::kErrorSystemDisk},
+      {"root named by its source only (btrfs)",
+       [](BlockTree& t) { t.mounts = {mountAt(0, 31, "/", "/dev/sdb1")}; }, "sdb", platform::kErrorSystemDisk},
+      {"swap on a partition: its disk", [](BlockTree& t) { t.swaps = {"sdb1"}; }, "sdb", platform::kErrorSystemDisk},
+      {"swap on a stack over a partition", [](BlockTree& t) { t.swaps = {"dm-0"}; }, "sda2",
+       platform::kErrorSystemDisk},
+      {"a stack that the system does not use", [](BlockTree&) {}, "sda", platform::kErrorVolumeInUse},
+      {"a stack that the system does not use: the partition under it", [](BlockTree&) {}, "sda2",
+       platform::kErrorVolumeInUse},
+      {"a stack on another partition of the disk", [](BlockTree&) {}, "sda1", platform::kSuccess},
+      {"other mounts are for the unmount to handle",
+       [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/media/stick"), mountAt(8, 1, "/boot")}; }, "sdb",
+       platform::kSuccess},
+      {"a device the tree does not know", [](BlockTree&) {}, "sdz", platform::kSuccess},
+  };
+  for (const auto& c : cases) {
+    BlockTree tree = machine();
+    c.arrange(tree);
+    EXPECT_EQ(linuxplatform::systemUse(c.asked, tree).code, c.expected) << c.what;
+  }
+}
+
+TEST(SystemUse, AStackThatLoopsBackEndsTheWalk) {
+  BlockTree tree = machine();
+  tree.devices["dm-0"].holders = {"sda2"};
+  EXPECT_EQ(linuxplatform::systemUse("sda", tree).code, platform::kErrorVolumeInUse);
+}
+
+TEST(SystemUse, TheMachinesOwnRootIsFound) {
+  // Whatever disk holds this machine's root file system is refused; a loop device of the test's
+  // own that nothing uses is not.
+  const BlockTree now = linuxplatform::currentBlockTree();
+  bool rootOnABlockDevice = false;
+  for (const auto& [name, device] : now.devices) {
+    for (const MountEntry& mount : now.mounts) {
+      if (mount.mountPoint == "/" && mount.major == device.major && mount.minor == device.minor) {
+        rootOnABlockDevice = true;
+        EXPECT_EQ(linuxplatform::systemUse(name, now).code, platform::kErrorSystemDisk) << name;
+      }
+    }
+  }
+  if (!rootOnABlockDevice) GTEST_SKIP() << "the root file system is on no block device here";
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  testsupport::LoopDevice loop(8ull << 20);
+  EXPECT_EQ(linuxplatform::systemUseNow(loop.name()).code, platform::kSuccess);
+}
+
+}  // namespace
