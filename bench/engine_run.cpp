@@ -75,6 +75,7 @@ class TimedHandle : public platform::BlockHandle {
     clock_.writes.fetch_add(1, std::memory_order_relaxed);
     return result;
   }
+  void* writeSpace(std::uint64_t offset, std::size_t bytes) override { return inner_->writeSpace(offset, bytes); }
   platform::Status flush() override {
     const platform::ErrorCode result = inner_->flush();
     clock_.flushEnd = Clock::now();

@@ -33,7 +33,10 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   std::size_t bytes = static_cast<std::size_t>(sectors) * sectorbytes;
   const auto offset = static_cast<std::uint64_t>(job.byteoffset);
 
-  const platform::Result<std::size_t> read = source.readAt(offset, job.chunkbuffer.data(), bytes);
+  // Read straight into the destination's own room where it offers some: no copy in between.
+  auto* buffer = static_cast<std::uint8_t*>(destination.writeSpace(offset, bytes));
+  if (buffer == nullptr) buffer = job.chunkbuffer.data();
+  const platform::Result<std::size_t> read = source.readAt(offset, buffer, bytes);
   // The volume is whole in the image; sectors past it that do not read are run-out, not data.
   if (pastVolume && direction == Direction::DeviceToFile && (!read.ok() || read.value < bytes)) {
     return {StepOutcome::Kind::Complete, platform::kSuccess};
@@ -49,16 +52,16 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
     sourceEnded = true;
     sourceBytes = read.value;
     const std::size_t whole = (read.value + sectorbytes - 1) / sectorbytes * sectorbytes;
-    std::memset(job.chunkbuffer.data() + read.value, 0, whole - read.value);
+    std::memset(buffer + read.value, 0, whole - read.value);
     bytes = whole;
     sectors = static_cast<std::int64_t>(whole / sectorbytes);
   }
 
   if (bytes > 0) {
-    const platform::Result<std::size_t> written = destination.writeAt(offset, job.chunkbuffer.data(), bytes);
+    const platform::Result<std::size_t> written = destination.writeAt(offset, buffer, bytes);
     if (!written.ok()) return failed(written.error);
     if (written.value != bytes) return shortTransfer();
-    if (job.ontransfer) job.ontransfer(job.chunkbuffer.data(), sourceBytes);
+    if (job.ontransfer) job.ontransfer(buffer, sourceBytes);
   }
 
   job.sectorsdone += sectors;

@@ -27,6 +27,10 @@ class DiskStartLast final : public platform::BlockHandle {
   platform::Status dismount() override { return disk_->dismount(); }
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
+  // The disk's, past what is held: what is held keeps a copy of its own.
+  void* writeSpace(std::uint64_t offset, std::size_t bytes) override {
+    return offset >= kHeldBytes ? disk_->writeSpace(offset, bytes) : nullptr;
+  }
   // Writes what was held, in the order it was written, then stores everything.
   platform::Status flush() override;
   platform::Status close() override { return disk_->close(); }

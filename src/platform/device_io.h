@@ -46,6 +46,10 @@ class BlockHandle {
   // Positioned transfers. A read at or past the end of a file succeeds with fewer bytes or none.
   virtual Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) = 0;
   virtual Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) = 0;
+  // Room to build the next write in, where the handle keeps its own: up to bytes, for a write at
+  // offset. A writeAt from that very place, at that offset, of at most that many bytes then takes
+  // them without a copy. nullptr where there is none; good until the next call on the handle.
+  virtual void* writeSpace(std::uint64_t /*offset*/, std::size_t /*bytes*/) { return nullptr; }
   // Stores what was written on the medium.
   virtual Status flush() = 0;
   // Closes with its result; later calls fail.

@@ -156,6 +156,7 @@ class FakeHandle : public platform::BlockHandle {
         mode_ == OpenMode::ReadBack) {
       return Result<std::size_t>::failure(kErrorAccessDenied);
     }
+    if (!room_.empty() && buffer == room_.data()) ++medium_->roomWrites;
     std::size_t count = bytes;
     if (medium_->isFile) {
       if (offset + bytes > medium_->capacity) return Result<std::size_t>::failure(kErrorDiskFull);
@@ -173,6 +174,12 @@ class FakeHandle : public platform::BlockHandle {
       medium_->writes.push_back({offset, count});
     }
     return Result<std::size_t>::success(count);
+  }
+  void* writeSpace(std::uint64_t /*offset*/, std::size_t bytes) override {
+    const std::lock_guard lock(io_.mutex);
+    if (medium_ == nullptr || !medium_->offersRoom) return nullptr;
+    room_.assign(bytes, Medium::kRoomByte);
+    return room_.data();
   }
   Status flush() override {
     const std::lock_guard lock(io_.mutex);
@@ -201,6 +208,7 @@ class FakeHandle : public platform::BlockHandle {
   Medium* medium_;
   OpenMode mode_;
   bool locked_ = false;
+  std::vector<std::uint8_t> room_;
 };
 
 }  // namespace

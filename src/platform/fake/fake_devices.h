@@ -35,6 +35,10 @@ class Medium {
   std::vector<Fault> faults;
   std::uint64_t capacity = UINT64_MAX;  // files: writing past this fails with the "disk full" code
   std::uint32_t seed = 0;               // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
+  // Its handles offer room to build writes in (see BlockHandle::writeSpace), filled with kRoomByte
+  // each time, so whatever the copy leaves unfilled there shows on the medium.
+  bool offersRoom = false;
+  static constexpr std::uint8_t kRoomByte = 0xEE;
 
   // State changed by the I/O, for tests to read.
   int openHandles = 0;
@@ -42,6 +46,7 @@ class Medium {
   int dismounts = 0;
   int flushes = 0;
   int readBacks = 0;  // reads through ReadBack handles
+  int roomWrites = 0;  // writes made from the room a handle offered
   // A byte that no longer holds what was written by the time it is read back (a medium that
   // loses data after the write).
   std::optional<std::uint64_t> decayedByte;

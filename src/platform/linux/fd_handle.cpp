@@ -33,10 +33,13 @@ constexpr std::uint64_t kReadAheadWindow = 32 * kMiB;
 constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
 constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
 constexpr std::uint64_t kWriteBehindDepth = 4;
-// Streams: blocks of 1 MiB, 8 ahead of the reads, at most 8 behind the writes.
-constexpr std::size_t kStreamBlock = 1 << 20;
+// Streams: blocks of 4 MiB (a device moves few large transfers faster than many small ones), 8
+// ahead of the reads, at most 3 behind the writes: one filling, one waiting, one being written.
+// A deeper write ring gains nothing, and a copy from the page cache pays for it: what is written
+// has left the processor's caches by the time a block that far back is written.
+constexpr std::size_t kStreamBlock = 4 << 20;
 constexpr std::size_t kReadStreamDepth = 8;
-constexpr std::size_t kWriteStreamDepth = 8;
+constexpr std::size_t kWriteStreamDepth = 3;
 // How far ahead a read looks whether the page cache holds what follows.
 constexpr std::uint64_t kCacheProbe = 4 * kMiB;
 
@@ -150,11 +153,9 @@ void FdHandle::startReadStream(std::uint64_t offset) {
   }
 }
 
-Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
-  if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
-  reader_.reset();  // what it read ahead may be written over
+Status FdHandle::prepareWriteStream(std::uint64_t offset) {
   if (writer_ && writer_->position() != offset) {
-    if (const platform::Status written = endWriteStream(); !written.ok()) return Result<std::size_t>::failure(written);
+    if (const Status written = endWriteStream(); !written.ok()) return written;
   }
   if (!writer_ && streams_ && offset != 0 && offset == nextWrite_) {
     try {
@@ -164,11 +165,33 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
       // No memory or thread for it: the writes are made one by one, as before.
     }
   }
+  return platform::kSuccess;
+}
+
+void* FdHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
+  space_ = nullptr;
+  // Only where the writes follow each other: a stream that must end is left to writeAt, which
+  // reports what its end meets.
+  if (fd_ < 0 || (writer_ && writer_->position() != offset)) return nullptr;
+  if (!prepareWriteStream(offset).ok() || !writer_) return nullptr;
+  space_ = writer_->space(bytes);
+  spaceOffset_ = offset;
+  spaceBytes_ = bytes;
+  return space_;
+}
+
+Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
+  if (fd_ < 0) return Result<std::size_t>::failure(EBADF);
+  reader_.reset();  // what it read ahead may be written over
+  // Built in the ring: the room is the stream's, at its position, until the stream moves on.
+  const bool built = space_ != nullptr && buffer == space_;
+  space_ = nullptr;
+  if (built && (offset != spaceOffset_ || bytes > spaceBytes_)) return Result<std::size_t>::failure(EINVAL);
+  if (const Status written = prepareWriteStream(offset); !written.ok()) return Result<std::size_t>::failure(written);
   if (writer_) {
     // Taken now, written behind: a write that fails is reported by a later write or the flush.
-    if (const platform::Status earlier = writer_->put(buffer, bytes); !earlier.ok()) {
-      return Result<std::size_t>::failure(earlier);
-    }
+    const platform::Status earlier = built ? writer_->commit(bytes) : writer_->put(buffer, bytes);
+    if (!earlier.ok()) return Result<std::size_t>::failure(earlier);
     nextWrite_ = offset + bytes;
     return Result<std::size_t>::success(bytes);
   }
@@ -189,6 +212,7 @@ Result<std::size_t> FdHandle::writeAt(std::uint64_t offset, const void* buffer, 
 }
 
 Status FdHandle::endWriteStream() {
+  space_ = nullptr;
   if (!writer_) return platform::kSuccess;
   const Status written = writer_->finish();
   writer_.reset();

@@ -32,6 +32,8 @@ class FdHandle : public platform::BlockHandle {
   platform::Status dismount() override;
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
+  // Inside the write stream's ring, where one runs or starts for a write at offset.
+  void* writeSpace(std::uint64_t offset, std::size_t bytes) override;
   platform::Status flush() override;
   platform::Status close() override;
 
@@ -46,6 +48,9 @@ class FdHandle : public platform::BlockHandle {
   [[nodiscard]] bool isBlockDevice() const;
   void writeBehind(std::uint64_t offset, std::size_t bytes);
   void startReadStream(std::uint64_t offset);
+  // A write at offset is next: a stream that does not take it there ends (its result), and one is
+  // started where writes follow each other.
+  platform::Status prepareWriteStream(std::uint64_t offset);
   platform::Status endWriteStream();
   // The same file opened again for direct I/O, once; -1 where it cannot be.
   int directFd();
@@ -65,6 +70,10 @@ class FdHandle : public platform::BlockHandle {
   std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
   std::unique_ptr<ReadAheadStream> reader_;
   std::unique_ptr<WriteBehindStream> writer_;
+  // The room writeSpace gave last, until the next write or the stream's end.
+  void* space_ = nullptr;
+  std::uint64_t spaceOffset_ = 0;
+  std::size_t spaceBytes_ = 0;
   bool direct_ = false;
 };
 

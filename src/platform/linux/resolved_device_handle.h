@@ -38,6 +38,7 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   // one of its partitions): a live file system would go on writing over what is written here.
   // Unmounting can fail where files are open, and the lock then fails too.
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
+  void* writeSpace(std::uint64_t offset, std::size_t bytes) override { return inner_->writeSpace(offset, bytes); }
   platform::Status flush() override { return inner_->flush(); }
   platform::Status close() override { return inner_->close(); }
 

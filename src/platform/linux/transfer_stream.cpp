@@ -2,6 +2,7 @@
 #include "platform/linux/transfer_stream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 // cachestat(2): how much of a range of a file the page cache holds, without reading it.
 constexpr long kCacheStat = 451;
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // The first block ends on a multiple of the block size, so every later one starts on one.
 std::size_t firstBlock(std::uint64_t from, std::size_t block) { return block - static_cast<std::size_t>(from % block); }
@@ -36,9 +39,11 @@ bool pageCacheHolds(int fd, std::uint64_t offset, std::uint64_t bytes) {
   return pages.cache * pageBytes * 4 >= bytes * 3;
 }
 
-AlignedBuffer::AlignedBuffer(std::size_t bytes)
-    : data_(static_cast<std::byte*>(std::aligned_alloc(kTransferAlignment, bytes))) {
+AlignedBuffer::AlignedBuffer(std::size_t bytes) {
+  const bool huge = bytes >= kHugePage && bytes % kHugePage == 0;
+  data_.reset(static_cast<std::byte*>(std::aligned_alloc(huge ? kHugePage : kTransferAlignment, bytes)));
   if (!data_) throw std::bad_alloc();
+  if (huge) ::madvise(data_.get(), bytes, MADV_HUGEPAGE);  // only a hint: small pages work the same
 }
 
 void AlignedBuffer::Free::operator()(std::byte* p) const { std::free(p); }
@@ -152,19 +157,26 @@ WriteBehindStream::~WriteBehindStream() {
   thread_.join();
 }
 
+TransferSlot& WriteBehindStream::hold() {
+  TransferSlot& slot = slots_[putting_];
+  if (!holding_) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&slot]() { return !slot.ready; });
+    holding_ = true;
+    slot.offset = position_;
+    // Up to the block's size; a block that starts off the alignment ends on it, so the next ones
+    // start on it and go direct.
+    slot.capacity = block_ - static_cast<std::size_t>(position_ % kTransferAlignment);
+    slot.length = 0;
+  }
+  return slot;
+}
+
 platform::Status WriteBehindStream::put(const void* data, std::size_t bytes) {
   const auto* in = static_cast<const std::byte*>(data);
   std::size_t copied = 0;
   while (copied < bytes) {
-    TransferSlot& slot = slots_[putting_];
-    if (!holding_) {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&slot]() { return !slot.ready; });
-      holding_ = true;
-      slot.offset = position_;
-      slot.capacity = firstBlock(position_, block_);
-      slot.length = 0;
-    }
+    TransferSlot& slot = hold();
     const std::size_t n = std::min(bytes - copied, slot.capacity - slot.length);
     std::memcpy(slot.buffer.data() + slot.length, in + copied, n);
     slot.length += n;
@@ -172,6 +184,26 @@ platform::Status WriteBehindStream::put(const void* data, std::size_t bytes) {
     position_ += n;
     if (slot.length == slot.capacity) handOver();
   }
+  return failure_.load(std::memory_order_relaxed);
+}
+
+void* WriteBehindStream::space(std::size_t bytes) {
+  if (bytes > kSpaceRoom) return nullptr;
+  // A block that has no room for the write whole goes now, a little short of full: the write is
+  // never split.
+  if (holding_ && slots_[putting_].length > 0 && slots_[putting_].length + bytes > slots_[putting_].capacity) {
+    handOver();
+  }
+  TransferSlot& slot = hold();
+  if (slot.length + bytes > slot.capacity) return nullptr;  // more than a block takes
+  return slot.buffer.data() + slot.length;
+}
+
+platform::Status WriteBehindStream::commit(std::size_t bytes) {
+  TransferSlot& slot = slots_[putting_];
+  slot.length += bytes;
+  position_ += bytes;
+  if (slot.length == slot.capacity) handOver();
   return failure_.load(std::memory_order_relaxed);
 }
 

@@ -21,12 +21,17 @@ namespace linuxplatform {
 
 // Alignment of the blocks: the largest logical sector size of the devices we copy, and the page.
 inline constexpr std::size_t kTransferAlignment = 4096;
+// The most a write may take that is built in a block of the write ring itself (a block is handed
+// over a little short of full when the next such write does not fit it whole).
+inline constexpr std::size_t kSpaceRoom = 256 * 1024;
 
 // Whether the page cache holds the range of the file, at least three quarters of it (the rest is
 // read with it): false where the system cannot tell.
 bool pageCacheHolds(int fd, std::uint64_t offset, std::uint64_t bytes);
 
-// A buffer aligned for direct I/O, freed when it goes.
+// A buffer aligned for direct I/O, freed when it goes. One of whole huge pages is asked to lie on
+// them: a direct transfer then pins a few pages instead of hundreds, and the first touch of the
+// buffer costs a few faults instead of thousands.
 class AlignedBuffer {
  public:
   explicit AlignedBuffer(std::size_t bytes);
@@ -44,7 +49,7 @@ struct TransferSlot {
   explicit TransferSlot(std::size_t bytes) : buffer(bytes) {}
   AlignedBuffer buffer;
   std::uint64_t offset = 0;
-  std::size_t capacity = 0;  // bytes it is to hold: a block, or what reaches the next block's start
+  std::size_t capacity = 0;  // bytes it is to hold: at most a block (see the streams)
   std::size_t length = 0;    // bytes it holds
   platform::ErrorCode error = platform::kSuccess;
   bool ready = false;  // handed over to the other side
@@ -104,12 +109,21 @@ class WriteBehindStream {
   [[nodiscard]] std::uint64_t position() const { return position_; }
   // Takes bytes for the position on; the first failure of what was put before, if any.
   platform::Status put(const void* data, std::size_t bytes);
+  // Room for up to bytes (at most kSpaceRoom) at the position, inside the ring: filled there and
+  // taken with commit, they are written without a copy. Waits for a free block. Good until the
+  // next put, commit or finish.
+  void* space(std::size_t bytes);
+  // Takes bytes, built in the room space gave, for the position on; the first failure of what was
+  // put before, if any.
+  platform::Status commit(std::size_t bytes);
   // Writes out everything put and waits until it is written: the first failure, if any.
   platform::Status finish();
 
  private:
   void writeBlocks();
   platform::ErrorCode writeSlot(const TransferSlot& slot);
+  // The block the copy fills, free and its own from here on.
+  TransferSlot& hold();
   void handOver();
 
   int fd_;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -164,6 +166,38 @@ TEST(WriteBehindStream, WritesEveryPutByteInPlaceAlignedOrNot) {
   }
 }
 
+TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
+  // Sizes that end blocks short of, on and past their ends; negative ones are put, not built.
+  for (const std::uint64_t from : {std::uint64_t{40960}, std::uint64_t{512}}) {
+    TempDir dir;
+    const std::string path = dir.file("image");
+    std::vector<std::uint8_t> expected = pattern(static_cast<std::size_t>(from), 9);
+    writeFile(path, expected);
+    const Fd plain(path, O_RDWR);
+    const Fd direct(path, O_WRONLY | O_DIRECT);
+    WriteBehindStream stream(plain.get(), direct.get(), from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+    std::uint32_t seed = 2;
+    for (const long size : {40960L, 40960L, -40960L, 24576L, 40960L, 4096L, -7L, 40960L, 512L, -512L, 512L, 40960L}) {
+      const std::vector<std::uint8_t> part = pattern(static_cast<std::size_t>(std::labs(size)), seed++);
+      if (size < 0) {
+        EXPECT_EQ(stream.put(part.data(), part.size()), platform::kSuccess);
+      } else {
+        void* room = stream.space(part.size());
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, part.data(), part.size());
+        EXPECT_EQ(stream.commit(part.size()), platform::kSuccess);
+      }
+      expected.insert(expected.end(), part.begin(), part.end());
+      EXPECT_EQ(stream.position(), expected.size());
+    }
+    // Never split: no room larger than a block, nor than the limit.
+    EXPECT_EQ(stream.space(kBlock + 1), nullptr);
+    EXPECT_EQ(stream.space(linuxplatform::kSpaceRoom + 1), nullptr);
+    EXPECT_EQ(stream.finish(), platform::kSuccess);
+    EXPECT_TRUE(readFile(path) == expected) << "from " << from;
+  }
+}
+
 TEST(WriteBehindStream, AFailedWriteIsGivenBackByTheNextPutAndTheFinish) {
   const Fd full("/dev/full", O_WRONLY);
   if (full.get() < 0) GTEST_SKIP() << "/dev/full is not here";
@@ -173,6 +207,19 @@ TEST(WriteBehindStream, AFailedWriteIsGivenBackByTheNextPutAndTheFinish) {
   EXPECT_EQ(stream.finish(), static_cast<platform::ErrorCode>(ENOSPC));
   EXPECT_EQ(stream.put(part.data(), part.size()), static_cast<platform::ErrorCode>(ENOSPC));
   EXPECT_EQ(stream.finish(), static_cast<platform::ErrorCode>(ENOSPC));
+}
+
+// A copy's write: built in the handle's own room where it offers one (counted in built).
+std::size_t copyWrite(platform::BlockHandle& handle, std::uint64_t at, const std::uint8_t* data, std::size_t bytes,
+                      int& built) {
+  const void* from = data;
+  if (void* room = handle.writeSpace(at, bytes)) {
+    std::memcpy(room, data, bytes);
+    from = room;
+    ++built;
+  }
+  const auto written = handle.writeAt(at, from, bytes);
+  return written.ok() ? written.value : 0;
 }
 
 // A copy's transfers through the handle: chunks front to back, the end one sector at a time.
@@ -192,17 +239,25 @@ TEST(FdHandleStreams, FileWritesThenAWriteElsewhereAndReadsSeeEveryByte) {
   TempDir dir;
   const std::string path = dir.file("image");
   writeFile(path, {});
-  const std::vector<std::uint8_t> data = pattern(3 * (1 << 20) + 5 * 512);
+  const std::vector<std::uint8_t> data = pattern(9 * (1 << 20) + 5 * 512);
   auto opened = linuxplatform::openPath(path, OpenMode::WriteImage);
   ASSERT_TRUE(opened.ok());
   platform::BlockHandle& image = *opened.value;
   std::uint64_t at = 0;
-  for (const std::size_t size : copyChunks(data.size(), 40960, 512)) {
-    ASSERT_EQ(image.writeAt(at, data.data() + at, size).value, size);
+  int built = 0;
+  const std::vector<std::size_t> chunks = copyChunks(data.size(), 40960, 512);
+  for (const std::size_t size : chunks) {
+    ASSERT_EQ(copyWrite(image, at, data.data() + at, size, built), size);
     at += size;
   }
-  // A write elsewhere and a read in the middle see what was written before them.
+  EXPECT_EQ(built, static_cast<int>(chunks.size()) - 1);  // every write that follows the one before
+  // A room is for its own place only: written elsewhere from it, the write is refused.
   const std::vector<std::uint8_t> head = pattern(512, 7);
+  void* room = image.writeSpace(at, head.size());
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, head.data(), head.size());
+  EXPECT_EQ(image.writeAt(0, room, head.size()).error, static_cast<platform::ErrorCode>(EINVAL));
+  // A write elsewhere and a read in the middle see what was written before them.
   ASSERT_EQ(image.writeAt(0, head.data(), head.size()).value, head.size());
   std::vector<std::uint8_t> middle(40960);
   ASSERT_EQ(image.readAt(1 << 20, middle.data(), middle.size()).value, middle.size());
@@ -220,7 +275,7 @@ TEST(FdHandleStreams, DevicesOf512And4096ByteSectorsAreWrittenAndReadExactly) {
   if (!why.empty()) GTEST_SKIP() << why;
   for (const std::uint32_t sector : {512u, 4096u}) {
     // Not a whole number of stream blocks, nor of chunks.
-    const std::uint64_t size = (std::uint64_t{3} << 20) + 5 * sector;
+    const std::uint64_t size = (std::uint64_t{9} << 20) + 5 * sector;
     testsupport::LoopDevice loop(size, sector);
     const std::vector<std::uint8_t> data = pattern(static_cast<std::size_t>(size), sector);
     const std::size_t chunk = 40960;
@@ -229,10 +284,12 @@ TEST(FdHandleStreams, DevicesOf512And4096ByteSectorsAreWrittenAndReadExactly) {
       auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
       ASSERT_TRUE(opened.ok());
       std::uint64_t at = 0;
+      int built = 0;
       for (const std::size_t bytes : copyChunks(size, chunk, sector)) {
-        ASSERT_EQ(opened.value->writeAt(at, data.data() + at, bytes).value, bytes) << "at " << at;
+        ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, bytes, built), bytes) << "at " << at;
         at += bytes;
       }
+      EXPECT_GT(built, 0);
       EXPECT_EQ(opened.value->close(), platform::kSuccess);
     }
     EXPECT_TRUE(loop.contents() == data) << sector << "-byte sectors";
@@ -276,6 +333,28 @@ TEST(FdHandleStreams, WritesPastTheEndOfADeviceFailNeverSucceed) {
   EXPECT_EQ(failure, static_cast<platform::ErrorCode>(ENOSPC)) << "failed after " << at << " bytes";
   static_cast<void>(opened.value->close());
   EXPECT_TRUE(loop.contents() == std::vector<std::uint8_t>(data.begin(), data.begin() + (1 << 20)));
+}
+
+TEST(FdHandleStreams, AWriteElsewhereAfterWritesPastTheEndGivesTheirFailureBack) {
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  testsupport::LoopDevice loop(std::uint64_t{1} << 20, 512);
+  auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
+  ASSERT_TRUE(opened.ok());
+  const std::vector<std::uint8_t> data = pattern(2 << 20);
+  int built = 0;
+  std::uint64_t at = 0;
+  // Taken by the stream; nothing of it is written yet.
+  for (const std::size_t bytes : copyChunks(data.size(), 40960, 512)) {
+    ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, bytes, built), bytes);
+    at += bytes;
+  }
+  // Asking for room elsewhere must not end the stream and lose what its end meets.
+  EXPECT_EQ(opened.value->writeSpace(0, 512), nullptr);
+  const auto elsewhere = opened.value->writeAt(0, data.data(), 512);
+  const platform::Status failure = elsewhere.ok() ? opened.value->flush() : platform::Status(elsewhere.error);
+  EXPECT_EQ(failure, static_cast<platform::ErrorCode>(ENOSPC));
+  static_cast<void>(opened.value->close());
 }
 
 }  // namespace
