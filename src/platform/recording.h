@@ -4,6 +4,7 @@
 // their media, a burn, an erase and an eject. How a backend drives its service (IMAPI2's objects,
 // libburn's drives) stays inside the backend.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,21 @@ struct BurnRequest {
   std::string recorderId;
   std::string isoPath;
   std::string clientName;
+  // For a service that checks a disc while it writes it (verifiesWhileWriting): read the whole
+  // written disc back and compare it with the ISO file before the burn counts as done.
+  bool verify = false;
+};
+
+// Sectors on a disc hold this many bytes of data.
+constexpr std::int64_t kDiscSectorBytes = 2048;
+
+// The disc in a recorder, opened to read back what a burn wrote on it.
+class DiscReader {
+ public:
+  virtual ~DiscReader() = default;
+  // Reads count sectors from sector first into buffer (count * kDiscSectorBytes bytes); the
+  // service's text when any of them cannot be read.
+  virtual ServiceStatus read(std::int64_t first, std::int32_t count, std::uint8_t* buffer) = 0;
 };
 
 struct EraseRequest {
@@ -81,6 +97,16 @@ class RecordingService {
 
   // Opens the drive's tray.
   virtual ServiceStatus eject(const std::string& recorderId, const std::string& clientName) = 0;
+
+  // True where the service checks a disc itself while it burns it (BurnRequest::verify): a disc
+  // that does not hold the image then fails the burn with the service's text, which names no
+  // sector. Such a service need not read discs back.
+  [[nodiscard]] virtual bool verifiesWhileWriting() const { return false; }
+
+  // Opens the disc just burnt in the recorder to read it back, past the caches where the service
+  // allows it. Success with no reader: the service cannot read that recorder's disc back.
+  virtual ServiceResult<std::unique_ptr<DiscReader>> openReadBack(const std::string& recorderId,
+                                                                  const std::string& clientName) = 0;
 };
 
 }  // namespace platform

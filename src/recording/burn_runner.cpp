@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/burn_runner.h"
 
+#include <climits>
 #include <utility>
 
 #include "recording/detail_captions.h"
+#include "recording/disc_check.h"
 #include "recording/failure_report.h"
 
 namespace recording {
@@ -13,12 +15,30 @@ namespace {
 constexpr const char* kSelectDisc = "Select Disc!    ";
 constexpr const char* kBiggerQuestion = "The Source is bigger than Destination! (Do you want to Continue?)";
 constexpr const char* kIsoMask = "*.iso";
+constexpr const char* kTickedTooLate =
+    "The recording service checks a disc only while it burns it, and Verify was ticked after the burn had "
+    "begun: the burn was written but not verified.";
+
+// The bar counts in int: a total beyond it is shown in units of 2^shift sectors, so the verify
+// still ends exactly at the bar's maximum.
+int barUnits(std::int64_t sectors, std::int64_t total) {
+  int shift = 0;
+  while ((total >> shift) > INT_MAX) ++shift;
+  return static_cast<int>((sectors < 0 ? 0 : sectors > total ? total : sectors) >> shift);
+}
 
 }  // namespace
 
-BurnRunner::BurnRunner(platform::RecordingService& service, const RecordingPage& page, RecordingHost& host,
-                       worker::TIdThreadComponent& threadrec, std::string clientName)
-    : service_(service), page_(page), host_(host), threadrec_(threadrec), clientName_(std::move(clientName)) {}
+BurnRunner::BurnRunner(platform::RecordingService& service, platform::DeviceIo& files, platform::Hashing& hashing,
+                       const RecordingPage& page, RecordingHost& host, worker::TIdThreadComponent& threadrec,
+                       std::string clientName)
+    : service_(service),
+      files_(files),
+      hashing_(hashing),
+      page_(page),
+      host_(host),
+      threadrec_(threadrec),
+      clientName_(std::move(clientName)) {}
 
 void BurnRunner::start() {
   // One job at a time: drive3 stays usable during a burn and its rule may offer Start again.
@@ -44,7 +64,9 @@ void BurnRunner::start() {
   if (recorder.empty()) return;
 
   // What the worker needs, copied here: only the main thread reads controls and the list.
-  request_ = {recorder, page_.image3.Text, clientName_};
+  // A service that checks while it writes must be told before the write: the box as it is now.
+  request_ = {recorder, page_.image3.Text, clientName_, service_.verifiesWhileWriting() && page_.CheckBox2.Checked};
+  barShown_ = -1;
   cancel_ = std::make_unique<platform::CancelToken>();
   host_.setJobRunning(true);
   page_.TabControl1.Enabled = false;
@@ -62,12 +84,75 @@ void BurnRunner::startburn() {
 }
 
 void BurnRunner::run(worker::TIdThreadComponent* sender) {
-  const platform::JobOutcome outcome = service_.burn(request_, *cancel_);
+  platform::JobOutcome outcome = service_.burn(request_, *cancel_);
   writespeed_ = outcome.writeSpeed;
+  std::string notice;
+  if (outcome.end == platform::JobEnd::Done && verifyWanted()) outcome = verify(notice);
   // The disc comes out whatever became of the burn; the eject's own result changes nothing.
   (void)service_.eject(request_.recorderId, request_.clientName);
+  if (vcl::TApplication* app = vcl::Application; app != nullptr && !notice.empty()) {
+    app->send([this, app, &notice]() {
+      if (!host_.windowClosed()) {
+        app->MessageBox(notice, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+      }
+    });
+  }
   reportFromWorker(outcome, host_);
   sender->Stop();
+}
+
+bool BurnRunner::verifyWanted() {
+  vcl::TApplication* app = vcl::Application;
+  if (app == nullptr) return false;
+  bool wanted = false;
+  app->send([this, &wanted]() { wanted = !host_.windowClosed() && page_.CheckBox2.Checked; });
+  return wanted;
+}
+
+platform::JobOutcome BurnRunner::verify(std::string& notice) {
+  if (service_.verifiesWhileWriting()) {
+    // The service compared the disc during the write, or was not asked to.
+    if (!request_.verify) notice = kTickedTooLate;
+    return platform::JobOutcome::done();
+  }
+  DiscCheck check(service_, files_, hashing_, request_);
+  bool first = true;
+  for (;;) {
+    // A close of the window during the read-back ends the burn as a cancelled one.
+    if (cancel_->requested()) return platform::JobOutcome::cancelled();
+    const DiscCheck::Step step = check.step();
+    switch (step.kind) {
+      case DiscCheck::Kind::Continue:
+        showProgress(step.sectors, check.totalSectors(), first);
+        first = false;
+        break;
+      case DiscCheck::Kind::Verified:
+        return platform::JobOutcome::done();
+      case DiscCheck::Kind::Unverifiable:
+        notice = step.text;
+        return platform::JobOutcome::done();
+      case DiscCheck::Kind::Failed:
+        return cancel_->requested() ? platform::JobOutcome::cancelled() : platform::JobOutcome::failed(step.text);
+    }
+  }
+}
+
+void BurnRunner::showProgress(std::int64_t sectors, std::int64_t total, bool first) {
+  vcl::TApplication* app = vcl::Application;
+  if (app == nullptr) return;
+  const int position = barUnits(sectors, total);
+  if (!first && position == barShown_) return;
+  barShown_ = position;
+  const int max = barUnits(total, total);
+  app->post([this, first, position, max]() {
+    if (host_.windowClosed()) return;
+    // The second pass: the marquee of the burn gives way to the read-back's count.
+    if (first) {
+      page_.progresbar.Style = vcl::TProgressBarStyle::pbstNormal;
+      page_.progresbar.Max = max;
+    }
+    page_.progresbar.Position = position;
+  });
 }
 
 void BurnRunner::release() {
@@ -79,6 +164,7 @@ void BurnRunner::release() {
     return;
   }
   page_.progresbar.Style = vcl::TProgressBarStyle::pbstNormal;
+  page_.progresbar.Position = 0;
   host_.resetDeviceChoice();  // disables Start as well
   page_.image3.Text = kIsoMask;
   resetDetailCaptions(page_);

@@ -21,6 +21,7 @@ struct RecordingPage {
   vcl::TTimer& Timer1;
   vcl::TProgressBar& progresbar;
   vcl::TCheckBox& CheckBox1;
+  vcl::TCheckBox& CheckBox2;  // Verify
   vcl::TComboBox& drive3;
   vcl::TEdit& image3;
   vcl::TButton& browse3;

@@ -64,7 +64,7 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   // --- Controls present on every tab.
   vcl::TTabControl TabControl1{this, "TabControl1"};
   vcl::TCheckBox CheckBox1{this, "CheckBox1"};
-  vcl::TCheckBox CheckBox2{this, "CheckBox2"};  // "Verify": the copies read back what they wrote
+  vcl::TCheckBox CheckBox2{this, "CheckBox2"};  // "Verify": the copies and the burn read back what they wrote
   vcl::TProgressBar progresbar{this, "progresbar"};
   vcl::TStaticText ora{this, "ora"};
   vcl::TStaticText StaticText7{this, "StaticText7"};
@@ -220,7 +220,8 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   // --- Recording (recording/): the burn and the erase own their jobs; the handlers below forward
   // to them, and the close of the window cancels the burn's write through burnjob.cancelWrite().
   RecordingWindow recordingwindow{*this};
-  recording::BurnRunner burnjob{ports.recording, recordingpage(), recordingwindow, threadrec, clientname};
+  recording::BurnRunner burnjob{ports.recording, ports.devices, ports.hashing, recordingpage(),
+                                recordingwindow, threadrec,     clientname};
   recording::EraseRunner erasejob{ports.recording, recordingpage(), recordingwindow, erasethread, clientname};
   // The write speed the last burn ran at, in sectors per second.
   [[nodiscard]] std::int32_t writespeed() const { return burnjob.writespeed(); }

@@ -25,9 +25,9 @@ void RecordingWindow::jobFinished(platform::JobEnd end, const std::string& text)
 }
 
 recording::RecordingPage TForm1::recordingpage() {
-  return {TabControl1,  Timer1,         progresbar,     CheckBox1,  drive3,       image3,
-          browse3,      refresh3,       start3,         erase3,     cancel3,      sectors3,
-          freesectors3, freespacebytes, imagesizebyte3, imagesize3, freespacegiga};
+  return {TabControl1, Timer1,       progresbar,     CheckBox1,      CheckBox2,  drive3,
+          image3,      browse3,      refresh3,       start3,         erase3,     cancel3,
+          sectors3,    freesectors3, freespacebytes, imagesizebyte3, imagesize3, freespacegiga};
 }
 
 void TForm1::start3Click(vcl::TObject*) { burnjob.start(); }

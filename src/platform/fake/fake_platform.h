@@ -18,7 +18,10 @@ namespace fake {
 // is the main thread; it pumps the queue with pump() or waitUntil().
 class FakePlatform {
  public:
-  FakePlatform() : application(dialogs, nullptr) { vcl::Application = &application; }
+  FakePlatform() : application(dialogs, nullptr) {
+    vcl::Application = &application;
+    recording.files = &devices;
+  }
   ~FakePlatform() { vcl::Application = nullptr; }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/fake/fake_devices.h"
 
 namespace fake {
 
@@ -14,6 +19,7 @@ namespace {
 
 constexpr const char* kNoRecorder = "No such recorder.";
 constexpr const char* kNoIso = "The system cannot find the file specified.";
+constexpr const char* kPastTheEnd = "The sector requested is past the end of the written disc.";
 constexpr std::int32_t kWriteSpeed = 3600;
 constexpr auto kPoll = std::chrono::milliseconds(5);
 
@@ -56,6 +62,7 @@ JobOutcome FakeRecordingService::burn(const platform::BurnRequest& request, cons
   // The write begins only if no cancel came first.
   if (cancel.requested()) return JobOutcome::cancelled();
   log("write");
+  r->askedToVerify = request.verify;
   JobOutcome outcome;
   switch (r->writeOutcome) {
     case Outcome::Success:
@@ -67,7 +74,11 @@ JobOutcome FakeRecordingService::burn(const platform::BurnRequest& request, cons
       if (hold(cancel)) outcome = JobOutcome::cancelled();
       break;
   }
-  if (outcome.end == platform::JobEnd::Done) r->writtenIsos.push_back(request.isoPath);
+  if (outcome.end == platform::JobEnd::Done) {
+    r->writtenIsos.push_back(request.isoPath);
+    writeDisc(*r, request.isoPath);
+    if (checksWhileWriting && request.verify && r->decayedByte) outcome = JobOutcome::failed(verifyFailureText);
+  }
   outcome.writeSpeed = kWriteSpeed;
   return outcome;
 }
@@ -94,6 +105,60 @@ ServiceStatus FakeRecordingService::eject(const std::string& recorderId, const s
   if (r == nullptr) return ServiceStatus::failure(kNoRecorder);
   ++r->ejects;
   return ServiceStatus::success();
+}
+
+void FakeRecordingService::writeDisc(FakeRecorder& recorder, const std::string& isoPath) {
+  recorder.disc.clear();
+  if (files == nullptr) return;
+  const Medium* iso = files->find(isoPath);
+  if (iso == nullptr) return;
+  {
+    const std::lock_guard lock(files->mutex);
+    recorder.disc = iso->contents();
+  }
+  const auto sector = static_cast<std::size_t>(platform::kDiscSectorBytes);
+  recorder.disc.resize((recorder.disc.size() + sector - 1) / sector * sector, 0);
+  if (recorder.decayedByte && *recorder.decayedByte < recorder.disc.size()) {
+    recorder.disc[static_cast<std::size_t>(*recorder.decayedByte)] ^= 0xff;
+  }
+}
+
+// Reads the recorder's disc as the last burn left it.
+class FakeRecordingService::Reader : public platform::DiscReader {
+ public:
+  Reader(FakeRecordingService& service, std::string recorderId)
+      : service_(service), recorderId_(std::move(recorderId)) {}
+
+  ServiceStatus read(std::int64_t first, std::int32_t count, std::uint8_t* buffer) override {
+    FakeRecorder* r = service_.find(recorderId_);
+    if (r == nullptr) return ServiceStatus::failure(kNoRecorder);
+    service_.log("read(" + std::to_string(first) + "," + std::to_string(count) + ")");
+    ++r->sectorReads;
+    if (r->readOutcome == Outcome::Failure) return ServiceStatus::failure(r->failureText);
+    if (r->readOutcome == Outcome::Hold && r->sectorReads == 1) {
+      const platform::CancelToken never;
+      service_.hold(never);
+    }
+    const auto sector = static_cast<std::size_t>(platform::kDiscSectorBytes);
+    const auto from = static_cast<std::size_t>(first) * sector;
+    const auto bytes = static_cast<std::size_t>(count) * sector;
+    if (first < 0 || count < 0 || from + bytes > r->disc.size()) return ServiceStatus::failure(kPastTheEnd);
+    std::memcpy(buffer, r->disc.data() + from, bytes);
+    return ServiceStatus::success();
+  }
+
+ private:
+  FakeRecordingService& service_;
+  std::string recorderId_;
+};
+
+ServiceResult<std::unique_ptr<platform::DiscReader>> FakeRecordingService::openReadBack(const std::string& recorderId,
+                                                                                        const std::string& clientName) {
+  log("openReadBack(" + recorderId + "," + clientName + ")");
+  FakeRecorder* r = find(recorderId);
+  if (r == nullptr) return {ServiceStatus::failure(kNoRecorder), nullptr};
+  if (!r->readsBack) return {ServiceStatus::success(), nullptr};
+  return {ServiceStatus::success(), std::make_unique<Reader>(*this, recorderId)};
 }
 
 FakeRecorder* FakeRecordingService::find(const std::string& uniqueId) {

@@ -4,13 +4,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/recording.h"
 
 namespace fake {
+
+class FakeDeviceIo;
 
 // Hold: the job waits until it is cancelled (it then ends as cancelled) or released by the test
 // (it then ends as done).
@@ -29,10 +33,19 @@ struct FakeRecorder {
   Outcome writeOutcome = Outcome::Success;
   Outcome eraseOutcome = Outcome::Success;
   std::string failureText = "The media is not writable.";
+  // Reading the disc back: false when the service cannot; Failure fails every read with
+  // failureText; Hold holds the first read until the test releases it.
+  bool readsBack = true;
+  Outcome readOutcome = Outcome::Success;
+  // A byte of the disc that no longer holds what was written by the time it is read back.
+  std::optional<std::uint64_t> decayedByte;
   // What happened to it.
   int ejects = 0;
   int erases = 0;
   std::vector<std::string> writtenIsos;
+  std::vector<std::uint8_t> disc;  // the bytes the last burn wrote: the ISO file's, in whole sectors
+  int sectorReads = 0;             // reads of the disc back
+  bool askedToVerify = false;      // the last burn's request asked the service to check it
 };
 
 class FakeRecordingService : public platform::RecordingService {
@@ -46,11 +59,21 @@ class FakeRecordingService : public platform::RecordingService {
   std::vector<std::string> unreadableIsos;
   // When set, a burn stops just before its write begins until resumeWrite().
   bool pauseBeforeWrite = false;
+  // Where a burn reads the ISO file's bytes from (the fake platform's files); without it, or
+  // without the file there, the disc gets no bytes.
+  FakeDeviceIo* files = nullptr;
+  // A service that checks a disc while it writes it, as the Windows one does: a burn asked to
+  // verify a disc with a decayed byte fails with verifyFailureText.
+  bool checksWhileWriting = false;
+  std::string verifyFailureText = "The media failed verification.";
 
   platform::ServiceResult<std::vector<platform::RecorderInfo>> listRecorders(const std::string& clientName) override;
   platform::JobOutcome burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) override;
   platform::JobOutcome erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) override;
   platform::ServiceStatus eject(const std::string& recorderId, const std::string& clientName) override;
+  [[nodiscard]] bool verifiesWhileWriting() const override { return checksWhileWriting; }
+  platform::ServiceResult<std::unique_ptr<platform::DiscReader>> openReadBack(const std::string& recorderId,
+                                                                              const std::string& clientName) override;
 
   [[nodiscard]] std::vector<std::string> callLog();
   // Blocks until a job is held (Outcome::Hold) or paused before its write; false when that did
@@ -62,7 +85,10 @@ class FakeRecordingService : public platform::RecordingService {
   void resumeWrite();
 
  private:
+  class Reader;
   FakeRecorder* find(const std::string& uniqueId);
+  // The ISO file's bytes padded to whole sectors, with the decayed byte spoilt.
+  void writeDisc(FakeRecorder& recorder, const std::string& isoPath);
   void log(const std::string& call);
   // Waits until released or cancelled; true when cancelled.
   bool hold(const platform::CancelToken& cancel);

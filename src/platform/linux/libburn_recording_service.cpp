@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/linux/errno_message.h"
+#include "platform/linux/libburn_disc_reader.h"
 #include "platform/linux/libburn_drive.h"
 #include "platform/linux/libburn_iso_stream.h"
 #include "platform/linux/libburn_jobs.h"
@@ -110,6 +111,15 @@ ServiceStatus LibburnRecordingService::eject(const std::string& recorderId, cons
   if (!grabbed.ok()) return grabbed.status;
   grabbed.value->ejectOnRelease();
   return ServiceStatus::success();
+}
+
+// The drive is grabbed anew: libburn then sees the disc as the burn left it.
+ServiceResult<std::unique_ptr<platform::DiscReader>> LibburnRecordingService::openReadBack(
+    const std::string& recorderId, const std::string&) {
+  if (const ServiceStatus listed = stillListed(recorderId); !listed.ok) return {listed, nullptr};
+  auto grabbed = LibburnDrive::grab(library_, recorderId);
+  if (!grabbed.ok()) return {grabbed.status, nullptr};
+  return LibburnDiscReader::open(std::move(grabbed.value));
 }
 
 }  // namespace linuxplatform

@@ -4,6 +4,7 @@
 // pseudo-drives on files ("stdio:" addresses) added by whoever builds the service (the tests).
 // A job reaches only the drive its address stood for when the recorders were last listed.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class LibburnRecordingService : public platform::RecordingService {
   platform::JobOutcome burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) override;
   platform::JobOutcome erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) override;
   platform::ServiceStatus eject(const std::string& recorderId, const std::string& clientName) override;
+  platform::ServiceResult<std::unique_ptr<platform::DiscReader>> openReadBack(const std::string& recorderId,
+                                                                              const std::string& clientName) override;
 
  private:
   // The persistent addresses of the drives, e.g. "/dev/sr0", then the pseudo-drives.

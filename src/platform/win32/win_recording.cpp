@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/win32/burn_events_sink.h"
+#include "platform/win32/burn_verification.h"
 #include "platform/win32/dispatch.h"
 #include "platform/win32/opc_iso_stream.h"
 #include "platform/win32/text.h"
@@ -155,6 +156,13 @@ JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const
   (void)writer.put(L"ForceOverwrite", boolArg(true));
   (void)writer.put(L"PostgapAlreadyInImage", boolArg(true));
   (void)writer.call(L"SetWriteSpeed", {intArg(writeSpeed), boolArg(true)});
+  // Verify: the service reads the written session back at the end of Write; without it the
+  // service's own level stays as it is.
+  if (request.verify) {
+    if (const ServiceStatus verifying = requestFullVerification(writer.get()); !verifying.ok) {
+      return JobOutcome::failed(verifying.text);
+    }
+  }
 
   auto iso = openIsoStream(request.isoPath);
   if (!iso.ok()) return JobOutcome::failed(iso.status.text);
@@ -197,6 +205,11 @@ JobOutcome WinRecordingService::erase(const platform::EraseRequest& request, con
   recorder.value = DispatchObject();
   eraser.value = DispatchObject();
   return erased.ok ? JobOutcome::done() : JobOutcome::failed(erased.text);
+}
+
+ServiceResult<std::unique_ptr<platform::DiscReader>> WinRecordingService::openReadBack(const std::string&,
+                                                                                       const std::string&) {
+  return {ServiceStatus::success(), nullptr};
 }
 
 ServiceStatus WinRecordingService::eject(const std::string& recorderId, const std::string& clientName) {

@@ -5,6 +5,7 @@
 // calling thread, which joins COM when first needed.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ class WinRecordingService final : public platform::RecordingService {
   platform::JobOutcome burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) override;
   platform::JobOutcome erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) override;
   platform::ServiceStatus eject(const std::string& recorderId, const std::string& clientName) override;
+  // IMAPI2 reads a burnt disc back only inside the burn's Write, at the full verification level.
+  [[nodiscard]] bool verifiesWhileWriting() const override { return true; }
+  platform::ServiceResult<std::unique_ptr<platform::DiscReader>> openReadBack(const std::string& recorderId,
+                                                                              const std::string& clientName) override;
 };
 
 // The disc master's recorders in its order: itemAt(index) gives an index's unique id, describe(id)

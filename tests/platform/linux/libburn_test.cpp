@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -182,6 +183,47 @@ TEST_F(LibburnTest, ACancelDuringTheWriteEndsItEarlyAsCancelled) {
   EXPECT_LT(received, 4096u * 2048u);
 }
 
+// What a burn wrote is read back sector by sector from the pseudo-drive's file; a pipe, which
+// keeps nothing, has nothing to read back.
+TEST_F(LibburnTest, TheWrittenDiscReadsBackAndAPipeHasNothingToReadBack) {
+  const std::vector<char> image = writeIso(iso, 40);
+  LibburnRecordingService service(pseudoOnly());
+  ASSERT_TRUE(service.listRecorders("Sektoro").ok());
+  const platform::CancelToken cancel;
+  ASSERT_EQ(service.burn({"stdio:" + disc, iso, "Sektoro"}, cancel).end, platform::JobEnd::Done);
+  {
+    auto opened = service.openReadBack("stdio:" + disc, "Sektoro");
+    ASSERT_TRUE(opened.ok()) << opened.status.text;
+    ASSERT_TRUE(opened.value);
+    std::vector<char> back(image.size());
+    // Two reads, the second from the middle and across libburn's steps of 32 sectors.
+    ASSERT_TRUE(opened.value->read(0, 5, reinterpret_cast<std::uint8_t*>(back.data())).ok);
+    const platform::ServiceStatus rest =
+        opened.value->read(5, 35, reinterpret_cast<std::uint8_t*>(back.data()) + 5 * 2048);
+    ASSERT_TRUE(rest.ok) << rest.text;
+    EXPECT_EQ(back, image);
+    // Past the written sectors a read fails with a text.
+    std::vector<std::uint8_t> past(2048);
+    const platform::ServiceStatus beyond = opened.value->read(41, 1, past.data());
+    EXPECT_FALSE(beyond.ok);
+    EXPECT_FALSE(beyond.text.empty());
+  }
+
+  const std::string pipe = dir.file("drive.fifo");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LibburnOptions options;
+  options.scanSystemDrives = false;
+  options.pseudoDrives = {"stdio:" + pipe};
+  LibburnRecordingService pipes(options);
+  ASSERT_TRUE(pipes.listRecorders("Sektoro").ok());
+  const auto none = pipes.openReadBack("stdio:" + pipe, "Sektoro");
+  EXPECT_TRUE(none.ok()) << none.status.text;
+  EXPECT_FALSE(none.value);
+  ::close(reader);
+}
+
 // The main window over libburn, with fakes for the other ports.
 class LibburnWindowTest : public LibburnTest {
  protected:
@@ -288,6 +330,81 @@ TEST_F(LibburnWindowTest, ACloseDuringTheBurnStopsTheWriteAndTheProgramEndsWitho
     EXPECT_EQ(shown.buttons, platform::MsgButtons::YesNo) << "only the size question: " << shown.text;
   }
   EXPECT_TRUE(fake.application.Terminated());
+}
+
+// The libburn service with a moment between the write and the read-back in which the test spoils
+// the written file, as a disc that did not keep what was burnt.
+class SpoilingService : public platform::RecordingService {
+ public:
+  SpoilingService(platform::RecordingService& inner, std::function<void()> spoil)
+      : inner_(inner), spoil_(std::move(spoil)) {}
+  platform::ServiceResult<std::vector<platform::RecorderInfo>> listRecorders(const std::string& client) override {
+    return inner_.listRecorders(client);
+  }
+  platform::JobOutcome burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) override {
+    return inner_.burn(request, cancel);
+  }
+  platform::JobOutcome erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) override {
+    return inner_.erase(request, cancel);
+  }
+  platform::ServiceStatus eject(const std::string& id, const std::string& client) override {
+    return inner_.eject(id, client);
+  }
+  platform::ServiceResult<std::unique_ptr<platform::DiscReader>> openReadBack(const std::string& id,
+                                                                              const std::string& client) override {
+    ++readBacks;
+    if (spoil_) spoil_();
+    return inner_.openReadBack(id, client);
+  }
+  int readBacks = 0;
+
+ private:
+  platform::RecordingService& inner_;
+  std::function<void()> spoil_;
+};
+
+// A burn with Verify from the window: the pseudo-drive's file is read back through libburn and
+// compared with the ISO file, which the window reads through the file port.
+class LibburnVerifyTest : public LibburnWindowTest {
+ protected:
+  void burnVerified(const std::function<void()>& spoil) {
+    const std::vector<char> image = writeIso(iso, 700);  // more than one piece of the read-back
+    fake.devices.addFile(iso, std::vector<std::uint8_t>(image.begin(), image.end()));
+    dropWindows();
+    spoiling = std::make_unique<SpoilingService>(*service, spoil);
+    windows = std::make_unique<app::ProgramWindows>(
+        platform::Platform{fake.devices, fake.shell, fake.power, *spoiling, fake.hashing}, fake.application);
+    form = &windows->main();
+    pickThePseudoDrive();
+    form->image3.Text = iso;
+    form->imagesizebyte3.Caption = std::to_string(image.size());
+    form->CheckBox2.Checked = true;
+    form->start3Click(&form->start3);
+    testsupport::serveUntil(fake.application, [this]() { return !form->threadrec.Active(); });
+    EXPECT_EQ(spoiling->readBacks, 1);
+    EXPECT_TRUE(fake.application.Terminated());
+  }
+  std::unique_ptr<SpoilingService> spoiling;
+};
+
+TEST_F(LibburnVerifyTest, AnEqualDiscPassesWithoutAMessage) {
+  burnVerified(nullptr);
+  EXPECT_TRUE(fake.dialogs.shown.empty()) << fake.dialogs.shown.front().text;
+  EXPECT_EQ(readAll(disc), readAll(iso));
+}
+
+TEST_F(LibburnVerifyTest, AByteSpoiltAfterTheWriteIsReportedWithItsSector) {
+  burnVerified([this]() {
+    std::fstream file(disc, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(613 * 2048 + 99);
+    const char was = static_cast<char>(file.get());
+    file.seekp(613 * 2048 + 99);
+    file.put(static_cast<char>(~was));
+  });
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].text,
+            "Verification failed: sector 613 of the disc does not hold what the ISO file holds.");
+  EXPECT_EQ(fake.dialogs.shown[0].icon, platform::MsgIcon::Error);
 }
 
 TEST_F(LibburnWindowTest, AnEraseThePseudoDriveCannotDoIsReported) {
