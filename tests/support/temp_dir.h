@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A folder of the test's own under the system's temporary folder, removed with everything in it
-// when the test ends, also when it fails.
+// A folder of the test's own under the system's temporary folder (or another parent), removed with
+// everything in it when the test ends, also when it fails.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,8 +13,9 @@ namespace testsupport {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& prefix = "sektoro") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  explicit TempDir(const std::string& prefix = "sektoro",
+                   const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;
   }

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +45,17 @@ constexpr std::size_t kWriteStreamDepth = 3;
 // How far ahead a read looks whether the page cache holds what follows.
 constexpr std::uint64_t kCacheProbe = 4 * kMiB;
 
+// A regular file of a file system in memory (tmpfs, ramfs): its writes are memory copies that never
+// wait for a device, so a thread that writes them behind overlaps nothing and only costs the data a
+// trip between processor caches.
+bool inMemoryFile(int fd) {
+  struct stat info {};
+  struct statfs system {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(fd, &system) != 0) return false;
+  const auto type = static_cast<unsigned long>(system.f_type);
+  return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
+}
+
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
          mode == platform::OpenMode::ReadImage;
@@ -58,6 +71,11 @@ FdHandle::FdHandle(int fd, std::string path, bool direct)
       direct_(direct) {}
 
 FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
+
+void FdHandle::allowStreams() {
+  streams_ = true;
+  writeStreams_ = !inMemoryFile(fd_);
+}
 
 bool FdHandle::isBlockDevice() const {
   struct stat info {};
@@ -157,7 +175,7 @@ Status FdHandle::prepareWriteStream(std::uint64_t offset) {
   if (writer_ && writer_->position() != offset) {
     if (const Status written = endWriteStream(); !written.ok()) return written;
   }
-  if (!writer_ && streams_ && offset != 0 && offset == nextWrite_) {
+  if (!writer_ && writeStreams_ && offset != 0 && offset == nextWrite_) {
     try {
       writer_ = std::make_unique<WriteBehindStream>(fd_, directFd(), offset, kStreamBlock, kWriteStreamDepth,
                                                     WriteBehindWindow(kWriteBehindStep, kWriteBehindDepth));

@@ -38,8 +38,8 @@ class FdHandle : public platform::BlockHandle {
   platform::Status close() override;
 
   // Lets front-to-back transfers be streamed (not for a drive whose reads past the data retry for
-  // long, nor for a look at a sector or two).
-  void allowStreams() { streams_ = true; }
+  // long, nor for a look at a sector or two). Writes to a file in memory are made at once.
+  void allowStreams();
 
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] const std::string& path() const { return path_; }
@@ -62,6 +62,7 @@ class FdHandle : public platform::BlockHandle {
   WriteBehindWindow writeBehind_;
   bool writeBehindWorks_ = true;
   bool streams_ = false;
+  bool writeStreams_ = false;
   int directFd_ = -1;
   bool directTried_ = false;
   std::uint64_t nextRead_ = 0;     // where a read that follows the last one starts

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,7 +238,7 @@ std::vector<std::size_t> copyChunks(std::uint64_t bytes, std::size_t chunk, std:
 }
 
 TEST(FdHandleStreams, FileWritesThenAWriteElsewhereAndReadsSeeEveryByte) {
-  TempDir dir;
+  TempDir dir("sektoro", "/var/tmp");  // on a disk: a file in memory takes no stream
   const std::string path = dir.file("image");
   writeFile(path, {});
   const std::vector<std::uint8_t> data = pattern(9 * (1 << 20) + 5 * 512);
@@ -268,6 +270,27 @@ TEST(FdHandleStreams, FileWritesThenAWriteElsewhereAndReadsSeeEveryByte) {
   std::vector<std::uint8_t> expected = data;
   std::copy(head.begin(), head.end(), expected.begin());
   EXPECT_TRUE(readFile(path) == expected);
+}
+
+TEST(FdHandleStreams, AFileInMemoryIsWrittenAtOnce) {
+  struct statfs system {};
+  if (::statfs("/dev/shm", &system) != 0 || static_cast<unsigned long>(system.f_type) != TMPFS_MAGIC) {
+    GTEST_SKIP() << "/dev/shm is no tmpfs here";
+  }
+  TempDir dir("sektoro", "/dev/shm");
+  const std::string path = dir.file("image");
+  writeFile(path, {});
+  auto opened = linuxplatform::openPath(path, OpenMode::WriteImage);
+  ASSERT_TRUE(opened.ok());
+  const std::vector<std::uint8_t> data = pattern(3 * 40960);
+  int built = 0;
+  for (std::uint64_t at = 0; at < data.size(); at += 40960) {
+    ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, 40960, built), 40960u);
+  }
+  // Every write is in the file as it returns, with no flush: none waits in a ring for a thread.
+  EXPECT_EQ(built, 0);
+  EXPECT_TRUE(readFile(path) == data);
+  EXPECT_EQ(opened.value->close(), platform::kSuccess);
 }
 
 TEST(FdHandleStreams, DevicesOf512And4096ByteSectorsAreWrittenAndReadExactly) {
