@@ -40,7 +40,8 @@ Parsed parseCommandLine(const std::vector<std::string>& args) {
   Options& options = command.options;
   app.add_flag("--yes,-y", options.yes, "Answer Yes to every question");
   app.add_flag("--verify", options.verify,
-               "Read the copy back past the caches and compare its SHA-256 (a save leaves IMAGE.sha256)");
+               "Read the copy or the burnt disc back past the caches and compare its SHA-256 (a save leaves "
+               "IMAGE.sha256)");
   app.add_flag("--shutdown", options.shutdown, "Shut the machine down when the copy or burn has ended");
   app.add_flag("--quiet,-q", options.quiet, "Show no progress");
 
@@ -95,8 +96,8 @@ Parsed parseCommandLine(const std::vector<std::string>& args) {
   for (const Verbs& v : verbs) {
     if (v.app->parsed()) command.verb = v.verb;
   }
-  if (options.verify && (command.verb == Verb::List || command.verb == Verb::Burn || command.verb == Verb::Erase)) {
-    parsed.error = "--verify applies to save, restore and iso.\n";
+  if (options.verify && (command.verb == Verb::List || command.verb == Verb::Erase)) {
+    parsed.error = "--verify applies to save, restore, iso and burn.\n";
     parsed.exitCode = 2;
     return parsed;
   }

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "cli/session.h"
 #include "copyengine/size_question.h"
+#include "recording/disc_check.h"
 
 namespace cli {
 
@@ -55,6 +57,34 @@ int reportOutcome(const Session& session, const platform::JobOutcome& outcome, c
   return session.fail(outcome.text);
 }
 
+// On the job's thread, after a completed burn: the disc read back and compared with the ISO file.
+// notice gets what is said of a disc that cannot be read back.
+platform::JobOutcome verifyDisc(const Session& session, const platform::BurnRequest& request,
+                                const platform::CancelToken& cancel, std::string& notice) {
+  recording::DiscCheck check(session.ports().recording, session.ports().devices, session.ports().hashing, request);
+  for (;;) {
+    if (cancel.requested()) return platform::JobOutcome::cancelled();
+    const recording::DiscCheck::Step step = check.step();
+    switch (step.kind) {
+      case recording::DiscCheck::Kind::Continue:
+        continue;
+      case recording::DiscCheck::Kind::Verified:
+        return platform::JobOutcome::done();
+      case recording::DiscCheck::Kind::Unverifiable:
+        notice = step.text;
+        return platform::JobOutcome::done();
+      case recording::DiscCheck::Kind::Failed:
+        return cancel.requested() ? platform::JobOutcome::cancelled() : platform::JobOutcome::failed(step.text);
+    }
+  }
+}
+
+// A failed verify that found the disc different (exit 4), not a read the service refused.
+bool isDiscMismatch(const std::string& text) {
+  const std::string sectorText = recording::differingDiscSectorText(0);
+  return text == recording::kDiscUnlocatedDifference || text.rfind(sectorText.substr(0, sectorText.find('0')), 0) == 0;
+}
+
 }  // namespace
 
 int burnIso(const Session& session, const std::string& iso, const std::string& recorder) {
@@ -80,15 +110,27 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
   }
 
   session.note("Burning " + iso + " onto the disc in " + row->text);
-  const platform::BurnRequest request{row->figures.uniqueid, iso, kClientName};
+  platform::RecordingService& service = session.ports().recording;
+  const bool verify = session.options().verify;
+  // A service that checks inside its write is told before it; any other is read back after it.
+  const bool inService = service.verifiesWhileWriting();
+  const platform::BurnRequest request{row->figures.uniqueid, iso, kClientName, verify && inService};
+  std::string notice;
   const platform::JobOutcome outcome =
       runService(session, jobclock::JobKind::Burn, [&](const platform::CancelToken& cancel) {
-        platform::JobOutcome burnt = session.ports().recording.burn(request, cancel);
+        platform::JobOutcome burnt = service.burn(request, cancel);
+        if (verify && !inService && burnt.end == platform::JobEnd::Done) {
+          burnt = verifyDisc(session, request, cancel, notice);
+        }
         // The disc comes out whatever became of the burn.
-        static_cast<void>(session.ports().recording.eject(request.recorderId, request.clientName));
+        static_cast<void>(service.eject(request.recorderId, request.clientName));
         return burnt;
       });
-  const int code = reportOutcome(session, outcome, "The disc is written.");
+  // Asked for and not done: said even with --quiet.
+  if (!notice.empty()) session.console().writeError(notice + "\n");
+  const bool verified = verify && notice.empty();
+  int code = reportOutcome(session, outcome, verified ? "The disc is written and verified." : "The disc is written.");
+  if (code == kExitFailure && isDiscMismatch(outcome.text)) code = kExitVerifyMismatch;
   session.shutdownIfAsked();
   return code;
 }

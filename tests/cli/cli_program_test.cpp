@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,40 @@ TEST_F(CliRecordingTest, ABurnGoesToTheServiceAndItsEndIsTheExitCode) {
   }
   EXPECT_EQ(fake.recording.recorders[0].ejects, 2);
   EXPECT_EQ(fake.recording.recorders[0].writtenIsos, (std::vector<std::string>{kIso}));
+}
+
+// --verify reads the burnt disc back: equal ends with 0, a differing sector with 4, a disc that
+// cannot be read back is said to be unverified, and a service that checks inside its write is
+// asked to before it.
+TEST_F(CliRecordingTest, VerifyReadsTheBurntDiscBack) {
+  fake::FakeRecorder& drive = fake.recording.recorders[0];
+  struct Case {
+    std::optional<std::uint64_t> decayedByte;
+    bool readsBack;
+    bool inService;
+    int code;
+    const char* said;
+  };
+  for (const Case& c : {Case{std::nullopt, true, false, 0, "The disc is written and verified."},
+                        Case{2048 + 5, true, false, 4, "sector 1 of the disc does not hold what the ISO file holds"},
+                        Case{std::nullopt, false, false, 0, "not verified"},
+                        Case{2048 + 5, true, true, 1, "The media failed verification."}}) {
+    drive.decayedByte = c.decayedByte;
+    drive.readsBack = c.readsBack;
+    fake.recording.checksWhileWriting = c.inService;
+    drive.sectorReads = 0;
+    console.error.clear();
+    EXPECT_EQ(run({"--verify", "burn", kIso, "E:\\"}), c.code) << console.error;
+    EXPECT_NE(console.error.find(c.said), std::string::npos) << console.error;
+    EXPECT_EQ(drive.askedToVerify, c.inService);
+    EXPECT_EQ(drive.sectorReads > 0, c.readsBack && !c.inService);
+  }
+  // Without --verify nothing is read back.
+  drive.sectorReads = 0;
+  fake.recording.checksWhileWriting = false;
+  EXPECT_EQ(run({"burn", kIso, "E:\\"}), 0) << console.error;
+  EXPECT_EQ(drive.sectorReads, 0);
+  EXPECT_EQ(drive.ejects, 5);
 }
 
 TEST_F(CliRecordingTest, CtrlCCancelsABurnUnderWay) {

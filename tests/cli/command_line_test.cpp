@@ -37,8 +37,9 @@ TEST(CommandLineTest, VerbsOperandsOptionsAndUsageErrors) {
       {{"list", "--bogus"}, 2, Verb::List, {}, false, false},
       // An erase never shuts the machine down: asking for it is a mistake, not a silent no.
       {{"erase", "/dev/sr0", "--shutdown"}, 2, Verb::List, {}, false, false},
-      // Only the three copies read back.
-      {{"--verify", "burn", "d.iso", "/dev/sr0"}, 2, Verb::List, {}, false, false},
+      // The three copies and the burn read back; an erase and a listing have nothing to read.
+      {{"--verify", "burn", "d.iso", "/dev/sr0"}, 0, Verb::Burn, {"d.iso", "/dev/sr0"}, false, false},
+      {{"--verify", "erase", "/dev/sr0"}, 2, Verb::List, {}, false, false},
       {{"list", "--verify"}, 2, Verb::List, {}, false, false},
   };
   for (const ParseCase& c : cases) {
