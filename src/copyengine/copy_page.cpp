@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "copyengine/bar_scale.h"
 #include "copyengine/device_name.h"
 #include "copyengine/prepare.h"
 #include "copyengine/size_question.h"
 #include "copyengine/verify.h"
+#include "platform/bar_scale.h"
 
 namespace copyengine {
 
@@ -63,7 +63,7 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
     verifier = std::make_unique<Verifier>(window.devices, *window.hashing, std::move(plan));
     if (ticked) verifier->hashFromStart(*job);
   }
-  window.progresbar.Max = BarScale(job->totalsectors).max();
+  window.progresbar.Max = platform::BarScale(job->totalsectors).max();
   window.progresbar.Position = 0;
   window.clock.Enabled = true;
   const Direction direction = page.kind == CopyKind::Restore ? Direction::FileToDevice : Direction::DeviceToFile;

@@ -19,7 +19,7 @@ bool CopyRunner::start(CopyJob prepared, Direction direction, worker::TIdThreadC
     return false;
   }
   job = std::move(prepared);
-  scale = BarScale(job.totalsectors);
+  scale = platform::BarScale(job.totalsectors);
   direction_ = direction;
   worker_ = &worker;
   verifier_ = std::move(verifier);

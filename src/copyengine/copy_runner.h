@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "copyengine/bar_scale.h"
 #include "copyengine/chunk_step.h"
 #include "copyengine/copy_job.h"
 #include "copyengine/progress_mailbox.h"
 #include "copyengine/verify.h"
+#include "platform/bar_scale.h"
 #include "platform/worker/id_thread_component.h"
 
 namespace copyengine {
@@ -40,7 +40,7 @@ class CopyRunner {
   // Its progress on the way to the main thread (see ProgressMailbox).
   ProgressMailbox mailbox;
   // How its sector figures map onto the progress bar; set at start.
-  BarScale scale;
+  platform::BarScale scale;
 
   // Main thread: takes the prepared job and starts worker on it, whose OnRun must call run().
   // Refused (false, the job closed) while a copy of this runner is running. With a verifier the

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/burn_runner.h"
 
-#include <climits>
 #include <utility>
 
+#include "platform/bar_scale.h"
 #include "recording/detail_captions.h"
 #include "recording/disc_check.h"
 #include "recording/failure_report.h"
@@ -18,14 +18,6 @@ constexpr const char* kIsoMask = "*.iso";
 constexpr const char* kTickedTooLate =
     "The recording service checks a disc only while it burns it, and Verify was ticked after the burn had "
     "begun: the burn was written but not verified.";
-
-// The bar counts in int: a total beyond it is shown in units of 2^shift sectors, so the verify
-// still ends exactly at the bar's maximum.
-int barUnits(std::int64_t sectors, std::int64_t total) {
-  int shift = 0;
-  while ((total >> shift) > INT_MAX) ++shift;
-  return static_cast<int>((sectors < 0 ? 0 : sectors > total ? total : sectors) >> shift);
-}
 
 }  // namespace
 
@@ -140,10 +132,12 @@ platform::JobOutcome BurnRunner::verify(std::string& notice) {
 void BurnRunner::showProgress(std::int64_t sectors, std::int64_t total, bool first) {
   vcl::TApplication* app = vcl::Application;
   if (app == nullptr) return;
-  const int position = barUnits(sectors, total);
+  // The bar counts in int: the same scale as a copy's, so the verify ends exactly at its maximum.
+  const platform::BarScale scale(total);
+  const int position = scale.position(sectors);
   if (!first && position == barShown_) return;
   barShown_ = position;
-  const int max = barUnits(total, total);
+  const int max = scale.max();
   app->post([this, first, position, max]() {
     if (host_.windowClosed()) return;
     // The second pass: the marquee of the burn gives way to the read-back's count.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar's range for totals of any size: as they are while they fit, scaled beyond, and
 // always ending at the maximum.
-#include "copyengine/bar_scale.h"
+#include "platform/bar_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(BarScale, FitsEveryTotalAndEndsAtItsMaximum) {
                {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<int>::max()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.total);
-    const copyengine::BarScale scale(c.total);
+    const platform::BarScale scale(c.total);
     EXPECT_EQ(scale.max(), c.max);
     EXPECT_EQ(scale.position(c.total), scale.max());
     EXPECT_EQ(scale.position(0), 0);
@@ -30,7 +30,7 @@ TEST(BarScale, FitsEveryTotalAndEndsAtItsMaximum) {
     EXPECT_LE(scale.position(c.total - 1), scale.position(c.total));
   }
   // Within the range every sector shows: the bar reads the sector counts themselves.
-  EXPECT_EQ(copyengine::BarScale(200).position(161), 161);
+  EXPECT_EQ(platform::BarScale(200).position(161), 161);
 }
 
 }  // namespace

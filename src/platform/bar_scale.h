@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace copyengine {
+namespace platform {
 
 class BarScale {
  public:
@@ -26,4 +26,4 @@ class BarScale {
   int shift_ = 0;
 };
 
-}  // namespace copyengine
+}  // namespace platform
