@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cli/session.h"
 #include "copyengine/size_question.h"
@@ -57,34 +58,6 @@ int reportOutcome(const Session& session, const platform::JobOutcome& outcome, c
   return session.fail(outcome.text);
 }
 
-// On the job's thread, after a completed burn: the disc read back and compared with the ISO file.
-// notice gets what is said of a disc that cannot be read back.
-platform::JobOutcome verifyDisc(const Session& session, const platform::BurnRequest& request,
-                                const platform::CancelToken& cancel, std::string& notice) {
-  recording::DiscCheck check(session.ports().recording, session.ports().devices, session.ports().hashing, request);
-  for (;;) {
-    if (cancel.requested()) return platform::JobOutcome::cancelled();
-    const recording::DiscCheck::Step step = check.step();
-    switch (step.kind) {
-      case recording::DiscCheck::Kind::Continue:
-        continue;
-      case recording::DiscCheck::Kind::Verified:
-        return platform::JobOutcome::done();
-      case recording::DiscCheck::Kind::Unverifiable:
-        notice = step.text;
-        return platform::JobOutcome::done();
-      case recording::DiscCheck::Kind::Failed:
-        return cancel.requested() ? platform::JobOutcome::cancelled() : platform::JobOutcome::failed(step.text);
-    }
-  }
-}
-
-// A failed verify that found the disc different (exit 4), not a read the service refused.
-bool isDiscMismatch(const std::string& text) {
-  const std::string sectorText = recording::differingDiscSectorText(0);
-  return text == recording::kDiscUnlocatedDifference || text.rfind(sectorText.substr(0, sectorText.find('0')), 0) == 0;
-}
-
 }  // namespace
 
 int burnIso(const Session& session, const std::string& iso, const std::string& recorder) {
@@ -116,11 +89,16 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
   const bool inService = service.verifiesWhileWriting();
   const platform::BurnRequest request{row->figures.uniqueid, iso, kClientName, verify && inService};
   std::string notice;
+  bool differs = false;  // the verify found the disc different (exit 4), not a read refused
   const platform::JobOutcome outcome =
       runService(session, jobclock::JobKind::Burn, [&](const platform::CancelToken& cancel) {
         platform::JobOutcome burnt = service.burn(request, cancel);
         if (verify && !inService && burnt.end == platform::JobEnd::Done) {
-          burnt = verifyDisc(session, request, cancel, notice);
+          recording::DiscCheck check(service, session.ports().devices, session.ports().hashing, request);
+          recording::DiscVerdict verdict = recording::runDiscCheck(check, cancel);
+          notice = std::move(verdict.notice);
+          differs = verdict.differs;
+          burnt = verdict.outcome;
         }
         // The disc comes out whatever became of the burn.
         static_cast<void>(service.eject(request.recorderId, request.clientName));
@@ -130,7 +108,7 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
   if (!notice.empty()) session.console().writeError(notice + "\n");
   const bool verified = verify && notice.empty();
   int code = reportOutcome(session, outcome, verified ? "The disc is written and verified." : "The disc is written.");
-  if (code == kExitFailure && isDiscMismatch(outcome.text)) code = kExitVerifyMismatch;
+  if (code == kExitFailure && differs) code = kExitVerifyMismatch;
   session.shutdownIfAsked();
   return code;
 }

@@ -109,24 +109,13 @@ platform::JobOutcome BurnRunner::verify(std::string& notice) {
   }
   DiscCheck check(service_, files_, hashing_, request_);
   bool first = true;
-  for (;;) {
-    // A close of the window during the read-back ends the burn as a cancelled one.
-    if (cancel_->requested()) return platform::JobOutcome::cancelled();
-    const DiscCheck::Step step = check.step();
-    switch (step.kind) {
-      case DiscCheck::Kind::Continue:
-        showProgress(step.sectors, check.totalSectors(), first);
-        first = false;
-        break;
-      case DiscCheck::Kind::Verified:
-        return platform::JobOutcome::done();
-      case DiscCheck::Kind::Unverifiable:
-        notice = step.text;
-        return platform::JobOutcome::done();
-      case DiscCheck::Kind::Failed:
-        return cancel_->requested() ? platform::JobOutcome::cancelled() : platform::JobOutcome::failed(step.text);
-    }
-  }
+  // A close of the window during the read-back cancels it, and the burn ends as a cancelled one.
+  DiscVerdict verdict = runDiscCheck(check, *cancel_, [this, &first](std::int64_t sectors, std::int64_t total) {
+    showProgress(sectors, total, first);
+    first = false;
+  });
+  notice = std::move(verdict.notice);
+  return verdict.outcome;
 }
 
 void BurnRunner::showProgress(std::int64_t sectors, std::int64_t total, bool first) {

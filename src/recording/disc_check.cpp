@@ -71,7 +71,7 @@ DiscCheck::Step DiscCheck::comparePiece() {
     return {Kind::Failed, 0, status.text};
   }
   if (const std::optional<std::size_t> at = firstDifference(want, static_cast<std::size_t>(sectors) * kSectorBytes)) {
-    return {Kind::Failed, 0, differingDiscSectorText(first + static_cast<std::int64_t>(*at / kSectorBytes))};
+    return {Kind::Failed, 0, differingDiscSectorText(first + static_cast<std::int64_t>(*at / kSectorBytes)), true};
   }
   isoHash_->update(isoPiece_.data(), want);
   discHash_->update(discPiece_.data(), want);
@@ -99,12 +99,32 @@ DiscCheck::Step DiscCheck::finish() {
   const std::optional<platform::Sha256Digest> iso = isoHash_->finish();
   const std::optional<platform::Sha256Digest> disc = discHash_->finish();
   if (!iso || !disc) return {Kind::Failed, 0, kDiscNoHasher};
-  if (*iso != *disc) return {Kind::Failed, 0, kDiscUnlocatedDifference};
+  if (*iso != *disc) return {Kind::Failed, 0, kDiscUnlocatedDifference, true};
   return {Kind::Verified, totalSectors_, {}};
 }
 
 DiscCheck::Step DiscCheck::failedWith(platform::ErrorCode code) {
   return {Kind::Failed, 0, files_.systemMessage(code)};
+}
+
+DiscVerdict runDiscCheck(DiscCheck& check, const platform::CancelToken& cancel, const DiscProgress& progress) {
+  for (;;) {
+    if (cancel.requested()) return {platform::JobOutcome::cancelled(), {}, false};
+    const DiscCheck::Step step = check.step();
+    switch (step.kind) {
+      case DiscCheck::Kind::Continue:
+        if (progress) progress(step.sectors, check.totalSectors());
+        break;
+      case DiscCheck::Kind::Verified:
+        return {platform::JobOutcome::done(), {}, false};
+      case DiscCheck::Kind::Unverifiable:
+        return {platform::JobOutcome::done(), step.text, false};
+      case DiscCheck::Kind::Failed:
+        // A read cut short by the cancel is the cancel's, not a failure of the disc.
+        if (cancel.requested()) return {platform::JobOutcome::cancelled(), {}, false};
+        return {platform::JobOutcome::failed(step.text), {}, step.differs};
+    }
+  }
 }
 
 }  // namespace recording

@@ -6,11 +6,13 @@
 // sector was burnt padded with zeros, so the rest of that sector must read as zeros.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/cancel_token.h"
 #include "platform/device_io.h"
 #include "platform/hashing.h"
 #include "platform/recording.h"
@@ -40,6 +42,7 @@ class DiscCheck {
     Kind kind = Kind::Continue;
     std::int64_t sectors = 0;  // Continue: sectors compared so far
     std::string text;          // Failed, Unverifiable: what the user is told
+    bool differs = false;      // Failed: the disc does not hold the ISO file (not a read that failed)
   };
   // On the burn's worker, after the burn completed: the first call opens the ISO file and the
   // disc, every later one compares one piece.
@@ -71,5 +74,18 @@ class DiscCheck {
   std::uint64_t position_ = 0;  // bytes compared so far
   std::int64_t totalSectors_ = 0;
 };
+
+// How a whole check ended, as the burn's outcome: done when verified, or when it could not be made
+// (notice then says so); failed with the check's text; or cancelled.
+struct DiscVerdict {
+  platform::JobOutcome outcome;
+  std::string notice;
+  bool differs = false;  // failed because the disc does not hold the ISO file
+};
+using DiscProgress = std::function<void(std::int64_t sectors, std::int64_t total)>;
+
+// Runs the check to its end on the calling thread (the burn's worker). progress, when given, is
+// told of every step that continues. A cancel asked between steps ends it as cancelled.
+DiscVerdict runDiscCheck(DiscCheck& check, const platform::CancelToken& cancel, const DiscProgress& progress = {});
 
 }  // namespace recording
