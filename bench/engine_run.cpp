@@ -97,7 +97,17 @@ class TimedDeviceIo : public platform::DeviceIo {
     return platform::Result<platform::BlockHandlePtr>::success(
         std::make_unique<TimedHandle>(std::move(opened.value), clock_));
   }
-  platform::Status createEmpty(const std::string& path) override { return inner_.createEmpty(path); }
+  platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override {
+    auto created = inner_.createNew(path);
+    if (!created.ok()) return created;
+    return platform::Result<platform::BlockHandlePtr>::success(
+        std::make_unique<TimedHandle>(std::move(created.value), clock_));
+  }
+  platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override {
+    return inner_.readSmallFile(path, limit);
+  }
+  std::string identityOf(const std::string& name) override { return inner_.identityOf(name); }
+  int diskNumbers() override { return inner_.diskNumbers(); }
   bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
   std::string systemMessage(platform::ErrorCode code) override { return inner_.systemMessage(code); }
 

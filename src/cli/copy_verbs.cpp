@@ -13,6 +13,7 @@
 #include "copyengine/size_question.h"
 #include "copyengine/verify.h"
 #include "imagefiles/save_name.h"
+#include "platform/page_texts.h"
 
 namespace cli {
 
@@ -176,6 +177,8 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   const auto rows = discovery::listDiskRows(session.ports().devices, session.ports().shell);
   const discovery::DiskRow* row = findDiskRow(rows, target, session.naming());
   if (row == nullptr) return session.fail("'" + target + kNoSuchDevice);
+  const std::string imageSeen = session.ports().devices.identityOf(image);
+  const std::string targetSeen = session.ports().devices.identityOf(row->deviceName);
 
   // The image is measured as the window's Browse measures it.
   platform::Result<platform::BlockHandlePtr> file = session.ports().devices.open(image, platform::OpenMode::ReadShared);
@@ -192,16 +195,22 @@ int restoreImage(const Session& session, const std::string& image, const std::st
     if (const int answer = session.ask(question); answer != kExitSuccess) return answer;
   }
   if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
+  // The answer was given about this image and this device: one replaced meanwhile starts nothing.
+  if (session.ports().devices.identityOf(image) != imageSeen ||
+      session.ports().devices.identityOf(row->deviceName) != targetSeen) {
+    return session.fail(platform::kChangedWhileAsked);
+  }
+  // Read before the target is touched.
+  std::optional<copyengine::VerifyPlan> plan;
+  if (session.options().verify) {
+    plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
+  }
   std::optional<copyengine::CopyJob> job = copyengine::prepareRestore(
       session.ports().devices, image, row->text, figuresOf(figures.bytepersector, figures.sectors));
   if (!job) return kExitFailure;
   session.note("Restoring " + image + " onto " + row->text);
   // The copy ends with the image when the image is the smaller.
   const std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
-  std::optional<copyengine::VerifyPlan> plan;
-  if (session.options().verify) {
-    plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
-  }
   return runJob(session, jobclock::JobKind::Restore, std::move(*job), copyengine::Direction::FileToDevice,
                 static_cast<std::uint64_t>(total), plan);
 }

@@ -11,6 +11,7 @@
 
 #include "cli/session.h"
 #include "copyengine/size_question.h"
+#include "platform/page_texts.h"
 #include "recording/disc_check.h"
 
 namespace cli {
@@ -68,6 +69,7 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
   const auto rows = discovery::listRecorderRows(session.ports().recording, kClientName);
   const discovery::RecorderRow* row = findRecorderRow(rows, recorder);
   if (row == nullptr) return session.fail("'" + recorder + kNoSuchRecorder);
+  const std::string isoSeen = session.ports().devices.identityOf(iso);
 
   platform::Result<platform::BlockHandlePtr> file = session.ports().devices.open(iso, platform::OpenMode::ReadShared);
   platform::Result<std::uint64_t> length = platform::Result<std::uint64_t>::failure(file.error);
@@ -80,6 +82,8 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
   if (row->figures.sectors == 0) return session.fail("There is no disc to write in " + row->text + ".");
   if (static_cast<std::int64_t>(length.value) > row->figures.freebytes) {
     if (const int answer = session.ask(copyengine::kSourceBigger); answer != kExitSuccess) return answer;
+    // The answer was about this ISO: one replaced while it was asked burns nothing.
+    if (session.ports().devices.identityOf(iso) != isoSeen) return session.fail(platform::kChangedWhileAsked);
   }
 
   session.note("Burning " + iso + " onto the disc in " + row->text);

@@ -11,6 +11,7 @@
 #include "copyengine/size_question.h"
 #include "copyengine/verify.h"
 #include "platform/bar_scale.h"
+#include "platform/page_texts.h"
 
 namespace copyengine {
 
@@ -27,6 +28,22 @@ bool sizesAccepted(const CopyPage& page) {
   if (question == nullptr) return true;
   return vcl::Application->MessageBox(question, vcl::Application->Title, platform::MsgButtons::YesNo,
                                       platform::MsgIcon::Error) == platform::MsgResult::Yes;
+}
+
+// What a question about the page's job was asked about: the names shown, what they reach, and the
+// figures the question compared.
+struct ChoiceSeen {
+  std::string drive, image, driveIdentity, imageIdentity, imageBytes, targetBytes;
+  bool operator==(const ChoiceSeen&) const = default;
+};
+
+ChoiceSeen choiceSeen(const CopyWindow& window, const CopyPage& page) {
+  ChoiceSeen seen{page.drive.Text, page.image.Text, {}, {}, {}, {}};
+  seen.driveIdentity = window.devices.identityOf(volumeOrDiskPath(page.drive.Text));
+  seen.imageIdentity = window.devices.identityOf(page.image.Text);
+  if (page.imagesizebyte != nullptr) seen.imageBytes = page.imagesizebyte->Caption;
+  if (page.sizeinbytes != nullptr) seen.targetBytes = page.sizeinbytes->Caption;
+  return seen;
 }
 
 std::optional<CopyJob> preparedJob(const CopyWindow& window, const CopyPage& page) {
@@ -46,20 +63,21 @@ std::optional<CopyJob> preparedJob(const CopyWindow& window, const CopyPage& pag
 
 bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
   if (window.runner.running()) return false;
+  const bool ticked = window.verify != nullptr && window.verify->Checked;
+  const bool restore = page.kind == CopyKind::Restore;
+  // The plan first: a restore reads the image's checksum file before its target is touched.
+  VerifyPlan plan;
+  if (!restore) {
+    plan = saveVerifyPlan(page.image.Text);
+  } else if (ticked && window.hashing != nullptr) {
+    plan = restoreVerifyPlan(window.devices, page.image.Text, volumeOrDiskPath(page.drive.Text));
+  } else {
+    plan.destination = volumeOrDiskPath(page.drive.Text);
+  }
   std::optional<CopyJob> job = preparedJob(window, page);
   if (!job) return false;
   std::unique_ptr<Verifier> verifier;
   if (window.hashing != nullptr) {
-    const bool ticked = window.verify != nullptr && window.verify->Checked;
-    const bool restore = page.kind == CopyKind::Restore;
-    VerifyPlan plan;
-    if (!restore) {
-      plan = saveVerifyPlan(page.image.Text);
-    } else if (ticked) {
-      plan = restoreVerifyPlan(window.devices, page.image.Text, volumeOrDiskPath(page.drive.Text));
-    } else {
-      plan.destination = volumeOrDiskPath(page.drive.Text);
-    }
     verifier = std::make_unique<Verifier>(window.devices, *window.hashing, std::move(plan));
     if (ticked) verifier->hashFromStart(*job);
   }
@@ -73,9 +91,16 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
 bool startCopy(const CopyWindow& window, const CopyPage& page) {
   if (window.jobs.jobActive()) return false;
   if (page.kind == CopyKind::Restore) {
+    const ChoiceSeen asked = choiceSeen(window, page);
     if (!sizesAccepted(page)) return false;
-    // The window stayed usable while the question was open: another job may have started.
+    // The window stayed usable while the question was open: another job may have started, and
+    // the Yes was given about the image and target shown when it was asked, not about others.
     if (window.jobs.jobActive()) return false;
+    if (choiceSeen(window, page) != asked) {
+      vcl::Application->MessageBox(platform::kChangedWhileAsked, vcl::Application->Title, platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Information);
+      return false;
+    }
   }
   if (!prepareCopy(window, page)) return false;
 

@@ -52,6 +52,27 @@ CopyJob parsedJob(CopyKind kind, const CopyFigures& figures) {
   return job;
 }
 
+// A lock the platform refused because the target must not be written now (the running system
+// uses it, or something that cannot be taken offline holds it): nothing may be dismounted after.
+bool isRefusal(platform::Status status) {
+  return status == platform::kErrorSystemDisk || status == platform::kErrorVolumeInUse ||
+         status == platform::kErrorSystemUnknown;
+}
+
+// The number of the disk a handle reaches: asked of the handle where the platform can tell, else
+// every digit after "PhysicalDrive" in the row.
+platform::Result<std::uint32_t> diskNumberOf(platform::BlockHandle& disk, const std::string& entry) {
+  const platform::Result<std::uint32_t> asked = disk.diskNumber();
+  if (asked.ok()) return asked;
+  std::uint32_t number = 0;
+  std::size_t at = 13;
+  for (; at < entry.size() && at < 20 && entry[at] >= '0' && entry[at] <= '9'; ++at) {
+    number = number * 10 + static_cast<std::uint32_t>(entry[at] - '0');
+  }
+  if (at == 13) return asked;
+  return platform::Result<std::uint32_t>::success(number);
+}
+
 // What a failed preparation opened is closed as it goes.
 std::optional<CopyJob> notStarted(CopyJob& job) {
   closeJob(job);
@@ -67,12 +88,13 @@ std::optional<CopyJob> prepareFileSave(platform::DeviceIo& devices, CopyKind kin
   job.devicehandle = openOrShow(devices, devicePath, OpenMode::ReadShared);
   if (!job.devicehandle) return notStarted(job);
   if (kind == CopyKind::IsoSave) job.volumeend = runOutEnd(job, *job.devicehandle);
-  if (const platform::ErrorCode created = devices.createEmpty(imagePath); created != platform::kSuccess) {
-    showSystemText(devices, created);
+  // Created here and kept: a name that appeared since it was checked is refused, never replaced.
+  platform::Result<BlockHandlePtr> created = devices.createNew(imagePath);
+  if (!created.ok()) {
+    showSystemText(devices, created.error);
     return notStarted(job);
   }
-  job.imagehandle = openOrShow(devices, imagePath, OpenMode::WriteImage);
-  if (!job.imagehandle) return notStarted(job);
+  job.imagehandle = std::move(created.value);
   return job;
 }
 
@@ -93,20 +115,32 @@ std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::st
     }
     return job;
   }
-  const bool diskLocked = job.devicehandle->lock() == platform::kSuccess;
+  const platform::Status diskLock = job.devicehandle->lock();
+  if (isRefusal(diskLock)) {
+    showSystemText(devices, diskLock);
+    return notStarted(job);
+  }
+  const bool diskLocked = diskLock == platform::kSuccess;
   // Every volume that lies on the disk is locked and taken offline; where the platform refuses,
-  // nothing is written.
-  const char digit = entry.size() > 13 ? entry[13] : ' ';
-  if (digit >= '0' && digit <= '9') {
-    platform::Result<std::vector<BlockHandlePtr>> volumes =
-        devices.takeDiskOffline(static_cast<std::uint32_t>(digit - '0'));
-    if (!volumes.ok()) {
-      showSystemText(devices, volumes.error);
+  // nothing is written. The number is the opened disk's own, so the volumes taken offline are
+  // those of the disk that will be written, whatever the row's text says.
+  const platform::Result<std::uint32_t> number = diskNumberOf(*job.devicehandle, entry);
+  if (!number.ok()) {
+    showSystemText(devices, number.error);
+    return notStarted(job);
+  }
+  platform::Result<std::vector<BlockHandlePtr>> volumes = devices.takeDiskOffline(number.value);
+  if (!volumes.ok()) {
+    showSystemText(devices, volumes.error);
+    return notStarted(job);
+  }
+  job.lockhandles = std::move(volumes.value);
+  if (!diskLocked) {
+    if (const platform::Status held = devices.holdTarget(*job.devicehandle); held != platform::kSuccess) {
+      showSystemText(devices, held);
       return notStarted(job);
     }
-    job.lockhandles = std::move(volumes.value);
   }
-  if (!diskLocked) static_cast<void>(job.devicehandle->lock());
   if (devices.writesDiskStartLast()) job.devicehandle = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
   return job;
 }

@@ -123,21 +123,12 @@ VerifyPlan restoreVerifyPlan(platform::DeviceIo& devices, const std::string& ima
   plan.destination = destination;
   plan.imageName = fileNameOf(imagePath);
   const std::string checksumPath = imagePath + ".sha256";
-  if (!devices.fileExists(checksumPath)) return plan;
-  // A checksum file that cannot be read or holds no digest for the image checks nothing.
-  platform::Result<platform::BlockHandlePtr> file = devices.open(checksumPath, platform::OpenMode::ReadImage);
-  if (!file.ok()) return plan;
-  const platform::Result<std::uint64_t> length = file.value->length();
-  if (length.ok() && length.value <= kChecksumFileLimit) {
-    std::string text(static_cast<std::size_t>(length.value), '\0');
-    const platform::Result<std::size_t> read = file.value->readAt(0, text.data(), text.size());
-    if (read.ok()) {
-      text.resize(read.value);
-      plan.expectedImage = parseChecksumFile(text, plan.imageName);
-      plan.expectedFrom = fileNameOf(checksumPath);
-    }
-  }
-  static_cast<void>(file.value->close());  // only read
+  // Read before the target is touched. One that is missing, too long, not a plain file (a link,
+  // a pipe that would never answer) or holds no digest for the image checks nothing.
+  const platform::Result<std::string> text = devices.readSmallFile(checksumPath, kChecksumFileLimit);
+  if (!text.ok()) return plan;
+  plan.expectedImage = parseChecksumFile(text.value, plan.imageName);
+  plan.expectedFrom = fileNameOf(checksumPath);
   return plan;
 }
 
@@ -273,10 +264,13 @@ Verifier::Step Verifier::passed() {
   readBack_.reset();
   if (plan_.checksumPath.empty() || !writtenDigest_) return {Kind::Verified, 0, {}};
   const std::string line = checksumLine(*writtenDigest_, plan_.imageName);
-  if (const platform::ErrorCode created = devices_.createEmpty(plan_.checksumPath); created != platform::kSuccess) {
-    return failedWith(created);
+  // Created as the image was: a name that exists (a link planted there included) is never written.
+  platform::Result<platform::BlockHandlePtr> file = devices_.createNew(plan_.checksumPath);
+  if (!file.ok() && file.error == platform::kErrorFileExists) {
+    return {Kind::Failed, 0,
+            "The checksum file " + plan_.checksumPath +
+                " was not written: a file of that name exists. The image was written and read back equal."};
   }
-  platform::Result<platform::BlockHandlePtr> file = devices_.open(plan_.checksumPath, platform::OpenMode::WriteImage);
   if (!file.ok()) return failedWith(file.error);
   const platform::Result<std::size_t> written = file.value->writeAt(0, line.data(), line.size());
   const platform::ErrorCode stored = file.value->flush();

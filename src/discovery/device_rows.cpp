@@ -12,8 +12,7 @@ namespace discovery {
 
 namespace {
 
-constexpr int kPhysicalDrives = 10;  // disks 0 to 9
-constexpr int kOpticalDrives = 10;   // CdRom0 to CdRom9
+constexpr int kOpticalDrives = 10;  // CdRom0 to CdRom9
 constexpr std::int64_t kBytesPerDiscSector = 2048;
 
 }  // namespace
@@ -47,7 +46,8 @@ std::vector<DiskRow> listVolumeRows(platform::DeviceIo& devices, platform::Shell
 
 std::vector<DiskRow> listPhysicalDriveRows(platform::DeviceIo& devices) {
   std::vector<DiskRow> rows;
-  for (int number = 0; number < kPhysicalDrives; ++number) {
+  const int numbers = devices.diskNumbers();
+  for (int number = 0; number < numbers; ++number) {
     const std::string deviceName = physicalDriveName(number);
     const auto probed = probeDevice(devices, deviceName);
     if (!probed) continue;

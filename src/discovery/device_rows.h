@@ -44,7 +44,7 @@ struct RecorderRow {
 
 // Volumes A: to Z: (optical and RAM drives left out) from one look at the machine.
 [[nodiscard]] std::vector<DiskRow> listVolumeRows(platform::DeviceIo& devices, platform::Shell& shell);
-// Disks 0 to 9 that answer.
+// The disks that answer, PhysicalDrive0 up to the numbers the platform gives (0 to 9 on Windows).
 [[nodiscard]] std::vector<DiskRow> listPhysicalDriveRows(platform::DeviceIo& devices);
 // The volumes, then the disks: the rows of drive0 and drive1 in their order.
 [[nodiscard]] std::vector<DiskRow> listDiskRows(platform::DeviceIo& devices, platform::Shell& shell);

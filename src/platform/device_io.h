@@ -17,7 +17,7 @@ enum class OpenMode {
                     // names can come to mean other devices, it also binds the name to this device
   ReadShared,       // measuring a file, the source of a save: read, others may read and write
   ReadWriteShared,  // a restore target and the volumes examined for it
-  WriteImage,       // an image or ISO file to write, after it was created empty: others may read
+  WriteImage,       // an existing file to write: others may read (a job's own files come from createNew)
   ReadImage,        // an image to restore: others may read
   ReadBack,         // what a job wrote, read again past the system's caches so the medium answers;
                     // reads of whole aligned pieces (see kReadBackAlignment)
@@ -64,6 +64,12 @@ constexpr ErrorCode kErrorSystemDisk = 0x20000001;
 constexpr ErrorCode kErrorVolumeInUse = 0x20000002;
 // A held write that the device took only in part when it was finally written.
 constexpr ErrorCode kErrorIncompleteWrite = 0x20000003;
+// A file to be created exists already: a file, or a link of that name, wherever it leads.
+constexpr ErrorCode kErrorFileExists = 0x20000004;
+// A file to be read is not a plain file (a link, a pipe, a device).
+constexpr ErrorCode kErrorNotAFile = 0x20000005;
+// The platform cannot tell which devices the running system stands on, so it writes to none.
+constexpr ErrorCode kErrorSystemUnknown = 0x20000006;
 
 inline std::string ownMessage(ErrorCode code) {
   switch (code) {
@@ -75,6 +81,13 @@ inline std::string ownMessage(ErrorCode code) {
              "that uses it, then try again. Nothing was written.";
     case kErrorIncompleteWrite:
       return "The device took fewer bytes than were written to it.";
+    case kErrorFileExists:
+      return "File name exists!";
+    case kErrorSystemUnknown:
+      return "Sektoro cannot tell which disks the running system stands on, so it overwrites none of them. "
+             "Nothing was written.";
+    case kErrorNotAFile:
+      return "This is not a plain file (it is a link, a pipe or a device), so it is not read.";
     default:
       return {};
   }
@@ -84,13 +97,28 @@ class DeviceIo {
  public:
   virtual ~DeviceIo() = default;
   virtual Result<BlockHandlePtr> open(const std::string& name, OpenMode mode) = 0;
-  // Creates the file empty, replacing one of that name, and closes it.
-  virtual Status createEmpty(const std::string& path) = 0;
+  // Creates the file, which must not exist yet, and returns it open to be written (others may
+  // read); the job keeps this handle and never opens the file by its name again. The name is
+  // never followed: a link there, even one that leads nowhere, or a file that appeared since the
+  // name was checked, fails with kErrorFileExists. The file belongs to the user who started the
+  // program and only they may read it: an image carries whatever secrets its disk held.
+  virtual Result<BlockHandlePtr> createNew(const std::string& path) = 0;
+  // A small plain file read whole, up to limit bytes. The name is not followed, and a link, a
+  // pipe or a device fails (kErrorNotAFile) at once instead of being read or waited for.
+  virtual Result<std::string> readSmallFile(const std::string& path, std::size_t limit) = 0;
+  // What a device name or a file path reaches now, as a token that differs once the name means
+  // another device or file (a Refresh that bound it elsewhere, a file replaced); empty when there
+  // is nothing of that name.
+  virtual std::string identityOf(const std::string& name) = 0;
   // Whether a whole-disk restore must write the disk's first MiB last: true where the system
   // mounts the file systems of a partition table as soon as it appears, which would happen
   // mid-write if the table went first.
   [[nodiscard]] virtual bool writesDiskStartLast() const { return false; }
-  // Whether a file of that name exists (links followed).
+  // How many disk numbers a listing probes, from PhysicalDrive0 on: ten where disks are numbered
+  // 0 to 9, more where the platform numbers every disk it has.
+  virtual int diskNumbers() { return 10; }
+  // Whether something of that name exists that a new file would replace: a file, or a link, even
+  // one that leads nowhere (a folder is no file).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).
   virtual std::string systemMessage(ErrorCode code) = 0;
@@ -123,6 +151,15 @@ class DeviceIo {
     const bool locked = volume.lock() == kSuccess;
     static_cast<void>(volume.dismount());
     if (!locked) static_cast<void>(volume.lock());
+    return kSuccess;
+  }
+
+  // After a whole disk's volumes were taken offline: the job holds the disk itself so that nothing
+  // else uses it while it is written. A platform whose lock is what keeps others out fails when
+  // it cannot be had. By default the lock is asked for (a disk handle cannot be locked on every
+  // system) and its answer is not needed.
+  virtual Status holdTarget(BlockHandle& disk) {
+    static_cast<void>(disk.lock());
     return kSuccess;
   }
 };

@@ -12,4 +12,10 @@ inline constexpr const char* kZero5 = "00000";
 inline constexpr const char* kZero11 = "00000000000";
 inline constexpr const char* kZero15 = "000000000000000";
 
+// A question about a job was answered after its image or target had changed (another row picked,
+// another file chosen, a Refresh that found another device under the name): nothing starts.
+inline constexpr const char* kChangedWhileAsked =
+    "The choice changed while the question was open, so nothing was started. Press Start to be asked about "
+    "what is chosen now.";
+
 }  // namespace platform

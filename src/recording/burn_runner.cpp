@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/bar_scale.h"
+#include "platform/page_texts.h"
 #include "recording/detail_captions.h"
 #include "recording/disc_check.h"
 #include "recording/failure_report.h"
@@ -44,12 +45,19 @@ void BurnRunner::start() {
     return;
   }
   if (imagesize > freespace) {
+    const BurnChoice asked = choiceNow();
     if (vcl::Application->MessageBox(kBiggerQuestion, "Sektoro", platform::MsgButtons::YesNo,
                                      platform::MsgIcon::Error) != platform::MsgResult::Yes) {
       return;
     }
-    // The question let the window run: another job may have started meanwhile.
+    // The question let the window run: another job may have started meanwhile, and the Yes was
+    // given about the ISO and the recorder chosen when it was asked.
     if (host_.jobActive()) return;
+    if (choiceNow() != asked) {
+      vcl::Application->MessageBox(platform::kChangedWhileAsked, "Sektoro", platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Information);
+      return;
+    }
   }
   // The choice as it stands now; a list rebuilt while the question was open may name no drive.
   const std::string recorder = host_.chosenRecorder();
@@ -67,6 +75,11 @@ void BurnRunner::start() {
   page_.start3.Enabled = false;
   page_.erase3.Enabled = false;
   startburn();
+}
+
+BurnRunner::BurnChoice BurnRunner::choiceNow() const {
+  return {host_.chosenRecorder(), page_.image3.Text, files_.identityOf(page_.image3.Text), page_.imagesizebyte3.Caption,
+          page_.freespacebytes.Caption};
 }
 
 void BurnRunner::startburn() {

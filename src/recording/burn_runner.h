@@ -43,6 +43,13 @@ class BurnRunner {
   [[nodiscard]] std::int32_t writespeed() const { return writespeed_; }
 
  private:
+  // What the burn's question is asked about: the recorder, the ISO and what its name reaches, and
+  // the figures it compares.
+  struct BurnChoice {
+    std::string recorder, image, imageIdentity, imageBytes, freeBytes;
+    bool operator==(const BurnChoice&) const = default;
+  };
+  [[nodiscard]] BurnChoice choiceNow() const;
   // Worker: whether Verify is ticked now, read on the main thread.
   bool verifyWanted();
   // Worker: the verify of the completed burn; notice gets what the user is told of a verify that

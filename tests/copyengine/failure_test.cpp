@@ -63,10 +63,18 @@ TEST_F(FailureTest, SaveWhoseDeviceDoesNotOpenCreatesNothing) {
 TEST_F(FailureTest, SaveWhoseFileCannotBeCreatedOrOpenedClosesTheDevice) {
   fake.devices.addDevice(kDisk1, 512, 100 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\ro.dskraw");
-  // A read-only file of that name appeared after Save As accepted it.
-  fake.devices.addFile("D:\\ro.dskraw").faults.push_back({fake::Op::Create, fake::kErrorAccessDenied});
+  // A folder that takes no new file.
+  fake.devices.addPlace("D:\\ro.dskraw").faults.push_back({fake::Op::Create, fake::kErrorAccessDenied});
   click(form->start0);
   expectRefusedStart(kAccessDenied, form->start0);
+
+  // A file of that name appeared after Save As accepted it: it is never replaced.
+  fake.dialogs.shown.clear();
+  choosePage0("PhysicalDrive1  0 GB", 512, 100, "D:\\late.dskraw");
+  fake.devices.addFile("D:\\late.dskraw", {1, 2, 3});
+  click(form->start0);
+  expectRefusedStart("File name exists!", form->start0);
+  EXPECT_EQ(fake.devices.find("D:\\late.dskraw")->contents(), (std::vector<std::uint8_t>{1, 2, 3}));
 
   fake.dialogs.shown.clear();
   fake.devices.openFaults["D:\\locked.dskraw"] = fake::kErrorAccessDenied;
@@ -189,7 +197,7 @@ TEST_F(FailureTest, DeviceEndingBeforeTheTotalIsAFailure) {
 TEST_F(FailureTest, FullDestinationDuringASaveStopsTheJob) {
   fake.devices.addDevice(kDisk1, 512, 300 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 300, "D:\\a.dskraw");
-  fake.devices.addFile("D:\\a.dskraw").capacity = 100 * 512;  // kept when the file is made anew
+  fake.devices.addPlace("D:\\a.dskraw").capacity = 100 * 512;
   click(form->start0);
   runToEnd();
   expectFailedJob("There is not enough space on the disk.\r\n");

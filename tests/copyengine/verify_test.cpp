@@ -131,8 +131,7 @@ TEST_F(VerifyTest, DestinationThatLostASectorIsReportedByThatSector) {
     if (c.page == 0) {
       fake.devices.remove(c.destination);  // Save As takes no name that exists
       choosePage0("PhysicalDrive1  0 GB", 512, kSectors, c.destination);
-      fake.devices.addFile(c.destination);
-      fake.devices.find(c.destination)->decayedByte = c.byte;  // kept when the save creates it
+      fake.devices.addPlace(c.destination).decayedByte = c.byte;  // kept when the save creates it
       click(form->start0);
     } else {
       fake.devices.find(kDisk1)->decayedByte = c.byte;

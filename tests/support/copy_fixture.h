@@ -48,6 +48,11 @@ class CopyFixture : public FormFixture {
   void stepToEnd(RunGate& gate);
   [[nodiscard]] std::string clock() const;
   [[nodiscard]] bool anyWorkerActive() const;
+  // The row of the listed entry on page 0, 1 (disks) or 2 (discs), listing anew when it is
+  // missing or shows other figures; -1 after a failure.
+  int listedRow(int page, const std::string& entry, std::int64_t sectorSize, std::int64_t total);
+  // The file dialog answers name; the image's volume gets room when the test gave it none.
+  void chooseFile(vcl::TButton& button, const std::string& name);
 
   std::vector<int> positions;  // each position progresbar took, in order
   vcl::Subscription positionWatch;
@@ -64,12 +69,6 @@ class CopyFixture : public FormFixture {
     CopyFixture& fixture_;
   };
   RecordingPower power_{*this};
-
-  // The row of the listed entry on page 0, 1 (disks) or 2 (discs), listing anew when it is
-  // missing or shows other figures; -1 after a failure.
-  int listedRow(int page, const std::string& entry, std::int64_t sectorSize, std::int64_t total);
-  // The file dialog answers name; the image's volume gets room when the test gave it none.
-  void chooseFile(vcl::TButton& button, const std::string& name);
 };
 
 // The bytes of a medium, from offset, as a vector (devices and files alike).

@@ -20,16 +20,16 @@ platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::open(const std::stri
   return inner_.open(name, mode);
 }
 
-platform::Status GuardedDeviceIo::createEmpty(const std::string& path) {
+platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::createNew(const std::string& path) {
   {
     const std::lock_guard<std::mutex> guard(mutex_);
     if (!mayWrite_(path)) {
       refused_.push_back(path);
-      return EACCES;
+      return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
     }
     writeOpens_.push_back({path, platform::OpenMode::WriteImage});
   }
-  return inner_.createEmpty(path);
+  return inner_.createNew(path);
 }
 
 std::vector<GuardedDeviceIo::Record> GuardedDeviceIo::writeOpens() const {

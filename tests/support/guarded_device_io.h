@@ -20,7 +20,12 @@ class GuardedDeviceIo : public platform::DeviceIo {
   GuardedDeviceIo(platform::DeviceIo& inner, WritePolicy mayWrite);
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::Status createEmpty(const std::string& path) override;
+  platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override {
+    return inner_.readSmallFile(path, limit);
+  }
+  std::string identityOf(const std::string& name) override { return inner_.identityOf(name); }
+  int diskNumbers() override { return inner_.diskNumbers(); }
   bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
   std::string systemMessage(platform::ErrorCode code) override { return inner_.systemMessage(code); }
   // The platform's own rules for taking a target offline, with the inner port's opens.
@@ -31,6 +36,7 @@ class GuardedDeviceIo : public platform::DeviceIo {
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override {
     return inner_.takeVolumeOffline(volume);
   }
+  platform::Status holdTarget(platform::BlockHandle& disk) override { return inner_.holdTarget(disk); }
 
   struct Record {
     std::string name;

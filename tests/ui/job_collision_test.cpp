@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/page_texts.h"
 #include "support/copy_fixture.h"
 
 namespace {
@@ -121,3 +122,64 @@ TEST_F(JobCollision, ALateCancelYesLeavesTheNextJobRunning) {
 }
 
 }  // namespace
+
+// A Yes binds to the image and the target the question was asked about. Changed while it was
+// open (another row picked, another image chosen, the same name found to mean another device
+// after a Refresh), the answer starts nothing, writes nothing, and the page keeps the new choice;
+// the next Start asks about it.
+TEST_F(JobCollision, AYesAboutOneChoiceStartsNothingForAnother) {
+  constexpr const char* kDisk2 = "\\\\.\\PhysicalDrive2";
+  const struct {
+    const char* what;
+    std::function<void()> whileAsked;
+  } cases[] = {
+      {"another disk picked", [this]() { form->drive1.userPick(listedRow(1, "PhysicalDrive2", 512, 300)); }},
+      {"another image chosen",
+       [this]() {
+         fake.devices.addFile("D:\\other.dskraw", std::vector<std::uint8_t>(100 * 512, 0x5A));
+         chooseFile(form->browse1, "D:\\other.dskraw");
+       }},
+      {"the image replaced under its name",
+       [this]() {
+         fake.devices.remove("D:\\in.dskraw");
+         fake.devices.addFile("D:\\in.dskraw", std::vector<std::uint8_t>(200 * 512, 0x5A));
+       }},
+      {"the disk's name bound to another device by a Refresh",
+       [this]() {
+         fake.devices.remove(kDisk1);
+         fake.devices.addDevice(kDisk1, 512, kDiskBytes).seed = 9;
+         click(form->refresh1);
+         form->drive1.userPick(listedRow(1, "PhysicalDrive1", 512, 300));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.dialogs.shown.clear();
+    fake.devices.addDevice(kDisk1, 512, kDiskBytes).seed = 3;
+    fake.devices.addDevice(kDisk2, 512, kDiskBytes).seed = 4;
+    choosePage1Smaller();
+    fake.dialogs.answers = {platform::MsgResult::Yes};
+    whileFirstOpen(kSmaller, [&]() { c.whileAsked(); });
+    click(form->start1);
+    fake.dialogs.whileOpen = nullptr;
+
+    EXPECT_FALSE(anyWorkerActive());
+    EXPECT_FALSE(form->cancel1.Enabled);
+    EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{kSmaller, platform::kChangedWhileAsked}));
+    EXPECT_TRUE(fake.devices.find(kDisk1)->writes.empty());
+    EXPECT_TRUE(fake.devices.find(kDisk2)->writes.empty());
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+    for (const auto& open : fake.devices.opens()) {
+      EXPECT_NE(open.mode, platform::OpenMode::ReadWriteShared) << open.name << " was opened to be written";
+    }
+
+    // A new Start asks again, and its Yes starts the job.
+    choosePage1Smaller();
+    fake.dialogs.shown.clear();
+    fake.dialogs.answers = {platform::MsgResult::Yes};
+    click(form->start1);
+    runToEnd();
+    EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
+    fake.devices.remove("D:\\other.dskraw");
+  }
+}

@@ -219,6 +219,7 @@ Medium& FakeDeviceIo::addDevice(const std::string& name, std::uint32_t sectorSiz
   medium->sectorSize = sectorSize;
   medium->length = length;
   medium->seed = nextSeed_++;
+  medium->serial = nextSerial_++;
   Medium& ref = *medium;
   media_[name] = std::move(medium);
   return ref;
@@ -228,6 +229,7 @@ Medium& FakeDeviceIo::addFile(const std::string& path, std::vector<std::uint8_t>
   const std::lock_guard lock(mutex);
   auto medium = std::make_unique<Medium>();
   medium->isFile = true;
+  medium->serial = nextSerial_++;
   if (!contents.empty()) medium->write(0, contents.data(), contents.size());
   Medium& ref = *medium;
   media_[path] = std::move(medium);
@@ -240,9 +242,16 @@ Medium& FakeDeviceIo::addPatternFile(const std::string& path, std::uint64_t leng
   medium->isFile = true;
   medium->length = length;
   medium->seed = nextSeed_++;
+  medium->serial = nextSerial_++;
   Medium& ref = *medium;
   media_[path] = std::move(medium);
   return ref;
+}
+
+Medium& FakeDeviceIo::addPlace(const std::string& path) {
+  Medium& place = addFile(path);
+  place.placeOnly = true;
+  return place;
 }
 
 Medium* FakeDeviceIo::find(const std::string& name) {
@@ -279,7 +288,7 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::open(const std::string& name, Ope
     return Result<platform::BlockHandlePtr>::failure(f->second);
   }
   const auto it = media_.find(name);
-  if (it == media_.end()) return Result<platform::BlockHandlePtr>::failure(kErrorFileNotFound);
+  if (it == media_.end() || it->second->placeOnly) return Result<platform::BlockHandlePtr>::failure(kErrorFileNotFound);
   if (const Fault* f = it->second->fault(Op::Open)) return Result<platform::BlockHandlePtr>::failure(f->code);
   return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *it->second, mode));
 }
@@ -310,25 +319,50 @@ Status FakeDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
   return locked ? platform::kSuccess : platform::kErrorVolumeInUse;
 }
 
-Status FakeDeviceIo::createEmpty(const std::string& path) {
+Result<platform::BlockHandlePtr> FakeDeviceIo::createNew(const std::string& path) {
   const std::lock_guard lock(mutex);
   created_.push_back(path);
+  opens_.push_back({path, OpenMode::WriteImage});
+  if (const auto f = openFaults.find(path); f != openFaults.end()) {
+    return Result<platform::BlockHandlePtr>::failure(f->second);
+  }
   auto& slot = media_[path];
-  if (slot && slot->fault(Op::Create)) return slot->fault(Op::Create)->code;
+  if (slot && !slot->placeOnly) return Result<platform::BlockHandlePtr>::failure(platform::kErrorFileExists);
+  if (slot && slot->fault(Op::Create)) return Result<platform::BlockHandlePtr>::failure(slot->fault(Op::Create)->code);
   // What belongs to the place the file is kept, not to its contents, stays.
   const std::uint64_t capacity = slot ? slot->capacity : UINT64_MAX;
   const std::optional<std::uint64_t> decayedByte = slot ? slot->decayedByte : std::nullopt;
   slot = std::make_unique<Medium>();
   slot->isFile = true;
+  slot->serial = nextSerial_++;
   slot->capacity = capacity;
   slot->decayedByte = decayedByte;
-  return platform::kSuccess;
+  return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *slot, OpenMode::WriteImage));
+}
+
+Result<std::string> FakeDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
+  const std::lock_guard lock(mutex);
+  opens_.push_back({path, OpenMode::ReadImage});
+  const auto it = media_.find(path);
+  if (it == media_.end() || it->second->placeOnly) return Result<std::string>::failure(kErrorFileNotFound);
+  if (!it->second->isFile) return Result<std::string>::failure(platform::kErrorNotAFile);
+  if (const Fault* f = it->second->fault(Op::Open)) return Result<std::string>::failure(f->code);
+  if (it->second->length > limit) return Result<std::string>::failure(kErrorInvalidParameter);
+  const std::vector<std::uint8_t> bytes = it->second->contents();
+  return Result<std::string>::success(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string FakeDeviceIo::identityOf(const std::string& name) {
+  const std::lock_guard lock(mutex);
+  const auto it = media_.find(name);
+  if (it == media_.end() || it->second->placeOnly) return {};
+  return name + "#" + std::to_string(it->second->serial);
 }
 
 bool FakeDeviceIo::fileExists(const std::string& path) {
   const std::lock_guard lock(mutex);
   const auto it = media_.find(path);
-  return it != media_.end() && it->second->isFile;
+  return it != media_.end() && it->second->isFile && !it->second->placeOnly;
 }
 
 std::string FakeDeviceIo::systemMessage(ErrorCode code) {

@@ -29,6 +29,10 @@ struct Fault {
 class Medium {
  public:
   bool isFile = false;
+  // Only the place a file will be created in (see FakeDeviceIo::addPlace): nothing exists there yet.
+  bool placeOnly = false;
+  // Told apart from every other medium ever added under any name (see identityOf).
+  std::uint64_t serial = 0;
   std::uint32_t sectorSize = 512;
   std::uint64_t length = 0;
   std::optional<std::uint32_t> diskNumber;  // volumes: the disk they lie on
@@ -45,7 +49,7 @@ class Medium {
   bool locked = false;
   int dismounts = 0;
   int flushes = 0;
-  int readBacks = 0;  // reads through ReadBack handles
+  int readBacks = 0;   // reads through ReadBack handles
   int roomWrites = 0;  // writes made from the room a handle offered
   // A byte that no longer holds what was written by the time it is read back (a medium that
   // loses data after the write).
@@ -85,6 +89,9 @@ class FakeDeviceIo : public platform::DeviceIo {
   Medium& addFile(const std::string& path, std::vector<std::uint8_t> contents = {});
   // Adds a file whose unwritten bytes read as the pattern (a large image without the memory).
   Medium& addPatternFile(const std::string& path, std::uint64_t length);
+  // The place a file of that path will be created in, with what belongs to the place rather than
+  // to the file (capacity, a decaying byte, a refused creation); no file exists there yet.
+  Medium& addPlace(const std::string& path);
   [[nodiscard]] Medium* find(const std::string& name);
   void remove(const std::string& name);
   // Names opened, in order, with the mode asked (for tests of what a job touched).
@@ -114,7 +121,9 @@ class FakeDeviceIo : public platform::DeviceIo {
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
   [[nodiscard]] bool writesDiskStartLast() const override { return diskStartLast; }
-  platform::Status createEmpty(const std::string& path) override;
+  platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
+  std::string identityOf(const std::string& name) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
 
@@ -133,6 +142,7 @@ class FakeDeviceIo : public platform::DeviceIo {
   std::vector<OpenRecord> opens_;
   std::vector<std::string> created_;
   std::uint32_t nextSeed_ = 1;
+  std::uint64_t nextSerial_ = 1;
 };
 
 // Codes the fake uses, with the texts systemMessage gives for them.

@@ -151,7 +151,14 @@ void NameKeeper::assign(Inventory& inventory) {
     numberUsed[static_cast<std::size_t>(number)] = true;
   };
   for (const auto& [identity, number] : numbers_) markNumber(number);
-  for (auto& disk : inventory.disks) {
+  // Real disks take the low numbers before loop devices do: a machine with many loop devices
+  // (snaps) would otherwise push its disks far down the list.
+  std::vector<DiskInfo*> inOrder;
+  for (auto& disk : inventory.disks) inOrder.push_back(&disk);
+  std::stable_partition(inOrder.begin(), inOrder.end(),
+                        [](const DiskInfo* disk) { return disk->name.rfind("loop", 0) != 0; });
+  for (DiskInfo* next : inOrder) {
+    DiskInfo& disk = *next;
     if (const int* kept = keptFor(numbers_, disk.identity)) {
       disk.number = *kept;
       continue;

@@ -35,6 +35,10 @@ struct DeviceIdentity {
   std::string kernelName;
   std::uint64_t diskseq = 0;
   unsigned partition = 0;  // 0 for a whole device
+  // Where the kernel gives no diskseq (before 5.15): what tells one medium from another under the
+  // same kernel name, the disk's serial or WWN and size, and a partition's start and size (see
+  // mediumFingerprint). Empty where there is a diskseq, which is never reused.
+  std::string fingerprint;
 
   friend bool operator==(const DeviceIdentity&, const DeviceIdentity&) = default;
 };
@@ -47,12 +51,13 @@ struct BlockNode {
   unsigned minor = 0;
   std::uint64_t diskseq = 0;    // of the whole device, for a partition too
   unsigned partition = 0;       // a partition's number
+  std::string fingerprint;      // where diskseq is 0 (see DeviceIdentity)
   bool removable = false;       // whole devices: the medium can be taken out
   bool hasBackingFile = false;  // loop devices: one is attached
   bool hasPartitions = false;   // whole devices
   bool hasFileSystem = false;   // whole devices without partitions: a file system on the device itself
 
-  [[nodiscard]] DeviceIdentity identity() const { return {name, diskseq, partition}; }
+  [[nodiscard]] DeviceIdentity identity() const { return {name, diskseq, partition, fingerprint}; }
 };
 
 struct DiskInfo {

@@ -15,6 +15,13 @@ class DeviceResolver {
   // name maps to no device).
   virtual platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
                                                                 platform::OpenMode mode) = 0;
+  // The device the name was bound to by its last listing, as a token; empty when it was not
+  // listed or stood for nothing.
+  virtual std::string listedIdentity(const std::string& /*deviceName*/) { return {}; }
+  // One past the highest disk number the listing under way gives.
+  virtual int diskNumbers() { return 10; }
+  // Whether a handle this resolver opened holds the device exclusively now.
+  virtual bool heldHere(const std::string& /*kernelName*/) { return false; }
 };
 
 }  // namespace linuxplatform

@@ -111,8 +111,10 @@ Status FdHandle::lock() {
   if (lockFd_ >= 0) return platform::kSuccess;
   if (!isBlockDevice()) return ENOTBLK;
   // An exclusive open of a block device fails while it is mounted or held exclusively by anyone
-  // else, and keeps both from happening while it is held.
-  const int held = ::open(path_.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+  // else, and keeps both from happening while it is held. Opened through the descriptor, not the
+  // path: the very device this handle reaches, whatever the name means by now.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const int held = ::open(self.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
   if (held < 0) return lastError();
   lockFd_ = held;
   return platform::kSuccess;

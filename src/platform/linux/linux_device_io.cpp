@@ -12,16 +12,19 @@
 
 #include "platform/linux/errno_message.h"
 #include "platform/linux/fd_handle.h"
+#include "platform/linux/resolved_device_handle.h"
+#include "platform/linux/system_use.h"
+#include "platform/linux/user_files.h"
+#include "platform/linux/volume_unmount.h"
 
 namespace linuxplatform {
 
 namespace {
 
-// A lock refused because the running system uses the device (see ResolvedDeviceHandle::lock);
-// kSuccess for every other answer, which the default rules handle.
-platform::Status systemRefusal(platform::Status locked) {
-  const bool refused = locked == platform::kErrorSystemDisk || locked == platform::kErrorVolumeInUse;
-  return refused ? locked : platform::Status{platform::kSuccess};
+// A hold refused while nothing is mounted here from the device: something else has it.
+platform::Status heldOrRefused(platform::Status locked, const std::string& kernelName) {
+  if (locked.ok() || locked.code != EBUSY) return locked;
+  return mountedNow(kernelName) ? locked : platform::Status{platform::kErrorVolumeInUse};
 }
 
 }  // namespace
@@ -34,19 +37,37 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::open(const std::string
   return openPath(name, mode);
 }
 
-platform::Status LinuxDeviceIo::createEmpty(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return static_cast<platform::ErrorCode>(errno);
-  return ::close(fd) == 0 ? platform::kSuccess : static_cast<platform::ErrorCode>(errno);
+platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createNew(const std::string& path) {
+  using Opened = platform::Result<platform::BlockHandlePtr>;
+  if (path.empty() || isDeviceName(path)) return Opened::failure(EINVAL);
+  const platform::Result<int> created = createUserFile(path);
+  if (!created.ok()) return Opened::failure(created.error);
+  auto handle = std::make_unique<FdHandle>(created.value, path);
+  handle->allowStreams();
+  return Opened::success(std::move(handle));
+}
+
+platform::Result<std::string> LinuxDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
+  if (path.empty() || isDeviceName(path)) return platform::Result<std::string>::failure(platform::kErrorNotAFile);
+  return readPlainFile(path, limit);
+}
+
+std::string LinuxDeviceIo::identityOf(const std::string& name) {
+  if (isDeviceName(name)) return resolver_.listedIdentity(name);
+  return fileIdentity(name);
 }
 
 bool LinuxDeviceIo::fileExists(const std::string& path) {
-  // Links are followed; a directory is no file.
+  // The name itself, not where it leads: a link that leads nowhere still takes the name.
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return !path.empty() && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+platform::Status LinuxDeviceIo::refusalBeforeUnmount(const std::string& kernelName) {
+  const BlockTree tree = currentBlockTree();
+  if (const platform::Status used = systemUse(kernelName, tree); !used.ok()) return used;
+  return outsideHolders(kernelName, tree, claimedNow,
+                        [this](const std::string& name) { return resolver_.heldHere(name); });
 }
 
 platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskOffline(std::uint32_t disk) {
@@ -54,15 +75,34 @@ platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskO
   platform::Result<platform::BlockHandlePtr> whole =
       open("\\\\.\\PhysicalDrive" + std::to_string(disk), platform::OpenMode::ReadShared);
   if (!whole.ok()) return Held::failure(whole.error);
-  const platform::Status refused = systemRefusal(whole.value->lock());
-  static_cast<void>(whole.value->close());  // only asked; the job holds the disk itself
-  if (!refused.ok()) return Held::failure(refused);
-  return DeviceIo::takeDiskOffline(disk);
+  const auto* resolved = dynamic_cast<const ResolvedDeviceHandle*>(whole.value.get());
+  const std::string kernelName = resolved != nullptr ? resolved->kernelName() : std::string();
+  static_cast<void>(whole.value->close());                         // only asked; the job holds the disk itself
+  if (kernelName.empty()) return DeviceIo::takeDiskOffline(disk);  // not a block device of the machine's
+  if (const platform::Status refused = refusalBeforeUnmount(kernelName); !refused.ok()) return Held::failure(refused);
+  Held volumes = DeviceIo::takeDiskOffline(disk);
+  if (!volumes.ok()) return volumes;
+  // Held, the volumes would keep the job from holding the disk; let go, they stay unmounted until
+  // the disk is held, and a volume mounted again meanwhile makes that hold fail.
+  for (platform::BlockHandlePtr& volume : volumes.value) static_cast<void>(volume->close());
+  if (mountedNow(kernelName)) return Held::failure(EBUSY);
+  return Held::success({});
 }
 
 platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
-  if (const platform::Status refused = systemRefusal(volume.lock()); !refused.ok()) return refused;
-  return DeviceIo::takeVolumeOffline(volume);
+  auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&volume);
+  if (resolved == nullptr) return DeviceIo::takeVolumeOffline(volume);
+  const std::string& kernelName = resolved->kernelName();
+  if (const platform::Status refused = refusalBeforeUnmount(kernelName); !refused.ok()) return refused;
+  if (volume.lock().ok()) return platform::kSuccess;  // nothing was mounted from it anywhere
+  if (const platform::Status off = volume.dismount(); !off.ok()) return off;
+  return heldOrRefused(volume.lock(), kernelName);
+}
+
+platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {
+  auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&disk);
+  if (resolved == nullptr) return disk.lock();
+  return heldOrRefused(disk.lock(), resolved->kernelName());
 }
 
 std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {

@@ -41,6 +41,10 @@ std::optional<DeviceIdentity> identityOfOpenDevice(int fd) {
     diskseq = parseUnsignedAttribute(readKernelFile((whole / "diskseq").string())).value_or(0);
   }
   identity.diskseq = diskseq;
+  if (diskseq == 0) {
+    identity.fingerprint = identity.partition != 0 ? mediumFingerprint(device.parent_path().string(), device.string())
+                                                   : mediumFingerprint(device.string());
+  }
   return identity;
 }
 

@@ -8,14 +8,40 @@
 namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
-                                           std::string kernelName, bool isVolume, MountCheck mounted,
-                                           UsageCheck usage)
+                                           std::string kernelName, bool isVolume, MountCheck mounted, UsageCheck usage,
+                                           std::shared_ptr<HeldDevices> held)
     : inner_(std::move(inner)),
       diskNumber_(diskNumber),
       volumeName_(isVolume ? kernelName : std::string()),
       kernelName_(std::move(kernelName)),
       mountedCheck_(std::move(mounted)),
-      usageCheck_(std::move(usage)) {}
+      usageCheck_(std::move(usage)),
+      held_(std::move(held)) {}
+
+ResolvedDeviceHandle::~ResolvedDeviceHandle() {
+  if (counted_) held_->remove(kernelName_);
+}
+
+platform::Status ResolvedDeviceHandle::close() {
+  if (counted_) held_->remove(kernelName_);
+  counted_ = false;
+  return inner_->close();
+}
+
+void HeldDevices::add(const std::string& kernelName) {
+  const std::lock_guard guard(mutex_);
+  names_.insert(kernelName);
+}
+
+void HeldDevices::remove(const std::string& kernelName) {
+  const std::lock_guard guard(mutex_);
+  if (const auto found = names_.find(kernelName); found != names_.end()) names_.erase(found);
+}
+
+bool HeldDevices::holds(const std::string& kernelName) const {
+  const std::lock_guard guard(mutex_);
+  return names_.count(kernelName) != 0;
+}
 
 platform::Result<std::size_t> ResolvedDeviceHandle::writeAt(std::uint64_t offset, const void* buffer,
                                                             std::size_t bytes) {
@@ -29,7 +55,7 @@ platform::Result<std::size_t> ResolvedDeviceHandle::writeAt(std::uint64_t offset
 }
 
 platform::Result<std::uint32_t> ResolvedDeviceHandle::diskNumber() {
-  if (volumeName_.empty() || !diskNumber_) return platform::Result<std::uint32_t>::failure(ENOTSUP);
+  if (!diskNumber_) return platform::Result<std::uint32_t>::failure(ENOTSUP);
   return platform::Result<std::uint32_t>::success(*diskNumber_);
 }
 
@@ -37,7 +63,12 @@ platform::Status ResolvedDeviceHandle::lock() {
   if (usageCheck_) {
     if (const platform::Status used = usageCheck_(kernelName_); !used.ok()) return used;
   }
-  return inner_->lock();
+  const platform::Status locked = inner_->lock();
+  if (locked.ok() && held_ && !counted_) {
+    held_->add(kernelName_);
+    counted_ = true;
+  }
+  return locked;
 }
 
 platform::Status ResolvedDeviceHandle::dismount() {

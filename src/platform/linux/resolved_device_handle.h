@@ -3,7 +3,10 @@
 // A device opened by its logic name: the open file does the I/O; this adds what only the name
 // tells, the disk a volume lies on and the volume's mounts.
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/device_io.h"
@@ -15,15 +18,32 @@ using MountCheck = std::function<bool(const std::string& kernelName)>;
 // Whether the running system uses the device (see systemUse): kSuccess when it does not.
 using UsageCheck = std::function<platform::Status(const std::string& kernelName)>;
 
+// The devices this process holds exclusively through its handles' locks, by kernel name. An
+// exclusive claim that fails may be this process's own; only this record tells.
+class HeldDevices {
+ public:
+  void add(const std::string& kernelName);
+  void remove(const std::string& kernelName);
+  [[nodiscard]] bool holds(const std::string& kernelName) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::multiset<std::string> names_;
+};
+
 class ResolvedDeviceHandle : public platform::BlockHandle {
  public:
   // kernelName: the device's; isVolume: whether it was opened as a volume (by its letter).
   ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber, std::string kernelName,
-                       bool isVolume, MountCheck mounted, UsageCheck usage = {});
+                       bool isVolume, MountCheck mounted, UsageCheck usage = {},
+                       std::shared_ptr<HeldDevices> held = nullptr);
+  ~ResolvedDeviceHandle() override;
+  ResolvedDeviceHandle(const ResolvedDeviceHandle&) = delete;
+  ResolvedDeviceHandle& operator=(const ResolvedDeviceHandle&) = delete;
 
   platform::Result<std::uint32_t> bytesPerSector() override { return inner_->bytesPerSector(); }
   platform::Result<std::uint64_t> length() override { return inner_->length(); }
-  // A volume names the PhysicalDrive it lies on; disks and optical drives have no such extent.
+  // A volume names the PhysicalDrive it lies on, a disk its own number; optical drives have none.
   platform::Result<std::uint32_t> diskNumber() override;
   // Refused with usage's answer, before anything is done, while the running system uses the
   // device; else the inner handle's lock.
@@ -40,7 +60,9 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   void* writeSpace(std::uint64_t offset, std::size_t bytes) override { return inner_->writeSpace(offset, bytes); }
   platform::Status flush() override { return inner_->flush(); }
-  platform::Status close() override { return inner_->close(); }
+  platform::Status close() override;
+
+  [[nodiscard]] const std::string& kernelName() const { return kernelName_; }
 
  private:
   platform::BlockHandlePtr inner_;
@@ -51,6 +73,8 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   UsageCheck usageCheck_;
   bool mountChecked_ = false;
   bool mounted_ = false;
+  std::shared_ptr<HeldDevices> held_;
+  bool counted_ = false;  // this handle's lock is in held_
 };
 
 }  // namespace linuxplatform

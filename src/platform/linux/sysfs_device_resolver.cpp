@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/linux/device_names.h"
@@ -73,7 +74,8 @@ Resolved resolveDeviceName(const Inventory& inventory, const std::string& name) 
 std::optional<DeviceIdentity> opticalDriveNow(const std::string& kernelName) {
   const std::string dir = "/sys/block/" + kernelName;
   if (readKernelFile(dir + "/dev").empty()) return std::nullopt;
-  return DeviceIdentity{kernelName, parseUnsignedAttribute(readKernelFile(dir + "/diskseq")).value_or(0), 0};
+  return DeviceIdentity{kernelName, parseUnsignedAttribute(readKernelFile(dir + "/diskseq")).value_or(0), 0,
+                        mediumFingerprint(dir)};
 }
 
 SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted,
@@ -131,9 +133,25 @@ Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform:
   if (const auto* fdHandle = dynamic_cast<const FdHandle*>(opened.value.get())) {
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
-  return Opened::success(std::make_unique<ResolvedDeviceHandle>(std::move(opened.value), device.diskNumber,
-                                                                device.kernelName, device.isVolume, mounted_,
-                                                                usage_));
+  return Opened::success(std::make_unique<ResolvedDeviceHandle>(
+      std::move(opened.value), device.diskNumber, device.kernelName, device.isVolume, mounted_, usage_, held_));
+}
+
+std::string SysfsDeviceResolver::listedIdentity(const std::string& deviceName) {
+  const auto parsed = parseDeviceName(deviceName);
+  if (!parsed) return {};
+  const std::lock_guard<std::mutex> guard(mutex_);
+  const auto listed = listed_.find(canonicalName(*parsed));
+  if (listed == listed_.end()) return {};
+  const DeviceIdentity& identity = listed->second;
+  return identity.kernelName + ":" + std::to_string(identity.diskseq) + ":" + std::to_string(identity.partition) + ":" +
+         identity.fingerprint;
+}
+
+int SysfsDeviceResolver::diskNumbers() {
+  int numbers = 0;
+  for (const DiskInfo& disk : listedScan_().disks) numbers = std::max(numbers, disk.number + 1);
+  return numbers;
 }
 
 Opened SysfsDeviceResolver::openDevice(const std::string& deviceName, platform::OpenMode mode) {

@@ -66,6 +66,9 @@ class SysfsDeviceResolver : public DeviceResolver {
   platform::Result<platform::BlockHandlePtr> openResolved(const ResolvedDevice& device, platform::OpenMode mode) const;
   platform::Result<platform::BlockHandlePtr> openDevice(const std::string& deviceName,
                                                         platform::OpenMode mode) override;
+  std::string listedIdentity(const std::string& deviceName) override;
+  int diskNumbers() override;
+  bool heldHere(const std::string& kernelName) override { return held_->holds(kernelName); }
 
  private:
   InventoryScan scan_;
@@ -77,6 +80,7 @@ class SysfsDeviceResolver : public DeviceResolver {
   OpenedIdentity identify_;
   std::mutex mutex_;
   std::map<std::string, DeviceIdentity> listed_;  // canonical name -> device at its last listing
+  std::shared_ptr<HeldDevices> held_ = std::make_shared<HeldDevices>();
 };
 
 }  // namespace linuxplatform

@@ -48,6 +48,24 @@ bool readNumbers(const fs::path& dir, BlockNode& node) {
 
 std::string devicePath(const std::string& name) { return "/dev/" + name; }
 
+std::string mediumFingerprint(const std::string& wholeDir, const std::string& partitionDir) {
+  const fs::path whole(wholeDir);
+  if (parseUnsignedAttribute(readText(whole / "diskseq")).value_or(0) != 0) return {};
+  std::string serial;
+  for (const char* attribute : {"wwid", "device/wwid", "device/serial", "serial", "loop/backing_file"}) {
+    serial = std::string(trimAttribute(readText(whole / attribute)));
+    if (!serial.empty()) break;
+  }
+  std::string text = serial + "|" + std::string(trimAttribute(readText(whole / "loop" / "offset"))) + "|" +
+                     std::string(trimAttribute(readText(whole / "size")));
+  if (!partitionDir.empty()) {
+    const fs::path part(partitionDir);
+    text += "|" + std::string(trimAttribute(readText(part / "start"))) + "|" +
+            std::string(trimAttribute(readText(part / "size")));
+  }
+  return text;
+}
+
 std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSystemDetector& detector) {
   std::vector<BlockNode> nodes;
   std::error_code error;
@@ -59,6 +77,7 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
     whole.removable = parseFlag(readText(dir / "removable"));
     whole.diskseq = parseUnsignedAttribute(readText(dir / "diskseq")).value_or(0);
     whole.hasBackingFile = !trimAttribute(readText(dir / "loop" / "backing_file")).empty();
+    whole.fingerprint = mediumFingerprint(dir.string());
 
     std::error_code inner;
     for (const auto& sub : fs::directory_iterator(dir, inner)) {
@@ -69,6 +88,7 @@ std::vector<BlockNode> readBlockNodes(const std::string& sysBlock, const FileSys
       part.parent = whole.name;
       if (!readNumbers(sub.path(), part)) continue;
       part.diskseq = whole.diskseq;
+      part.fingerprint = mediumFingerprint(dir.string(), sub.path().string());
       part.partition = static_cast<unsigned>(parseUnsignedAttribute(readText(sub.path() / "partition")).value_or(0));
       nodes.push_back(std::move(part));
       whole.hasPartitions = true;

@@ -34,4 +34,9 @@ std::string readKernelFile(const std::string& path);
 // /dev/<name>
 std::string devicePath(const std::string& name);
 
+// What tells a medium apart where the kernel has no diskseq: for the whole device at wholeDir (a
+// /sys/block entry), its serial or WWN (a loop device: its backing file and offset) and its size;
+// for a partition at partitionDir, also its number's start and size. Empty with a diskseq.
+std::string mediumFingerprint(const std::string& wholeDir, const std::string& partitionDir = {});
+
 }  // namespace linuxplatform

@@ -70,22 +70,77 @@ platform::Result<platform::BlockHandlePtr> WinDeviceIo::open(const std::string& 
   return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<WinBlockHandle>(calls_, handle, kind));
 }
 
-platform::Status WinDeviceIo::createEmpty(const std::string& path) {
-  UniqueHandle handle(CreateFileW(longPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.valid()) return GetLastError();
-  return handle.close();
+platform::Result<platform::BlockHandlePtr> WinDeviceIo::createNew(const std::string& path) {
+  using Opened = platform::Result<platform::BlockHandlePtr>;
+  if (isDeviceName(path)) return Opened::failure(ERROR_INVALID_NAME);
+  // CREATE_NEW fails on a name that exists; with the reparse point opened as itself, a link of
+  // that name counts as existing even where it leads nowhere, and is never followed.
+  const HANDLE handle = calls_.createFile(longPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const bool exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return Opened::failure(exists ? platform::kErrorFileExists : error);
+  }
+  return Opened::success(std::make_unique<WinBlockHandle>(calls_, handle, HandleKind::File));
+}
+
+namespace {
+
+// A plain file opened as itself (a link is not followed), or an invalid handle with the reason.
+UniqueHandle openPlainFile(const std::wstring& path, DWORD& error) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    error = GetLastError();
+    return file;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool plain = GetFileType(file.get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.get(), &info) &&
+                     (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (!plain) {
+    error = platform::kErrorNotAFile;
+    return UniqueHandle();
+  }
+  return file;
+}
+
+}  // namespace
+
+platform::Result<std::string> WinDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
+  using Text = platform::Result<std::string>;
+  if (isDeviceName(path)) return Text::failure(platform::kErrorNotAFile);
+  DWORD error = ERROR_SUCCESS;
+  const UniqueHandle file = openPlainFile(longPath(path), error);
+  if (!file.valid()) return Text::failure(error);
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return Text::failure(GetLastError());
+    if (got == 0) break;
+    text.append(buffer, got);
+    if (text.size() > limit) return Text::failure(ERROR_FILE_TOO_LARGE);
+  }
+  return Text::success(std::move(text));
+}
+
+std::string WinDeviceIo::identityOf(const std::string& name) {
+  if (isDeviceName(name)) return name;
+  const UniqueHandle file(CreateFileW(longPath(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return {};
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow) + ":" + std::to_string(info.nFileSizeHigh) + ":" +
+         std::to_string(info.nFileSizeLow) + ":" + std::to_string(info.ftLastWriteTime.dwHighDateTime) + ":" +
+         std::to_string(info.ftLastWriteTime.dwLowDateTime) + ":" + std::to_string(info.dwFileAttributes);
 }
 
 bool WinDeviceIo::fileExists(const std::string& path) {
-  const std::wstring wide = longPath(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
-  // A link exists only when what it points to does.
-  const UniqueHandle target(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return target.valid();
+  // The name itself: a link takes it whether or not it leads anywhere.
+  const DWORD attributes = GetFileAttributesW(longPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::string WinDeviceIo::systemMessage(platform::ErrorCode code) {

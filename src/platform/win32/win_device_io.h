@@ -13,7 +13,10 @@ class WinDeviceIo final : public platform::DeviceIo {
   explicit WinDeviceIo(KernelCalls& calls) : calls_(calls) {}
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
-  platform::Status createEmpty(const std::string& path) override;
+  platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
+  // A file: its volume, file index, size and last write; a device name is compared by name alone.
+  std::string identityOf(const std::string& name) override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;

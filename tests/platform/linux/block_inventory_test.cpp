@@ -109,16 +109,16 @@ class MachineInventoryTest : public ::testing::Test {
   std::vector<MountEntry> mounts;
 };
 
-TEST_F(MachineInventoryTest, NumbersWholeDisksInKernelNameOrder) {
+TEST_F(MachineInventoryTest, NumbersTheMachinesDisksBeforeLoopDevicesEachInKernelNameOrder) {
   const auto inventory = buildInventory(nodes, mounts);
   ASSERT_EQ(inventory.disks.size(), 4u);
-  EXPECT_EQ(inventory.disks[0].name, "loop2");
-  EXPECT_EQ(inventory.disks[1].name, "loop10");
-  EXPECT_EQ(inventory.disks[2].name, "nvme0n1");
-  EXPECT_EQ(inventory.disks[3].name, "sdb");
+  EXPECT_EQ(inventory.disks[0].name, "nvme0n1");
+  EXPECT_EQ(inventory.disks[1].name, "sdb");
+  EXPECT_EQ(inventory.disks[2].name, "loop2");
+  EXPECT_EQ(inventory.disks[3].name, "loop10");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(inventory.disks[static_cast<std::size_t>(i)].number, i);
   ASSERT_NE(inventory.diskByNumber(3), nullptr);
-  EXPECT_EQ(inventory.diskByNumber(3)->name, "sdb");
+  EXPECT_EQ(inventory.diskByNumber(3)->name, "loop10");
   EXPECT_EQ(inventory.diskByNumber(4), nullptr);
 }
 
@@ -131,11 +131,11 @@ TEST_F(MachineInventoryTest, RootVolumeIsCAndTheOthersFollowFromD) {
     int type;
   };
   const Expect expected[] = {
-      {'C', "nvme0n1p2", 2, platform::kDriveFixed},
-      {'D', "loop10", 1, platform::kDriveFixed},  // a whole-device file system
-      {'E', "nvme0n1p1", 2, platform::kDriveFixed},
-      {'F', "nvme0n1p10", 2, platform::kDriveFixed},
-      {'G', "sdb1", 3, platform::kDriveRemovable},
+      {'C', "nvme0n1p2", 0, platform::kDriveFixed},
+      {'D', "loop10", 3, platform::kDriveFixed},  // a whole-device file system
+      {'E', "nvme0n1p1", 0, platform::kDriveFixed},
+      {'F', "nvme0n1p10", 0, platform::kDriveFixed},
+      {'G', "sdb1", 1, platform::kDriveRemovable},
       {'H', "sr0", std::nullopt, platform::kDriveCdrom},
   };
   ASSERT_EQ(inventory.volumes.size(), std::size(expected));
@@ -205,12 +205,12 @@ TEST(BlockInventoryTest, ThisMachineShapeWholeDiskRootIsBothCAndADisk) {
   const auto inventory =
       buildInventory({vda, loop, part("loop0p1", "loop0", 259, 0)}, {mount(254, 0, "/", "/dev/vda")});
   ASSERT_EQ(inventory.disks.size(), 2u);
-  EXPECT_EQ(inventory.disks[0].name, "loop0");
-  EXPECT_EQ(inventory.disks[1].name, "vda");
+  EXPECT_EQ(inventory.disks[0].name, "vda");
+  EXPECT_EQ(inventory.disks[1].name, "loop0");
   EXPECT_EQ(inventory.volumeByLetter('C')->name, "vda");
-  EXPECT_EQ(inventory.volumeByLetter('C')->diskNumber, 1);
+  EXPECT_EQ(inventory.volumeByLetter('C')->diskNumber, 0);
   EXPECT_EQ(inventory.volumeByLetter('D')->name, "loop0p1");
-  EXPECT_EQ(inventory.volumeByLetter('D')->diskNumber, 0);
+  EXPECT_EQ(inventory.volumeByLetter('D')->diskNumber, 1);
 }
 
 // The names a keeper gives over a run of listings, as the machine changes between them.
@@ -263,35 +263,37 @@ TEST_F(NameKeepingTest, DevicesKeepTheirNamesWhileOthersComeAndGo) {
     const char* expected;
   };
   const Step steps[] = {
-      {"first listing: kernel-name order", {vda, l1, l3}, "loop1=D#0 loop3=E#1 vda=C#2"},
-      {"listed again in another order", {l3, vda, l1}, "loop1=D#0 loop3=E#1 vda=C#2"},
+      {"first listing: the machine's disk, then loop devices in kernel-name order",
+       {vda, l1, l3},
+       "loop1=D#1 loop3=E#2 vda=C#0"},
+      {"listed again in another order", {l3, vda, l1}, "loop1=D#1 loop3=E#2 vda=C#0"},
       {"a device that sorts between takes the first free names",
        {vda, l1, l2, l3},
-       "loop1=D#0 loop2=F#3 loop3=E#1 vda=C#2"},
-      {"one goes: the others keep theirs", {vda, l2, l3}, "loop2=F#3 loop3=E#1 vda=C#2"},
-      {"a new one takes the freed letter and number", {vda, l2, l3, l4}, "loop2=F#3 loop3=E#1 loop4=D#0 vda=C#2"},
+       "loop1=D#1 loop2=F#3 loop3=E#2 vda=C#0"},
+      {"one goes: the others keep theirs", {vda, l2, l3}, "loop2=F#3 loop3=E#2 vda=C#0"},
+      {"a new one takes the freed letter and number", {vda, l2, l3, l4}, "loop2=F#3 loop3=E#2 loop4=D#1 vda=C#0"},
       // Its old names were freed with the old device; new devices are served in kernel-name order.
       {"a new file under a known kernel name is a new device",
        {vda, loop("loop0", 20), l2, loop("loop3", 23), l4},
-       "loop0=E#1 loop2=F#3 loop3=G#4 loop4=D#0 vda=C#2"},
+       "loop0=E#2 loop2=F#3 loop3=G#4 loop4=D#1 vda=C#0"},
   };
   for (const auto& step : steps) EXPECT_EQ(names(step.nodes), step.expected) << step.what;
 }
 
 TEST_F(NameKeepingTest, AVolumeWhoseFileSystemWasOverwrittenKeepsItsLetter) {
   const BlockNode vda = rootDisk();
-  EXPECT_EQ(names({vda, loop("loop1", 11), loop("loop2", 12)}), "loop1=D#0 loop2=E#1 vda=C#2");
+  EXPECT_EQ(names({vda, loop("loop1", 11), loop("loop2", 12)}), "loop1=D#1 loop2=E#2 vda=C#0");
   // The program wrote raw bytes over loop1: it is still the same device, still D:, and loop2
   // does not move up to take it.
-  EXPECT_EQ(names({vda, loop("loop1", 11, false), loop("loop2", 12)}), "loop1=D#0 loop2=E#1 vda=C#2");
+  EXPECT_EQ(names({vda, loop("loop1", 11, false), loop("loop2", 12)}), "loop1=D#1 loop2=E#2 vda=C#0");
   // A device that never held a file system is no volume.
   EXPECT_EQ(names({vda, loop("loop1", 11, false), loop("loop2", 12), loop("loop5", 15, false)}),
-            "loop1=D#0 loop2=E#1 loop5#3 vda=C#2");
+            "loop1=D#1 loop2=E#2 loop5#3 vda=C#0");
   // A partition table written over it: the whole device keeps D:, its partition is new.
   BlockNode partitioned = loop("loop1", 11, false);
   partitioned.hasPartitions = true;
   EXPECT_EQ(names({vda, partitioned, partOf(partitioned, 1), loop("loop2", 12)}),
-            "loop1=D#0 loop1p1=F loop2=E#1 vda=C#2");
+            "loop1=D#1 loop1p1=F loop2=E#2 vda=C#0");
 }
 
 TEST_F(NameKeepingTest, AVolumePastZGetsALetterOnceOneIsFreed) {

@@ -167,18 +167,28 @@ class Environment {
 };
 
 TEST(DesktopSessionBusTest, TheDesktopUsersBusWhenRunAsRootForThemElseOurOwn) {
+  // Root for nobody takes no address from the environment: "unixexec:" would run a program.
+  const bool root = geteuid() == 0;
+  {
+    const Environment env(Environment::Values{{"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=/bin/sh"}});
+    EXPECT_EQ(desktopSessionBus().has_value(), !root);
+  }
   {
     const Environment env(Environment::Values{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/tmp/elsewhere"}});
     const auto found = desktopSessionBus();
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->address, "unix:path=/tmp/elsewhere");
-    EXPECT_FALSE(found->user);
+    ASSERT_EQ(found.has_value(), !root);
+    if (found) {
+      EXPECT_EQ(found->address, "unix:path=/tmp/elsewhere");
+      EXPECT_FALSE(found->user);
+    }
   }
   {
     const Environment env(Environment::Values{{"XDG_RUNTIME_DIR", "/run/user/1000"}});
     const auto found = desktopSessionBus();
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->address, "unix:path=/run/user/1000/bus");
+    ASSERT_EQ(found.has_value(), !root);
+    if (found) {
+      EXPECT_EQ(found->address, "unix:path=/run/user/1000/bus");
+    }
   }
   {
     const Environment env(Environment::Values{});

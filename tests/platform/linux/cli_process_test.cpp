@@ -3,8 +3,10 @@
 // real Linux platform, its exit codes and what it says on standard error.
 #include "support/cli_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -158,20 +160,71 @@ TEST_F(CliProcessTest, AQuestionWithoutATerminalAndWithoutYesIsARefusalThatWrite
   EXPECT_TRUE(std::equal(now.begin() + (1 << 20), now.end(), pattern.begin() + (1 << 20)));
 }
 
-TEST_F(CliProcessTest, CtrlCMidCopyCancelsWithExitCodeThree) {
-  LoopDevice source(std::uint64_t{512} << 20);
-  const std::string image = source.folder() + "/cancelled.dskraw";
-  ChildProcess cli({kCli, "save", source.path(), image});
-  // Held still at its first tenth, so the signal lands mid-copy whatever the machine's speed.
-  ASSERT_TRUE(cli.waitForError([](const std::string& text) { return text.find("10%") != std::string::npos; }))
-      << cli.error();
-  cli.signal(SIGSTOP);
-  cli.signal(SIGINT);
-  cli.signal(SIGCONT);
-  EXPECT_EQ(cli.wait(), 3) << cli.error();
-  EXPECT_NE(cli.error().find("Cancelled."), std::string::npos) << cli.error();
-  EXPECT_EQ(cli.error().find("completed successfully"), std::string::npos) << cli.error();
-  EXPECT_LT(fileSize(image), source.size());
+// Ctrl+C, and a terminal that went away (a dropped ssh session), cancel the job between its
+// chunks; neither ends the process mid-write.
+TEST_F(CliProcessTest, CtrlCOrAClosedTerminalMidCopyCancelsWithExitCodeThree) {
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGHUP");
+    LoopDevice source(std::uint64_t{512} << 20);
+    const std::string image = source.folder() + "/cancelled.dskraw";
+    ChildProcess cli({kCli, "save", source.path(), image});
+    // Held still at its first tenth, so the signal lands mid-copy whatever the machine's speed.
+    ASSERT_TRUE(cli.waitForError([](const std::string& text) { return text.find("10%") != std::string::npos; }))
+        << cli.error();
+    cli.signal(SIGSTOP);
+    cli.signal(signal);
+    cli.signal(SIGCONT);
+    EXPECT_EQ(cli.wait(), 3) << cli.error();
+    EXPECT_NE(cli.error().find("Cancelled."), std::string::npos) << cli.error();
+    EXPECT_EQ(cli.error().find("completed successfully"), std::string::npos) << cli.error();
+    EXPECT_LT(fileSize(image), source.size());
+  }
+}
+
+// A reader that goes away (`sektoro-cli list | head -c 1`) costs the output, not the process:
+// it ends by itself, not by SIGPIPE.
+TEST_F(CliProcessTest, AReaderThatWentAwayDoesNotKillTheProcess) {
+  LoopDevice disk(4 << 20);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);  // nobody will read
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDERR_FILENO);
+    ::execl(kCli.c_str(), kCli.c_str(), "list", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status));
+}
+
+// A label is whatever bytes its file system holds: not UTF-8, or with control characters in it.
+// The JSON stays valid (U+FFFD in its place) and the table shows the control bytes escaped.
+TEST_F(CliProcessTest, ALabelOfAnyBytesKeepsTheListingReadable) {
+  LoopDevice disk(8 << 20);
+  disk.makeFileSystem(disk.path(), "ext4", "SEK");
+  ASSERT_TRUE(testsupport::runCommand({"e2label", disk.path(), "\xff\xfe\x1b[31mX"}).ok);
+  const CliRun json = runProcess({kCli, "list", "--json"});
+  ASSERT_EQ(json.code, 0) << json.error;
+  const nlohmann::json rows = nlohmann::json::parse(json.output);
+  bool seen = false;
+  for (const nlohmann::json& row : rows) {
+    if (row.at("path") != disk.path() || row.at("kind") != "volume") continue;
+    seen = true;
+    const std::string label = row.at("label").get<std::string>();
+    EXPECT_EQ(label.rfind("\xef\xbf\xbd\xef\xbf\xbd\x1b[31mX", 0), 0u) << label;
+  }
+  EXPECT_TRUE(seen) << disk.path() << " is not listed";
+
+  const CliRun table = runProcess({kCli, "list"});
+  ASSERT_EQ(table.code, 0) << table.error;
+  EXPECT_EQ(table.output.find('\x1b'), std::string::npos) << "an escape sequence reached the terminal";
+  EXPECT_NE(table.output.find("\\x1b[31mX"), std::string::npos) << table.output;
 }
 
 TEST_F(CliProcessTest, AFullDestinationFailsWithExitCodeOneAndTheSystemsText) {

@@ -118,31 +118,41 @@ TEST(FdHandle, WriteToAFullFileSystemFailsWithItsCode) {
   EXPECT_EQ(opened.value->writeAt(0, data.data(), data.size()).error, static_cast<platform::ErrorCode>(ENOSPC));
 }
 
-TEST(LinuxDeviceIo, FilesAreCreatedEmptyFoundAndOpenedWithTheirModesAccess) {
+TEST(LinuxDeviceIo, FilesAreCreatedOnlyWhereNoNameIsAndNeverThroughALink) {
   TempDir dir;
   RecordingResolver resolver;
   LinuxDeviceIo io(resolver);
   const std::string path = dir.file("image.dskraw");
-  writeFile(path, pattern(5000));
-  EXPECT_TRUE(io.fileExists(path));
-  EXPECT_EQ(io.createEmpty(path), platform::kSuccess);
-  EXPECT_TRUE(readFile(path).empty());  // an existing file is replaced by an empty one
+  const std::string existing = dir.file("existing");
+  writeFile(existing, pattern(5000));
+  EXPECT_TRUE(io.fileExists(existing));
+  EXPECT_EQ(io.createNew(existing).error, platform::kErrorFileExists);
+  EXPECT_EQ(readFile(existing), pattern(5000)) << "an existing file keeps what it holds";
+  EXPECT_EQ(io.systemMessage(platform::kErrorFileExists), "File name exists!");
 
   EXPECT_FALSE(io.fileExists(dir.file("none")));
   EXPECT_FALSE(io.fileExists(dir.file("")));  // the directory itself is no file
-  fs::create_symlink(path, dir.file("link"));
+  // A link takes its name whether or not it leads anywhere, and nothing is made where it leads.
+  fs::create_symlink(existing, dir.file("link"));
   EXPECT_TRUE(io.fileExists(dir.file("link")));
-  fs::create_symlink(dir.file("none"), dir.file("dangling"));
-  EXPECT_FALSE(io.fileExists(dir.file("dangling")));
+  EXPECT_EQ(io.createNew(dir.file("link")).error, platform::kErrorFileExists);
+  fs::create_symlink(dir.file("target"), dir.file("dangling"));
+  EXPECT_TRUE(io.fileExists(dir.file("dangling")));
+  EXPECT_EQ(io.createNew(dir.file("dangling")).error, platform::kErrorFileExists);
+  EXPECT_FALSE(fs::exists(dir.file("target")));
+  EXPECT_EQ(readFile(existing), pattern(5000));
 
   auto missing = io.open(dir.file("none"), OpenMode::ReadShared);
   EXPECT_EQ(missing.error, static_cast<platform::ErrorCode>(ENOENT));
   EXPECT_EQ(io.systemMessage(missing.error), "No such file or directory");
-  EXPECT_EQ(io.createEmpty(dir.file("no/such/dir/file")), static_cast<platform::ErrorCode>(ENOENT));
+  EXPECT_EQ(io.createNew(dir.file("no/such/dir/file")).error, static_cast<platform::ErrorCode>(ENOENT));
   EXPECT_FALSE(io.systemMessage(0).empty());
 
-  auto image = io.open(path, OpenMode::WriteImage);
+  auto image = io.createNew(path);
   ASSERT_TRUE(image.ok());
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "an image is its owner's alone to read";
   const std::vector<std::uint8_t> data = pattern(1024);
   ASSERT_TRUE(image.value->writeAt(0, data.data(), data.size()).ok());
   EXPECT_EQ(image.value->close(), platform::kSuccess);

@@ -51,6 +51,10 @@ class GuardedResolver : public linuxplatform::DeviceResolver {
     return inner_.openResolved(resolved.value, mode);
   }
 
+  std::string listedIdentity(const std::string& deviceName) override { return inner_.listedIdentity(deviceName); }
+  int diskNumbers() override { return inner_.diskNumbers(); }
+  bool heldHere(const std::string& kernelName) override { return inner_.heldHere(kernelName); }
+
   std::vector<std::string> written;  // kernel names opened for writing
 
  private:
@@ -108,7 +112,7 @@ class LinuxFormTest : public ::testing::Test {
                             [f]() { return !f->thread0.Active() && !f->thread1.Active() && !f->thread2.Active(); });
   }
 
-  // The number the program's naming gives the test's device, or -1 past the ten the lists try.
+  // The number the program's naming gives the test's device, or -1.
   int diskNumberOf(const testsupport::LoopDevice& loop) {
     const auto inventory = naming.current();
     for (const auto& disk : inventory.disks) {
@@ -132,7 +136,7 @@ class LinuxFormTest : public ::testing::Test {
   // The row of the test's disk: "PhysicalDriveN" and its three spaces.
   int diskRow(const vcl::TComboBox& combo, const testsupport::LoopDevice& loop) {
     const int number = diskNumberOf(loop);
-    if (number < 0 || number > 9) return -1;
+    if (number < 0) return -1;
     return rowStartingWith(combo, "PhysicalDrive" + std::to_string(number) + "   ");
   }
   int volumeRow(const vcl::TComboBox& combo, const std::string& kernelName) {

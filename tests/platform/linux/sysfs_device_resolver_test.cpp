@@ -86,7 +86,7 @@ class PlainHandle : public platform::BlockHandle {
 };
 
 DeviceIdentity id(const char* name, std::uint64_t diskseq, unsigned partition = 0) {
-  return {name, diskseq, partition};
+  return {name, diskseq, partition, {}};
 }
 
 // A machine with a USB disk (loop1, one partition), a system disk (sda) and a DVD drive.

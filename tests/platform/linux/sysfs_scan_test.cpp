@@ -83,6 +83,52 @@ TEST_F(SysfsTreeTest, ReadsDisksPartitionsLoopBackingAndAsksOnlyUnpartitionedDev
   EXPECT_EQ(asked, (std::set<std::string>{"loop4"}));
 }
 
+// A kernel without diskseq (before 5.15): another stick under the same kernel name must still be
+// told apart, by its serial and size, and a partition by its start and size.
+TEST_F(SysfsTreeTest, WithoutADiskSequenceNumberAMediumIsToldApartBySerialSizeAndPlace) {
+  const auto identities = [&]() {
+    const auto nodes = readBlockNodes(root.string(), nullptr);
+    return std::make_pair(find(nodes, "sdb")->identity(), find(nodes, "sdb1")->identity());
+  };
+  write("sdb/dev", "8:16\n");
+  write("sdb/size", "1000\n");
+  write("sdb/device/serial", "STICK-A\n");
+  write("sdb/sdb1/dev", "8:17\n");
+  write("sdb/sdb1/partition", "1\n");
+  write("sdb/sdb1/start", "2048\n");
+  write("sdb/sdb1/size", "500\n");
+  const auto first = identities();
+  EXPECT_FALSE(first.first.fingerprint.empty());
+
+  const struct {
+    const char* what;
+    const char* attribute;
+    const char* value;
+    bool diskChanges;
+  } changes[] = {
+      {"another serial", "sdb/device/serial", "STICK-B\n", true},
+      {"another size", "sdb/size", "2000\n", true},
+      {"the partition elsewhere", "sdb/sdb1/start", "4096\n", false},
+      {"the partition of another size", "sdb/sdb1/size", "900\n", false},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    write("sdb/device/serial", "STICK-A\n");
+    write("sdb/size", "1000\n");
+    write("sdb/sdb1/start", "2048\n");
+    write("sdb/sdb1/size", "500\n");
+    write(c.attribute, c.value);
+    const auto now = identities();
+    EXPECT_EQ(now.first != first.first, c.diskChanges);
+    EXPECT_NE(now.second, first.second);
+  }
+
+  // With a diskseq, which is never reused, that alone tells media apart.
+  write("sdb/diskseq", "17\n");
+  EXPECT_TRUE(identities().first.fingerprint.empty());
+  EXPECT_TRUE(identities().second.fingerprint.empty());
+}
+
 TEST_F(SysfsTreeTest, AMissingTreeGivesNoDevices) {
   EXPECT_TRUE(readBlockNodes((root / "none").string(), nullptr).empty());
 }

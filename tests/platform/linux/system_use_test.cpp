@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/device_io.h"
 #include "support/loop_device.h"
@@ -49,8 +51,8 @@ TEST(SystemUse, TheRootFileSystemSwapAndStackedDevicesAreFoundWhereverTheyLie) {
        platform::kSuccess},
       {"root on a stack over a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(254, 0, "/")}; }, "sda",
        platform::kErrorSystemDisk},
-      {"root named by its source only (btrfs)",
-       [](BlockTree& t) { t.mounts = {mountAt(0, 31, "/", "/dev/sdb1")}; }, "sdb", platform::kErrorSystemDisk},
+      {"root named by its source only (btrfs)", [](BlockTree& t) { t.mounts = {mountAt(0, 31, "/", "/dev/sdb1")}; },
+       "sdb", platform::kErrorSystemDisk},
       {"swap on a partition: its disk", [](BlockTree& t) { t.swaps = {"sdb1"}; }, "sdb", platform::kErrorSystemDisk},
       {"swap on a stack over a partition", [](BlockTree& t) { t.swaps = {"dm-0"}; }, "sda2",
        platform::kErrorSystemDisk},
@@ -59,14 +61,94 @@ TEST(SystemUse, TheRootFileSystemSwapAndStackedDevicesAreFoundWhereverTheyLie) {
        platform::kErrorVolumeInUse},
       {"a stack on another partition of the disk", [](BlockTree&) {}, "sda1", platform::kSuccess},
       {"other mounts are for the unmount to handle",
-       [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/media/stick"), mountAt(8, 1, "/boot")}; }, "sdb",
-       platform::kSuccess},
+       [](BlockTree& t) {
+         t.mounts = {mountAt(8, 17, "/media/stick"), mountAt(8, 1, "/boot")};
+       },
+       "sdb", platform::kSuccess},
       {"a device the tree does not know", [](BlockTree&) {}, "sdz", platform::kSuccess},
+      {"/boot on a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/boot")}; }, "sdb",
+       platform::kErrorSystemDisk},
+      {"/home on a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/home")}; }, "sdb",
+       platform::kErrorSystemDisk},
+      {"/boot/efi on a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(8, 1, "/boot/efi")}; }, "sda",
+       platform::kErrorSystemDisk},
+      {"a folder named like a system one elsewhere", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/media/home")}; },
+       "sdb", platform::kSuccess},
+      {"root named by a link to its device",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(0, 40, "/", "/dev/disk/by-uuid/1234")};
+         t.resolvePath = [](const std::string& path) { return path == "/dev/disk/by-uuid/1234" ? "sdb1" : ""; };
+       },
+       "sdb", platform::kErrorSystemDisk},
+      {"root on btrfs over two disks: the member it does not name",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(0, 31, "/", "/dev/sda1")};
+         t.fileSystemMembers = {{"sda1", "sdb1"}};
+       },
+       "sdb", platform::kErrorSystemDisk},
+      {"root on bcachefs naming every member",
+       [](BlockTree& t) { t.mounts = {mountAt(0, 32, "/", "/dev/sda1:/dev/sdb1")}; }, "sdb",
+       platform::kErrorSystemDisk},
+      {"root on ZFS, named by its dataset: no disk can be known free",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(0, 45, "/", "rpool/ROOT/debian")};
+         t.mounts[0].fsType = "zfs";
+       },
+       "sdb", platform::kErrorSystemUnknown},
+      {"root in memory (tmpfs): no disk carries it",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(0, 45, "/", "tmpfs")};
+         t.mounts[0].fsType = "tmpfs";
+       },
+       "sdb", platform::kSuccess},
+      {"a swap file on a partition: its disk (placed by its file system)", [](BlockTree& t) { t.swaps = {"sdb1"}; },
+       "sdb", platform::kErrorSystemDisk},
+      {"a swap file whose file system could not be found", [](BlockTree& t) { t.swapUnplaced = true; }, "sdb",
+       platform::kErrorSystemUnknown},
   };
   for (const auto& c : cases) {
     BlockTree tree = machine();
     c.arrange(tree);
     EXPECT_EQ(linuxplatform::systemUse(c.asked, tree).code, c.expected) << c.what;
+  }
+}
+
+// Held by something that cannot be unmounted from here: claimed exclusively with no mount here
+// and no hold of our own to explain it.
+TEST(SystemUse, OutsideHoldersAreThoseNoMountHereNorOwnHoldExplains) {
+  const struct {
+    const char* what;
+    std::vector<MountEntry> mounts;
+    std::set<std::string> claimed;
+    std::set<std::string> ours;
+    const char* asked;
+    platform::ErrorCode expected;
+  } cases[] = {
+      {"nothing holds anything", {}, {}, {}, "sdb", platform::kSuccess},
+      {"a partition claimed, mounted nowhere here", {}, {"sdb1"}, {}, "sdb", platform::kErrorVolumeInUse},
+      {"the disk claimed, nothing mounted here", {}, {"sdb"}, {}, "sdb", platform::kErrorVolumeInUse},
+      {"a partition mounted here claims the disk",
+       {mountAt(8, 17, "/media/x")},
+       {"sdb", "sdb1"},
+       {},
+       "sdb",
+       platform::kSuccess},
+      {"one partition mounted here, another claimed elsewhere",
+       {mountAt(8, 1, "/media/x")},
+       {"sda", "sda1", "sda2"},
+       {},
+       "sda",
+       platform::kErrorVolumeInUse},
+      {"the disk held by this process", {}, {"sdb", "sdb1"}, {"sdb"}, "sdb", platform::kSuccess},
+      {"a volume claimed elsewhere", {}, {"sdb1"}, {}, "sdb1", platform::kErrorVolumeInUse},
+      {"a volume mounted here", {mountAt(8, 17, "/media/x")}, {"sdb1"}, {}, "sdb1", platform::kSuccess},
+  };
+  for (const auto& c : cases) {
+    BlockTree tree = machine();
+    tree.mounts = c.mounts;
+    const auto claimed = [&](const std::string& name) { return c.claimed.count(name) != 0; };
+    const auto ours = [&](const std::string& name) { return c.ours.count(name) != 0; };
+    EXPECT_EQ(linuxplatform::outsideHolders(c.asked, tree, claimed, ours).code, c.expected) << c.what;
   }
 }
 

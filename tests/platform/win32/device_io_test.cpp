@@ -30,13 +30,15 @@ class WinFiles : public ::testing::Test {
 };
 
 TEST_F(WinFiles, CreatedImageIsWrittenFlushedAndReadBack) {
-  ASSERT_EQ(io.createEmpty(path), platform::kSuccess);
-  EXPECT_TRUE(io.fileExists(path));
   std::array<unsigned char, 1024> sectors{};
   for (std::size_t i = 0; i < sectors.size(); ++i) sectors[i] = static_cast<unsigned char>(i * 7);
   {
-    auto image = io.open(path, platform::OpenMode::WriteImage);
+    auto image = io.createNew(path);
     ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_TRUE(io.fileExists(path));
+    // A name that exists is never created over, and its file keeps what it holds.
+    const auto again = io.createNew(path);
+    EXPECT_EQ(again.error, platform::kErrorFileExists);
     auto written = image.value->writeAt(512, sectors.data(), sectors.size());
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.value, sectors.size());
@@ -64,8 +66,7 @@ TEST_F(WinFiles, CreatedImageIsWrittenFlushedAndReadBack) {
 }
 
 TEST_F(WinFiles, ShareModesOfEachUseHold) {
-  ASSERT_EQ(io.createEmpty(path), platform::kSuccess);
-  auto writer = io.open(path, platform::OpenMode::WriteImage);
+  auto writer = io.createNew(path);
   ASSERT_TRUE(writer.ok());
   // The image being written may be read by others, never written by them.
   EXPECT_TRUE(io.open(path, platform::OpenMode::ReadShared).ok());
@@ -136,12 +137,11 @@ TEST(WinLongPaths, AnImagePastMaxPathIsMadeWrittenReadAndMeasured) {
 
   win32::WinDeviceIo io;
   EXPECT_FALSE(io.fileExists(made.file));
-  ASSERT_EQ(io.createEmpty(made.file), platform::kSuccess);
-  EXPECT_TRUE(io.fileExists(made.file));
   const std::vector<unsigned char> sectors(4096, 0xA5);
   {
-    auto image = io.open(made.file, platform::OpenMode::WriteImage);
+    auto image = io.createNew(made.file);
     ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_TRUE(io.fileExists(made.file));
     ASSERT_TRUE(image.value->writeAt(0, sectors.data(), sectors.size()).ok());
     EXPECT_EQ(image.value->flush(), platform::kSuccess);
   }

@@ -35,7 +35,7 @@ std::string tempPath(const char* name) {
 TEST(WinRecording, IsoStreamOpensAnExistingFileAndNamesTheFailureOfAMissingOne) {
   win32::WinDeviceIo io;
   const std::string iso = tempPath("sektoro_stream_") + ".iso";
-  ASSERT_EQ(io.createEmpty(iso), platform::kSuccess);
+  ASSERT_EQ(io.createNew(iso).error, platform::kSuccess);
   {
     const auto stream = win32::openIsoStream(iso);
     EXPECT_TRUE(stream.ok()) << stream.status.text;
