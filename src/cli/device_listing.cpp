@@ -71,32 +71,57 @@ std::string listingJson(const Listing& listing, const DeviceNaming& naming) {
     r["id"] = recorder.figures.uniqueid;
     rows.push_back(std::move(r));
   }
-  return rows.dump(2) + "\n";
+  // A label is whatever bytes a file system holds: what is not UTF-8 is shown as U+FFFD.
+  return rows.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
+
+namespace {
+
+// One line of the table: a control character in a label or a drive's name (an escape sequence, a
+// line break) is written as \xNN, so it can neither drive the terminal nor forge a row.
+std::string escapedLine(const std::string& line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(line.size() + 1);
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\n";
+}
+
+}  // namespace
 
 std::string listingTable(const Listing& listing, const DeviceNaming& naming) {
   std::string text = cell("KIND", 10) + cell("NAME", 18) + cell("PATH", 16) + cell("SECTOR", 8) + cell("SECTORS", 14) +
                      cell("BYTES", 18) + "DETAIL\n";
   for (const discovery::DiskRow& disk : listing.disks) {
     const bool volume = disk.kind == discovery::DiskRow::Kind::Volume;
-    text += cell(volume ? "volume" : "disk", 10) + cell(disk.name, 18) + cell(pathOf(disk.name, naming), 16) +
-            cell(std::to_string(disk.figures.bytepersector), 8) + cell(std::to_string(disk.figures.sectors), 14) +
-            cell(std::to_string(disk.figures.sizeinbytes), 18) +
-            (volume ? "\"" + disk.label + "\", " + std::to_string(disk.figures.freespace) + " GB free"
-                    : std::to_string(disk.figures.drivesize) + " GB") +
-            "\n";
+    text += escapedLine(cell(volume ? "volume" : "disk", 10) + cell(disk.name, 18) +
+                        cell(pathOf(disk.name, naming), 16) + cell(std::to_string(disk.figures.bytepersector), 8) +
+                        cell(std::to_string(disk.figures.sectors), 14) +
+                        cell(std::to_string(disk.figures.sizeinbytes), 18) +
+                        (volume ? "\"" + disk.label + "\", " + std::to_string(disk.figures.freespace) + " GB free"
+                                : std::to_string(disk.figures.drivesize) + " GB"));
   }
   for (const discovery::DiscRow& disc : listing.discs) {
-    text += cell("optical", 10) + cell(disc.name, 18) + cell(pathOf(disc.name, naming), 16) +
-            cell(std::to_string(disc.figures.bytepersector), 8) + cell(std::to_string(disc.figures.sectors), 14) +
-            cell(std::to_string(disc.figures.sizeinbytes), 18) + disc.figures.drivesize + " GB\n";
+    text += escapedLine(cell("optical", 10) + cell(disc.name, 18) + cell(pathOf(disc.name, naming), 16) +
+                        cell(std::to_string(disc.figures.bytepersector), 8) +
+                        cell(std::to_string(disc.figures.sectors), 14) +
+                        cell(std::to_string(disc.figures.sizeinbytes), 18) + disc.figures.drivesize + " GB");
   }
   for (const discovery::RecorderRow& recorder : listing.recorders) {
     const std::string name = recorder.mountPath.empty() ? recorder.figures.uniqueid : recorder.mountPath;
-    text += cell("recorder", 10) + cell(name, 18) + cell(name, 16) + cell(std::to_string(kDiscSectorBytes), 8) +
-            cell(std::to_string(recorder.figures.sectors), 14) +
-            cell(std::to_string(recorder.figures.sectors * kDiscSectorBytes), 18) + recorder.text + ", " +
-            std::to_string(recorder.figures.freesectors) + " sectors free\n";
+    text += escapedLine(cell("recorder", 10) + cell(name, 18) + cell(name, 16) +
+                        cell(std::to_string(kDiscSectorBytes), 8) + cell(std::to_string(recorder.figures.sectors), 14) +
+                        cell(std::to_string(recorder.figures.sectors * kDiscSectorBytes), 18) + recorder.text + ", " +
+                        std::to_string(recorder.figures.freesectors) + " sectors free");
   }
   return text;
 }

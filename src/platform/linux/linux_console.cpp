@@ -18,6 +18,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct sigaction gPreviousInt {};
 struct sigaction gPreviousTerm {};
+struct sigaction gPreviousHup {};
+struct sigaction gPreviousPipe {};
 
 extern "C" void onInterrupt(int) { gInterrupted.store(true); }
 
@@ -41,11 +43,20 @@ LinuxConsole::LinuxConsole() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, &gPreviousInt);
   ::sigaction(SIGTERM, &action, &gPreviousTerm);
+  // A closed terminal (a dropped ssh session) cancels as Ctrl+C does, and a reader that went away
+  // (`| head`) costs only the output: neither may end the process in the middle of a write.
+  ::sigaction(SIGHUP, &action, &gPreviousHup);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &gPreviousPipe);
 }
 
 LinuxConsole::~LinuxConsole() {
   ::sigaction(SIGINT, &gPreviousInt, nullptr);
   ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
+  ::sigaction(SIGHUP, &gPreviousHup, nullptr);
+  ::sigaction(SIGPIPE, &gPreviousPipe, nullptr);
 }
 
 void LinuxConsole::writeOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
