@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/bus_connection.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,6 +31,9 @@ std::optional<SessionBus> desktopSessionBus() {
     const std::string address = "unix:path=/run/user/" + std::to_string(user->uid) + "/bus";
     return SessionBus{address, std::move(user)};
   }
+  // Root with nobody to send for: an address from the environment could name a program to run
+  // ("unixexec:"), which root must never start on someone's word.
+  if (::geteuid() == 0) return std::nullopt;
   if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
     return SessionBus{address, std::nullopt};
   }
@@ -39,15 +41,6 @@ std::optional<SessionBus> desktopSessionBus() {
     return SessionBus{std::string("unix:path=") + runtime + "/bus", std::nullopt};
   }
   return std::nullopt;
-}
-
-bool becomeUserOnThisThread(const DesktopUser& user) {
-  // The system calls themselves, not the C library's wrappers: those change every thread of the
-  // process, and the rest of the program must stay root. Groups first, while we still may.
-  const gid_t* groups = user.groups.empty() ? nullptr : user.groups.data();
-  return syscall(SYS_setgroups, user.groups.size(), groups) == 0 &&
-         syscall(SYS_setresgid, user.gid, user.gid, user.gid) == 0 &&
-         syscall(SYS_setresuid, user.uid, user.uid, user.uid) == 0;
 }
 
 }  // namespace linuxplatform

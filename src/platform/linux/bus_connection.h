@@ -41,9 +41,4 @@ struct SessionBus {
 // XDG_RUNTIME_DIR/bus. Nothing when none can be named.
 std::optional<SessionBus> desktopSessionBus();
 
-// Gives the calling thread, and only it, the user's identity (user and groups), for good: what it
-// connects to afterwards sees the user. Other threads of the process keep theirs. False when the
-// system refused.
-bool becomeUserOnThisThread(const DesktopUser& user);
-
 }  // namespace linuxplatform

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/desktop_notifier.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -56,9 +61,6 @@ void DesktopNotifier::jobEnded(const Notice& notice) {
 }
 
 void DesktopNotifier::serve() {
-  // Run as root for a desktop user, only they may use their session bus: this thread becomes
-  // them for the rest of its life. If it cannot, nothing is sent.
-  const bool canSend = !bus_->user || becomeUserOnThisThread(*bus_->user);
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_.wait(lock, [this]() { return ending_ || !queue_.empty(); });
@@ -66,9 +68,32 @@ void DesktopNotifier::serve() {
     const Notice notice = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    if (canSend) (void)sendNotification(bus_->address, notice);
+    if (bus_->user) {
+      static_cast<void>(sendAsUser(*bus_->user, bus_->address, notice));
+    } else {
+      static_cast<void>(sendNotification(bus_->address, notice));
+    }
     lock.lock();
   }
+}
+
+bool sendAsUser(const DesktopUser& user, const std::string& address, const platform::DoneSignal::Notice& notice) {
+  // Only the user may use their session bus, and no thread of this process may become them: any
+  // process of theirs could then signal it. A child of its own becomes the user, sends and ends.
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const gid_t* groups = user.groups.empty() ? nullptr : user.groups.data();
+    const bool dropped = ::setgroups(user.groups.size(), groups) == 0 &&
+                         ::setresgid(user.gid, user.gid, user.gid) == 0 &&
+                         ::setresuid(user.uid, user.uid, user.uid) == 0 && ::geteuid() == user.uid;
+    ::_exit(dropped && sendNotification(address, notice) ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace linuxplatform

@@ -40,4 +40,7 @@ class DesktopNotifier : public platform::DoneSignal {
 // Sends one notice on bus with the calling thread's identity; false when it did not arrive.
 bool sendNotification(const std::string& address, const platform::DoneSignal::Notice& notice);
 
+// The same from a short-lived child process that runs as user (this process stays root).
+bool sendAsUser(const DesktopUser& user, const std::string& address, const platform::DoneSignal::Notice& notice);
+
 }  // namespace linuxplatform

@@ -3,6 +3,7 @@
 
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -53,7 +54,12 @@ std::optional<char> letterOfRoot(const std::string& path) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
 }
 
-bool openInBrowser(const std::string& address) { return spawnDetached({"xdg-open", address}, invokingDesktopUser()); }
+bool openInBrowser(const std::string& address) {
+  // Root opens nothing as itself: a browser running as root would hold root's rights.
+  const std::optional<DesktopUser> user = invokingDesktopUser();
+  if (::geteuid() == 0 && !user) return false;
+  return spawnDetached({"xdg-open", address}, user);
+}
 
 LinuxShell::LinuxShell(InventorySource inventory, FileSystemProber prober, LinkOpener opener)
     : inventory_(std::move(inventory)), prober_(std::move(prober)), opener_(std::move(opener)) {}

@@ -96,6 +96,10 @@ bool spawnDetached(const std::vector<std::string>& argv, const std::optional<Des
   if (child == 0) {
     // The middle process ends at once, so the program is adopted by init and reaped there.
     setsid();
+    // Nothing of ours reaches the program: not a device, a drive or a socket held open (some,
+    // like libburn's drive, are not closed on exec). The report pipe closes on exec by itself.
+    if (report[1] > 3) ::close_range(3, static_cast<unsigned>(report[1]) - 1, 0);
+    ::close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
     const pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     if (runAs) {
