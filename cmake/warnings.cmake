@@ -14,10 +14,23 @@ if(SEKTORO_SANITIZE)
   target_link_options(sektoro_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all): a stack
+# protector, checked libc calls, a read-only relocation table bound at start, and a position-
+# independent executable. For the Linux builds; the fortified calls need optimisation.
+add_library(sektoro_hardening INTERFACE)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_compile_options(sektoro_hardening INTERFACE -fstack-protector-strong -fstack-clash-protection
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(sektoro_hardening INTERFACE -Wl,-z,relro -Wl,-z,now)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
+
 # One call gives a target of ours its include root, warnings and sanitizers.
 function(sektoro_target target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${target} PUBLIC sektoro_sanitize PRIVATE sektoro_warnings)
+  target_link_libraries(${target} PUBLIC sektoro_sanitize sektoro_hardening PRIVATE sektoro_warnings)
 endfunction()
 
 # GCC 12's optimiser reports uninitialised and overlapping copies inside libstdc++'s own string

@@ -23,7 +23,14 @@ fail() { echo "[FAIL] $*"; failures=$((failures + 1)); }
 pass() { echo "[ ok ] $*"; }
 
 # lintian prints its tags (warnings included) and fails on errors only.
-if lintian --fail-on error --no-tag-display-limit "$deb"; then pass "lintian: no errors"; else fail "lintian reports errors"; fi
+if lintian --fail-on error --display-info --no-tag-display-limit "$deb" | tee "$work/lintian.txt"; then
+  pass "lintian: no errors"
+else
+  fail "lintian reports errors"
+fi
+# The binaries carry Debian's hardening: stack protector, fortified calls, full RELRO, PIE.
+if grep -q 'hardening-' "$work/lintian.txt"; then fail "lintian finds binaries without hardening"; fi
+pass "lintian: no hardening tag"
 
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -f "$deb" Version Depends >"$work/control"
