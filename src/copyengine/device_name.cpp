@@ -10,7 +10,8 @@ bool isDiskEntry(const std::string& comboText) { return comboText.compare(0, 8, 
 std::string volumeOrDiskPath(const std::string& comboText) {
   std::string path;
   if (comboText.size() >= 2 && comboText[1] == ':') path = platform::kDevicePrefix + comboText.substr(0, 2);
-  if (isDiskEntry(comboText)) path = platform::kDevicePrefix + comboText.substr(0, 14);
+  // The disk's name runs to the first blank: "PhysicalDrive12  2 GB" is disk 12, not disk 1.
+  if (isDiskEntry(comboText)) path = platform::kDevicePrefix + comboText.substr(0, comboText.find(' '));
   return path;
 }
 

@@ -93,21 +93,30 @@ std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::st
     }
     return job;
   }
+  // The disk's own number, asked of the opened disk: the row's text is only what was shown.
+  const platform::Result<std::uint32_t> disk = job.devicehandle->diskNumber();
+  if (!disk.ok()) {
+    showSystemText(devices, disk.error);
+    return notStarted(job);
+  }
   const bool diskLocked = job.devicehandle->lock() == platform::kSuccess;
   // Every volume that lies on the disk is locked and taken offline; where the platform refuses,
   // nothing is written.
-  const char digit = entry.size() > 13 ? entry[13] : ' ';
-  if (digit >= '0' && digit <= '9') {
-    platform::Result<std::vector<BlockHandlePtr>> volumes =
-        devices.takeDiskOffline(static_cast<std::uint32_t>(digit - '0'));
-    if (!volumes.ok()) {
-      showSystemText(devices, volumes.error);
-      return notStarted(job);
-    }
-    job.lockhandles = std::move(volumes.value);
+  platform::Result<std::vector<BlockHandlePtr>> volumes = devices.takeDiskOffline(disk.value);
+  if (!volumes.ok()) {
+    showSystemText(devices, volumes.error);
+    return notStarted(job);
   }
+  job.lockhandles = std::move(volumes.value);
   if (!diskLocked) static_cast<void>(job.devicehandle->lock());
-  if (devices.writesDiskStartLast()) job.devicehandle = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
+  // Both ends blank before the body, the image's start written last (see DiskStartLast).
+  auto startLast = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
+  if (const platform::Status blanked = startLast->blankEnds(); !blanked.ok()) {
+    job.devicehandle = std::move(startLast);
+    showSystemText(devices, blanked);
+    return notStarted(job);
+  }
+  job.devicehandle = std::move(startLast);
   return job;
 }
 

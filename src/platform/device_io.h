@@ -52,6 +52,15 @@ class BlockHandle {
   virtual void* writeSpace(std::uint64_t /*offset*/, std::size_t /*bytes*/) { return nullptr; }
   // Stores what was written on the medium.
   virtual Status flush() = 0;
+  // Whether what this handle wrote is read back through this very handle, before its close gives
+  // up the locks it holds: where another open is refused while it is locked and the system may
+  // remount and write the device as soon as it is closed (Windows). Its reads reach the medium.
+  // Otherwise a verify opens the device again (OpenMode::ReadBack) after the close.
+  [[nodiscard]] virtual bool readsBackInPlace() const { return false; }
+  // The job that wrote through this handle completed: all of it is stored (and verified, where it
+  // was asked). Only then may the close tell the system to look at the device anew (a disk's new
+  // partition table); a failed or cancelled job never says so.
+  virtual void completed() {}
   // Closes with its result; later calls fail.
   virtual Status close() = 0;
 };
@@ -64,6 +73,9 @@ constexpr ErrorCode kErrorSystemDisk = 0x20000001;
 constexpr ErrorCode kErrorVolumeInUse = 0x20000002;
 // A held write that the device took only in part when it was finally written.
 constexpr ErrorCode kErrorIncompleteWrite = 0x20000003;
+// A device name that reaches another device than the listing showed under it, or one it never
+// showed.
+constexpr ErrorCode kErrorDeviceChanged = 0x20000004;
 
 inline std::string ownMessage(ErrorCode code) {
   switch (code) {
@@ -75,6 +87,8 @@ inline std::string ownMessage(ErrorCode code) {
              "that uses it, then try again. Nothing was written.";
     case kErrorIncompleteWrite:
       return "The device took fewer bytes than were written to it.";
+    case kErrorDeviceChanged:
+      return "No such device";
     default:
       return {};
   }
@@ -86,10 +100,6 @@ class DeviceIo {
   virtual Result<BlockHandlePtr> open(const std::string& name, OpenMode mode) = 0;
   // Creates the file empty, replacing one of that name, and closes it.
   virtual Status createEmpty(const std::string& path) = 0;
-  // Whether a whole-disk restore must write the disk's first MiB last: true where the system
-  // mounts the file systems of a partition table as soon as it appears, which would happen
-  // mid-write if the table went first.
-  [[nodiscard]] virtual bool writesDiskStartLast() const { return false; }
   // Whether a file of that name exists (links followed).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).

@@ -29,6 +29,9 @@ TEST(DeviceName, BuiltFromTheSelectorsText) {
   EXPECT_EQ(copyengine::volumeOrDiskPath("E: DATA"), "\\\\.\\E:");
   EXPECT_EQ(copyengine::volumeOrDiskPath("C:"), "\\\\.\\C:");
   EXPECT_EQ(copyengine::volumeOrDiskPath("PhysicalDrive3  465 GB"), "\\\\.\\PhysicalDrive3");
+  // Disk 12 is not disk 1.
+  EXPECT_EQ(copyengine::volumeOrDiskPath("PhysicalDrive12  2 GB"), "\\\\.\\PhysicalDrive12");
+  EXPECT_EQ(copyengine::volumeOrDiskPath("PhysicalDrive105"), "\\\\.\\PhysicalDrive105");
   EXPECT_EQ(copyengine::volumeOrDiskPath("Select Partition:"), "");
   EXPECT_EQ(copyengine::opticalPath("CdRom1  4 GB"), "\\\\.\\CdRom1");
   EXPECT_TRUE(copyengine::isDiskEntry("PhysicalDrive0 10 GB"));

@@ -8,8 +8,7 @@
 namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
-                                           std::string kernelName, bool isVolume, MountCheck mounted,
-                                           UsageCheck usage)
+                                           std::string kernelName, bool isVolume, MountCheck mounted, UsageCheck usage)
     : inner_(std::move(inner)),
       diskNumber_(diskNumber),
       volumeName_(isVolume ? kernelName : std::string()),
@@ -29,7 +28,7 @@ platform::Result<std::size_t> ResolvedDeviceHandle::writeAt(std::uint64_t offset
 }
 
 platform::Result<std::uint32_t> ResolvedDeviceHandle::diskNumber() {
-  if (volumeName_.empty() || !diskNumber_) return platform::Result<std::uint32_t>::failure(ENOTSUP);
+  if (!diskNumber_) return platform::Result<std::uint32_t>::failure(ENOTSUP);
   return platform::Result<std::uint32_t>::success(*diskNumber_);
 }
 
