@@ -49,7 +49,7 @@ void closeJob(CopyJob& job) {
   }
   for (platform::BlockHandlePtr& volume : job.lockhandles) static_cast<void>(volume->close());
   job.lockhandles.clear();
-  std::vector<std::uint8_t>().swap(job.chunkbuffer);
+  PageBuffer().swap(job.chunkbuffer);
 }
 
 }  // namespace copyengine

@@ -72,3 +72,13 @@ TEST(ChunkStep, OffsetsPastFourGibibytesUseSixtyFourBitArithmetic) {
 }
 
 }  // namespace
+
+// Raw devices that bypass the system's cache take only sector-aligned buffers: the job's buffer
+// is page-aligned whatever its size.
+TEST(ChunkBuffer, IsPageAligned) {
+  for (const std::size_t bytes : {std::size_t{512}, std::size_t{40960}, std::size_t{1} << 20}) {
+    copyengine::CopyJob job;
+    job.chunkbuffer.resize(bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(job.chunkbuffer.data()) % 4096, 0u) << bytes;
+  }
+}
