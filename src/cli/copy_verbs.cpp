@@ -48,6 +48,9 @@ int verifyCopy(const Session& session, copyengine::CopyJob& job, copyengine::Dir
     if (session.console().interrupted()) {
       line.finish();
       session.console().writeError(std::string(kCancelled) + " The copy completed; it was not verified.\n");
+      if (const platform::Status closed = copyengine::finishCopy(job, direction); !closed.ok()) {
+        return session.fail(session.ports().devices.systemMessage(closed));
+      }
       return kExitCancelled;
     }
     const copyengine::Verifier::Step step = verifier.step(job, direction);
@@ -57,6 +60,9 @@ int verifyCopy(const Session& session, copyengine::CopyJob& job, copyengine::Dir
         continue;
       case copyengine::Verifier::Kind::Verified:
         line.finish();
+        if (const platform::Status closed = copyengine::finishCopy(job, direction); !closed.ok()) {
+          return session.fail(session.ports().devices.systemMessage(closed));
+        }
         session.note("Verified: what was read back equals what was copied." +
                      (plan.checksumPath.empty() ? std::string() : " SHA-256 in " + plan.checksumPath + "."));
         session.note(copyengine::kCopyCompleted);
@@ -95,6 +101,8 @@ int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob j
     case copyengine::StepOutcome::Kind::Complete:
       if (verifier) {
         code = verifyCopy(session, job, direction, *verifier, *plan, started);
+      } else if (const platform::Status closed = copyengine::finishCopy(job, direction); !closed.ok()) {
+        code = session.fail(session.ports().devices.systemMessage(closed));
       } else {
         session.note(copyengine::kCopyCompleted);
         code = kExitSuccess;

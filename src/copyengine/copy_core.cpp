@@ -11,11 +11,24 @@ StepOutcome copyStep(CopyJob& job, Direction direction) {
 
   platform::BlockHandlePtr& destination = direction == Direction::DeviceToFile ? job.imagehandle : job.devicehandle;
   const platform::ErrorCode stored = destination->flush();
-  const platform::ErrorCode closed = destination->close();
-  destination.reset();
-  if (stored != platform::kSuccess) return {StepOutcome::Kind::Failed, stored};
+  if (stored != platform::kSuccess) {
+    static_cast<void>(destination->close());  // the failure to store is what is reported
+    destination.reset();
+    return {StepOutcome::Kind::Failed, stored};
+  }
+  if (destination->readsBackInPlace()) return step;
+  const platform::ErrorCode closed = finishCopy(job, direction);
   if (closed != platform::kSuccess) return {StepOutcome::Kind::Failed, closed};
   return step;
+}
+
+platform::Status finishCopy(CopyJob& job, Direction direction) {
+  platform::BlockHandlePtr& destination = direction == Direction::DeviceToFile ? job.imagehandle : job.devicehandle;
+  if (!destination) return platform::kSuccess;
+  destination->completed();
+  const platform::Status closed = destination->close();
+  destination.reset();
+  return closed;
 }
 
 StepOutcome runCopy(CopyJob& job, Direction direction, const std::function<void(std::int64_t)>& progress,
@@ -36,7 +49,7 @@ void closeJob(CopyJob& job) {
   }
   for (platform::BlockHandlePtr& volume : job.lockhandles) static_cast<void>(volume->close());
   job.lockhandles.clear();
-  std::vector<std::uint8_t>().swap(job.chunkbuffer);
+  PageBuffer().swap(job.chunkbuffer);
 }
 
 }  // namespace copyengine

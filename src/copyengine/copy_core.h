@@ -18,8 +18,15 @@ inline constexpr const char* kCopyCompleted = "Clone process completed successfu
 
 // The next chunk (see copyNextChunk). Once the last sector is through, the destination is
 // flushed and closed, and only when both succeed is the step Complete: success means the data
-// is stored. A failed flush or close is Failed with its code.
+// is stored. A failed flush or close is Failed with its code. A destination that reads back in
+// place (see BlockHandle::readsBackInPlace) is flushed and stays open, locked, for the verify:
+// finishCopy closes it.
 [[nodiscard]] StepOutcome copyStep(CopyJob& job, Direction direction);
+
+// After a completed copy (and its verify): tells the destination still open that the job
+// completed and closes it. Its result is the copy's: a failed close is a failed job. Nothing to
+// do where copyStep closed it already.
+[[nodiscard]] platform::Status finishCopy(CopyJob& job, Direction direction);
 
 // The whole copy on the calling thread. progress gets the sectors done after every chunk;
 // stopRequested is asked before every chunk, and a stop leaves the outcome Continue.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "copyengine/page_aligned.h"
 #include "platform/device_io.h"
 
 namespace copyengine {
@@ -16,7 +17,7 @@ struct CopyJob {
   std::int32_t sectorbytes = 0;
   std::int32_t chunksectors = 0;
   std::int32_t chunkbytes = 0;  // always sectorbytes * chunksectors
-  std::vector<std::uint8_t> chunkbuffer;
+  PageBuffer chunkbuffer;       // page-aligned: raw devices take no other
   // Counts and positions are 64-bit: a disk of 2^31 sectors or more (1 TiB of 512-byte sectors)
   // is copied whole.
   std::int64_t sectorsdone = 0;

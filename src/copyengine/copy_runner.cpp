@@ -55,6 +55,18 @@ void CopyRunner::run(worker::TIdThreadComponent& worker) {
   complete(worker);
 }
 
+void CopyRunner::complete(worker::TIdThreadComponent& worker) {
+  // A destination kept open for a read-back in place is closed only now; its close counts.
+  if (const platform::Status closed = finishCopy(job, direction_); !closed.ok()) {
+    fail(worker, systemText_(closed));
+    return;
+  }
+  worker.Stop();
+  vcl::Application->send([this]() {
+    if (events_.completed) events_.completed();
+  });
+}
+
 void CopyRunner::verifyStep(worker::TIdThreadComponent& worker) {
   const Verifier::Step step = verifier_->step(job, direction_);
   switch (step.kind) {
@@ -76,13 +88,6 @@ void CopyRunner::deliver(std::int64_t figure, bool last) {
   vcl::Application->post([this]() {
     const std::int64_t collected = mailbox.collect();
     if (events_.progress) events_.progress(collected);
-  });
-}
-
-void CopyRunner::complete(worker::TIdThreadComponent& worker) {
-  worker.Stop();
-  vcl::Application->send([this]() {
-    if (events_.completed) events_.completed();
   });
 }
 

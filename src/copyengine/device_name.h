@@ -6,9 +6,10 @@
 namespace copyengine {
 
 // Pages 0 and 1: a volume entry ("E: label") gives "\\.\E:", a disk entry ("PhysicalDrive3 ...")
-// gives "\\.\PhysicalDrive3"; any other text gives an empty name, which opens nothing.
+// gives "\\.\PhysicalDrive3" (its name runs to the first blank: any number of digits); any other
+// text gives an empty name, which opens nothing.
 std::string volumeOrDiskPath(const std::string& comboText);
-// Whether the entry is a physical disk's ("Physical..."), and so its 14th character is its digit.
+// Whether the entry is a physical disk's ("Physical...").
 bool isDiskEntry(const std::string& comboText);
 // Page 2: an optical entry ("CdRom1 ...") gives "\\.\CdRom1".
 std::string opticalPath(const std::string& comboText);

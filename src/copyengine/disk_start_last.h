@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A whole disk written with its first MiB last. The first MiB holds the partition table and the
-// gap before the first partition; written first, it lets a system that mounts what it finds
-// (Windows) mount the new file systems while the rest of the disk is still being written, and the
-// writes that follow then fail. So writes below 1 MiB are held here, reported as done, and reach
-// the disk at the flush, after everything else. Reads see what is held. A disk closed without a
-// flush (a failed or cancelled copy) never gets the held bytes: its old partition table stays.
+// A whole disk restored so that it never shows a partition table before the restore completed.
+// Before the body, the disk's first and last MiB are zeroed and stored: the first holds the
+// partition table (MBR, GPT header), the last the GPT's backup, which firmware and tools restore
+// from when the first is gone. Writes below 1 MiB are then held here, reported as done, and reach
+// the disk at the final flush in one write, after the body and its own flush. A restore that fails
+// or is cancelled leaves both ends blank, never an old or new table over half-written partitions;
+// and a system that mounts what a new table shows (Windows) sees it only once the rest is there.
+// Reads see what is held until it is written.
 #include <cstdint>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "platform/device_io.h"
 
@@ -17,8 +19,13 @@ namespace copyengine {
 class DiskStartLast final : public platform::BlockHandle {
  public:
   static constexpr std::uint64_t kHeldBytes = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kBlankedEndBytes = std::uint64_t{1} << 20;
 
   explicit DiskStartLast(platform::BlockHandlePtr disk) : disk_(std::move(disk)) {}
+
+  // Zeros the disk's first and last MiB (all of a smaller disk) and stores them. Once, before the
+  // body is written.
+  platform::Status blankEnds();
 
   platform::Result<std::uint32_t> bytesPerSector() override { return disk_->bytesPerSector(); }
   platform::Result<std::uint64_t> length() override { return disk_->length(); }
@@ -29,20 +36,25 @@ class DiskStartLast final : public platform::BlockHandle {
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   // The disk's, past what is held: what is held keeps a copy of its own.
   void* writeSpace(std::uint64_t offset, std::size_t bytes) override {
-    return offset >= kHeldBytes ? disk_->writeSpace(offset, bytes) : nullptr;
+    return offset >= heldBytes_ && heldBytes_ > 0 ? disk_->writeSpace(offset, bytes) : nullptr;
   }
-  // Writes what was held, in the order it was written, then stores everything.
+  // Stores the body, then writes what is held in one write, then stores that.
   platform::Status flush() override;
+  [[nodiscard]] bool readsBackInPlace() const override { return disk_->readsBackInPlace(); }
+  void completed() override { disk_->completed(); }
   platform::Status close() override { return disk_->close(); }
 
  private:
-  struct Held {
-    std::uint64_t offset;
-    std::vector<std::uint8_t> bytes;
+  struct AlignedFree {
+    void operator()(std::uint8_t* p) const;
   };
+  // Sizes the held room to the disk: the first MiB, or the whole of a smaller disk.
+  platform::Status prepareHeld();
+
   platform::BlockHandlePtr disk_;
-  // In the order written; a copy writes each place once, so this stays within the first MiB.
-  std::vector<Held> held_;
+  std::unique_ptr<std::uint8_t, AlignedFree> held_;  // zeros where the copy wrote nothing
+  std::uint64_t heldBytes_ = 0;
+  bool holding_ = false;  // something was held since the last flush wrote it
 };
 
 }  // namespace copyengine

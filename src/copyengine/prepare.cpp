@@ -141,7 +141,14 @@ std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::st
       return notStarted(job);
     }
   }
-  if (devices.writesDiskStartLast()) job.devicehandle = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
+  // Both ends blank before the body, the image's start written last (see DiskStartLast).
+  auto startLast = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
+  if (const platform::Status blanked = startLast->blankEnds(); !blanked.ok()) {
+    job.devicehandle = std::move(startLast);
+    showSystemText(devices, blanked);
+    return notStarted(job);
+  }
+  job.devicehandle = std::move(startLast);
   return job;
 }
 

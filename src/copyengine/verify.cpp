@@ -184,9 +184,17 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
   std::unique_ptr<platform::Sha256> readHash = hashing_.sha256();
   if (!readHash) return {Kind::Failed, 0, kNoHasher};
   readHash_ = std::make_unique<HashPipe>(std::move(readHash));
-  platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, platform::OpenMode::ReadBack);
-  if (!opened.ok()) return failedWith(opened.error);
-  readBack_ = std::move(opened.value);
+  platform::BlockHandle* destination =
+      direction == Direction::DeviceToFile ? job.imagehandle.get() : job.devicehandle.get();
+  if (destination != nullptr && destination->readsBackInPlace()) {
+    // Before the close unlocks it: nothing can remount or write the device under the read-back.
+    reader_ = destination;
+  } else {
+    platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, platform::OpenMode::ReadBack);
+    if (!opened.ok()) return failedWith(opened.error);
+    readBack_ = std::move(opened.value);
+    reader_ = readBack_.get();
+  }
   piece_.reset(static_cast<std::uint8_t*>(::operator new[](kPiece, std::align_val_t{platform::kReadBackAlignment})));
   position_ = 0;
   // Without a digest of the copy (Verify was ticked during it) the destination is compared with
@@ -199,7 +207,7 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
 Verifier::Step Verifier::readBackPiece(const CopyJob&) {
   const std::uint64_t want = std::min<std::uint64_t>(kPiece, copiedBytes_ - position_);
   const platform::Result<std::size_t> read =
-      readBack_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
+      reader_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
   if (!read.ok()) return failedWith(read.error);
   const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(read.value, want));
   // What the copy hashed, then zeros: a restore pads the image's partial last sector.
@@ -236,7 +244,7 @@ Verifier::Step Verifier::comparePiece(CopyJob& job, Direction direction) {
   };
   const std::uint64_t want = std::min<std::uint64_t>(kPiece, copiedBytes_ - position_);
   const platform::Result<std::size_t> read =
-      readBack_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
+      reader_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
   if (!read.ok()) return failedWith(read.error);
   const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(read.value, want));
 
@@ -262,6 +270,7 @@ Verifier::Step Verifier::comparePiece(CopyJob& job, Direction direction) {
 Verifier::Step Verifier::passed() {
   if (readBack_) static_cast<void>(readBack_->close());  // only read
   readBack_.reset();
+  reader_ = nullptr;
   if (plan_.checksumPath.empty() || !writtenDigest_) return {Kind::Verified, 0, {}};
   const std::string line = checksumLine(*writtenDigest_, plan_.imageName);
   // Created as the image was: a name that exists (a link planted there included) is never written.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Verify: a copy is hashed (SHA-256) as it runs; once its destination is flushed and closed, it is
-// opened again past the system's caches, read back over the copied length, hashed and compared.
+// opened again past the system's caches, read back over the copied length, hashed and compared. A
+// destination that reads back in place is read through its own handle, still locked, instead.
 // Where the digests differ, source and destination are compared a piece at a time to name the
 // first sector that differs. An equal save leaves NAME.sha256 beside its image (sha256sum's
 // format); a restore whose image has one checks the image against it as it reads.
@@ -87,8 +88,9 @@ class Verifier {
   std::unique_ptr<HashPipe> readHash_;                   // the bytes read back
   std::optional<platform::Sha256Digest> writtenDigest_;  // what the checksum file gets
   Phase phase_ = Phase::Start;
-  bool locating_ = false;  // Compare after the digests differed: it only looks for the sector
-  platform::BlockHandlePtr readBack_;
+  bool locating_ = false;                    // Compare after the digests differed: it only looks for the sector
+  platform::BlockHandlePtr readBack_;        // opened for the read-back, where the destination was closed
+  platform::BlockHandle* reader_ = nullptr;  // readBack_, or the destination still open and locked
   struct AlignedFree {
     void operator()(std::uint8_t* p) const;
   };

@@ -26,8 +26,9 @@ std::vector<DiskRow> listVolumeRows(platform::DeviceIo& devices, platform::Shell
     // A letter the shell does not show is still probed, as the window's listing probes it.
     const platform::VolumeRow nothing{letter, platform::kDriveNoRootDir, {}, {}};
     const platform::VolumeRow& volume = seen == volumes.end() ? nothing : *seen;
-    // Optical drives (5) and RAM disks (6) are not volumes to copy.
-    if (volume.driveType >= platform::kDriveCdrom) continue;
+    // Optical drives (5) and RAM disks (6) are not volumes to copy; a network drive (4) is none
+    // either, and a disconnected one could hold the listing for as long as the network takes.
+    if (volume.driveType >= platform::kDriveCdrom || volume.driveType == platform::kDriveRemote) continue;
     const std::string deviceName = volumeDeviceName(letter);
     const auto probed = probeDevice(devices, deviceName);
     if (!probed) continue;

@@ -52,6 +52,15 @@ class BlockHandle {
   virtual void* writeSpace(std::uint64_t /*offset*/, std::size_t /*bytes*/) { return nullptr; }
   // Stores what was written on the medium.
   virtual Status flush() = 0;
+  // Whether what this handle wrote is read back through this very handle, before its close gives
+  // up the locks it holds: where another open is refused while it is locked and the system may
+  // remount and write the device as soon as it is closed (Windows). Its reads reach the medium.
+  // Otherwise a verify opens the device again (OpenMode::ReadBack) after the close.
+  [[nodiscard]] virtual bool readsBackInPlace() const { return false; }
+  // The job that wrote through this handle completed: all of it is stored (and verified, where it
+  // was asked). Only then may the close tell the system to look at the device anew (a disk's new
+  // partition table); a failed or cancelled job never says so.
+  virtual void completed() {}
   // Closes with its result; later calls fail.
   virtual Status close() = 0;
 };
@@ -70,6 +79,9 @@ constexpr ErrorCode kErrorFileExists = 0x20000004;
 constexpr ErrorCode kErrorNotAFile = 0x20000005;
 // The platform cannot tell which devices the running system stands on, so it writes to none.
 constexpr ErrorCode kErrorSystemUnknown = 0x20000006;
+// A device name that reaches another device than the listing showed under it, or one it never
+// showed.
+constexpr ErrorCode kErrorDeviceChanged = 0x20000007;
 
 inline std::string ownMessage(ErrorCode code) {
   switch (code) {
@@ -88,6 +100,8 @@ inline std::string ownMessage(ErrorCode code) {
              "Nothing was written.";
     case kErrorNotAFile:
       return "This is not a plain file (it is a link, a pipe or a device), so it is not read.";
+    case kErrorDeviceChanged:
+      return "No such device";
     default:
       return {};
   }
@@ -110,15 +124,6 @@ class DeviceIo {
   // another device or file (a Refresh that bound it elsewhere, a file replaced); empty when there
   // is nothing of that name.
   virtual std::string identityOf(const std::string& name) = 0;
-  // Whether a whole-disk restore must write the disk's first MiB last: true where the system
-  // mounts the file systems of a partition table as soon as it appears, which would happen
-  // mid-write if the table went first.
-  [[nodiscard]] virtual bool writesDiskStartLast() const { return false; }
-  // How many disk numbers a listing probes, from PhysicalDrive0 on: ten where disks are numbered
-  // 0 to 9, more where the platform numbers every disk it has.
-  virtual int diskNumbers() { return 10; }
-  // Whether something of that name exists that a new file would replace: a file, or a link, even
-  // one that leads nowhere (a folder is no file).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).
   virtual std::string systemMessage(ErrorCode code) = 0;

@@ -89,7 +89,7 @@ TEST_F(CliProgramTest, TheSystemDiskIsRefusedAsTheWindowRefusesItAndNothingIsWri
 }
 
 TEST_F(CliProgramTest, AFailedWriteEndsWithTheSystemsTextAndNoSuccess) {
-  fake.devices.find("\\\\.\\PhysicalDrive1")->faults.push_back({fake::Op::Write, fake::kErrorCrc, 4096});
+  fake.devices.find("\\\\.\\PhysicalDrive1")->faults.push_back({fake::Op::Write, fake::kErrorCrc, 0});
   fake.devices.addFile(kImage, std::vector<std::uint8_t>(kDiskBytes, 0xAB));
   EXPECT_EQ(run({"restore", kImage, "PhysicalDrive1"}), 1);
   EXPECT_NE(console.error.find("Sektoro: Data error (cyclic redundancy check)."), std::string::npos) << console.error;
@@ -119,7 +119,8 @@ TEST_F(CliProgramTest, TheSizeQuestionOnATerminalGoesOnOnlyAfterYes) {
   }
   const std::vector<std::uint8_t> after = fake.devices.find("\\\\.\\PhysicalDrive1")->bytes(0, 8192);
   EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.begin() + 4096), std::vector<std::uint8_t>(4096, 0xAB));
-  EXPECT_TRUE(std::equal(after.begin() + 4096, after.end(), before.begin() + 4096));
+  // Past the image the disk's start is blank: a disk restore zeroes its first MiB.
+  EXPECT_TRUE(std::all_of(after.begin() + 4096, after.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(CliProgramTest, CtrlCDuringTheCopyCancelsAfterTheChunkInProgress) {

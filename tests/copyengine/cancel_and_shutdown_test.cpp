@@ -88,8 +88,9 @@ TEST_F(CancelTest, CancelOfTheRestoreAndTheIsoSave) {
     click(form->cancel1);
     runToEnd();
   }
-  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 80 * 512), std::vector<std::uint8_t>(80 * 512, 4));
-  EXPECT_NE(bytesOf(fake.devices, kDisk1, 80 * 512, 512), std::vector<std::uint8_t>(512, 4));
+  // A disk smaller than 1 MiB is held whole until the restore completes: cancelled, it is left
+  // blank, with no partition table over a part of the image.
+  EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 300 * 512), std::vector<std::uint8_t>(300 * 512, 0));
   EXPECT_EQ(form->drive1.Text.get(), "Select Partition:");
 
   fake.devices.addDevice("\\\\.\\CdRom0", 2048, 100 * 2048);

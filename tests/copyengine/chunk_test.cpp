@@ -29,6 +29,9 @@ TEST(DeviceName, BuiltFromTheSelectorsText) {
   EXPECT_EQ(copyengine::volumeOrDiskPath("E: DATA"), "\\\\.\\E:");
   EXPECT_EQ(copyengine::volumeOrDiskPath("C:"), "\\\\.\\C:");
   EXPECT_EQ(copyengine::volumeOrDiskPath("PhysicalDrive3  465 GB"), "\\\\.\\PhysicalDrive3");
+  // Disk 12 is not disk 1.
+  EXPECT_EQ(copyengine::volumeOrDiskPath("PhysicalDrive12  2 GB"), "\\\\.\\PhysicalDrive12");
+  EXPECT_EQ(copyengine::volumeOrDiskPath("PhysicalDrive105"), "\\\\.\\PhysicalDrive105");
   EXPECT_EQ(copyengine::volumeOrDiskPath("Select Partition:"), "");
   EXPECT_EQ(copyengine::opticalPath("CdRom1  4 GB"), "\\\\.\\CdRom1");
   EXPECT_TRUE(copyengine::isDiskEntry("PhysicalDrive0 10 GB"));
@@ -69,3 +72,13 @@ TEST(ChunkStep, OffsetsPastFourGibibytesUseSixtyFourBitArithmetic) {
 }
 
 }  // namespace
+
+// Raw devices that bypass the system's cache take only sector-aligned buffers: the job's buffer
+// is page-aligned whatever its size.
+TEST(ChunkBuffer, IsPageAligned) {
+  for (const std::size_t bytes : {std::size_t{512}, std::size_t{40960}, std::size_t{1} << 20}) {
+    copyengine::CopyJob job;
+    job.chunkbuffer.resize(bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(job.chunkbuffer.data()) % 4096, 0u) << bytes;
+  }
+}

@@ -213,15 +213,22 @@ TEST_F(FailureTest, ReadAndWriteErrorsDuringARestoreStopTheJob) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op));
     fake.dialogs.shown.clear();
-    fake::Medium& image = fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(300 * 512, 9));
-    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 300 * 512);
-    (c.op == fake::Op::Read ? image : disk).faults.push_back({c.op, c.code, 80 * 512});
-    choosePage1("D:\\img.dskraw", 300 * 512, "PhysicalDrive1  0 GB", 512, 300);
+    // Past the disk's first MiB, which a disk restore writes last.
+    constexpr std::uint64_t kMiB = 1 << 20;
+    constexpr std::int64_t kSectors = kMiB / 512 + 300;
+    fake::Medium& image = fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(kSectors * 512, 9));
+    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, kSectors * 512);
+    // On a chunk's boundary past the first MiB (chunks of 80 sectors).
+    constexpr std::uint64_t kFailAt = 27 * 80 * 512;
+    (c.op == fake::Op::Read ? image : disk).faults.push_back({c.op, c.code, kFailAt});
+    choosePage1("D:\\img.dskraw", kSectors * 512, "PhysicalDrive1  0 GB", 512, kSectors);
     click(form->start1);
     runToEnd();
     expectFailedJob(c.text);
-    EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, 80 * 512), std::vector<std::uint8_t>(80 * 512, 9));
-    EXPECT_NE(bytesOf(fake.devices, kDisk1, 80 * 512, 512), std::vector<std::uint8_t>(512, 9));
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, kMiB, kFailAt - kMiB), std::vector<std::uint8_t>(kFailAt - kMiB, 9));
+    EXPECT_NE(bytesOf(fake.devices, kDisk1, kFailAt, 512), std::vector<std::uint8_t>(512, 9));
+    // The disk's start stays blank: no partition table over what is half written.
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, kMiB), std::vector<std::uint8_t>(kMiB, 0));
   }
 }
 

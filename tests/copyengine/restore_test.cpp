@@ -38,7 +38,8 @@ TEST_F(RestoreTest, ImageOfTheTargetsSizeIsWrittenExactlyWithoutAQuestion) {
     runToEnd();
     EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, image.size()), image);
     EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kCompleted});
-    EXPECT_EQ(fake.devices.find(kDisk1)->flushes, 1);
+    // The blank ends, the body, then the image's start (see DiskStartLast).
+    EXPECT_EQ(fake.devices.find(kDisk1)->flushes, 3);
     EXPECT_EQ(fake.devices.openHandleCount(), 0);
   }
 }
@@ -62,26 +63,29 @@ TEST_F(RestoreTest, LongerImageAsksAndWritesOnlyTheTargetsSectors) {
 TEST_F(RestoreTest, ShorterImageWritesOnlyItsBytesAndCompletesThere) {
   // 30 whole sectors and 100 bytes of a 31st: the rest of that sector is padded with zeros and
   // nothing beyond it is touched. The same when the chunks are read into the target's own room.
+  // A volume: a disk has its ends zeroed besides (see DiskStartLastTest).
+  constexpr const char* kVolume = "\\\\.\\E:";
   for (const bool room : {false, true}) {
     SCOPED_TRACE(room ? "read into the target's room" : "read into the job's buffer");
     fake.dialogs.shown.clear();
     const std::vector<std::uint8_t> image = pattern(30 * 512 + 100, 2);
     fake.devices.addFile("D:\\img.dskraw", image);
-    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 200 * 512);
+    fake::Medium& disk = fake.devices.addDevice(kVolume, 512, 200 * 512);
+    disk.diskNumber = 2;
     disk.offersRoom = room;
-    const std::vector<std::uint8_t> before = bytesOf(fake.devices, kDisk1, 0, 200 * 512);
-    choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512, 200);
+    const std::vector<std::uint8_t> before = bytesOf(fake.devices, kVolume, 0, 200 * 512);
+    choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "E: DATA", 512, 200);
     fake.dialogs.answers = {platform::MsgResult::Yes};
     click(form->start1);
     runToEnd();
     EXPECT_EQ(fake.dialogs.shown.at(0).text, kSmaller);
     EXPECT_EQ(fake.dialogs.texts().back(), kCompleted);
-    const std::vector<std::uint8_t> after = bytesOf(fake.devices, kDisk1, 0, 200 * 512);
+    const std::vector<std::uint8_t> after = bytesOf(fake.devices, kVolume, 0, 200 * 512);
     std::vector<std::uint8_t> expected = image;
     expected.resize(31 * 512, 0);
     expected.insert(expected.end(), before.begin() + 31 * 512, before.end());
     EXPECT_EQ(after, expected);
-    EXPECT_EQ(fake.devices.find(kDisk1)->roomWrites, room ? static_cast<int>(fake.devices.find(kDisk1)->writes.size()) : 0);
+    EXPECT_EQ(disk.roomWrites, room ? static_cast<int>(disk.writes.size()) : 0);
   }
 }
 

@@ -152,6 +152,38 @@ TEST_F(VerifyTest, DestinationThatLostASectorIsReportedByThatSector) {
   }
 }
 
+// Where the target is read back through the handle that wrote it (Windows: a second open of a
+// locked volume is refused, and after the close the system may remount and write it), the verify
+// reads through it before the close, and only a verified restore is announced as completed.
+TEST_F(VerifyTest, ATargetThatReadsBackInPlaceIsVerifiedBeforeItsClose) {
+  constexpr std::int64_t kSectors = 3000;
+  const std::vector<std::uint8_t> image = pattern(kSectors * 512, 5);
+  fake.devices.addFile("D:\\source.dskraw", image);
+  form->CheckBox2.Checked = true;
+  const struct {
+    const char* what;
+    std::optional<std::uint64_t> decayedByte;
+    int completions;
+  } cases[] = {{"read back equal", std::nullopt, 1}, {"a sector lost", 2500 * 512 + 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.dialogs.shown.clear();
+    fake.devices.remove(kDisk1);
+    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, kSectors * 512);
+    disk.readsBackInPlace = true;
+    disk.decayedByte = c.decayedByte;
+    choosePage1("D:\\source.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512, kSectors);
+    click(form->start1);
+    runToEnd();
+    EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{c.decayedByte ? copyengine::differingSectorText(2500)
+                                                                           : std::string(kCompleted)});
+    EXPECT_GT(disk.inPlaceReads, 0);
+    for (const auto& open : fake.devices.opens()) EXPECT_NE(open.mode, platform::OpenMode::ReadBack) << open.name;
+    EXPECT_EQ(disk.completions, c.completions);
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
+}
+
 // A restore from an image with NAME.sha256 beside it checks the image as it reads it.
 TEST_F(VerifyTest, RestoreChecksTheImageAgainstItsChecksumFile) {
   const std::vector<std::uint8_t> image = pattern(300 * 512, 9);

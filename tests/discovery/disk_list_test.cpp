@@ -78,11 +78,13 @@ TEST_F(DiskList, AVolumeWhoseLabelQueryFailsGetsAnEmptyLabel) {
   EXPECT_EQ(form->freespace0.Caption.get(), "0");
 }
 
-TEST_F(DiskList, DriveTypesZeroToFourAreListedOpticalAndRamDisksAreNot) {
+// A network drive (4) is not even probed: a disconnected share could hold the listing.
+TEST_F(DiskList, DriveTypesZeroToThreeAreListedNetworkOpticalAndRamDisksAreNot) {
   const int types[] = {0, 1, 2, 3, 4, 5, 6};
   for (int i = 0; i < 7; ++i) addVolume(static_cast<char>('H' + i), "v", 512, 1 << 20, types[i]);
   createAndShow();
-  EXPECT_EQ(form->drive0.Items.all(), (std::vector<std::string>{"H:  v", "I:  v", "J:  v", "K:  v", "L:  v"}));
+  EXPECT_EQ(form->drive0.Items.all(), (std::vector<std::string>{"H:  v", "I:  v", "J:  v", "K:  v"}));
+  for (const auto& open : fake.devices.opens()) EXPECT_NE(open.name, "\\\\.\\L:");
 }
 
 TEST_F(DiskList, ADeviceFailingAnyProbeIsSkippedWithoutMessage) {

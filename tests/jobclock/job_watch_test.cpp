@@ -48,8 +48,8 @@ class CopyJobWatchTest : public testsupport::CopyFixture, public ::testing::With
 
   // A copy of page 0, 1 or 2 whose second chunk fails when failing is set.
   Page preparePage(int page, bool failing) {
-    const fake::Fault fault{page == 1 ? fake::Op::Write : fake::Op::Read, fake::kErrorAccessDenied,
-                            page == 2 ? 10u * 2048 : 80u * 512};
+    // A restore fails reading its image: a small disk's writes are all held to the end.
+    const fake::Fault fault{fake::Op::Read, fake::kErrorAccessDenied, page == 2 ? 10u * 2048 : 80u * 512};
     switch (page) {
       case 0:
         fake.devices.addDevice(kDisk1, 512, 300 * 512);
@@ -59,7 +59,7 @@ class CopyJobWatchTest : public testsupport::CopyFixture, public ::testing::With
       case 1:
         fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(300 * 512, 4));
         fake.devices.addDevice(kDisk1, 512, 300 * 512);
-        if (failing) fake.devices.find(kDisk1)->faults.push_back(fault);
+        if (failing) fake.devices.find("D:\\img.dskraw")->faults.push_back(fault);
         choosePage1("D:\\img.dskraw", 300 * 512, "PhysicalDrive1  0 GB", 512, 300);
         return {form->thread1, form->start1, form->cancel1};
       default:

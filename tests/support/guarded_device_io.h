@@ -29,7 +29,6 @@ class GuardedDeviceIo : public platform::DeviceIo {
   bool fileExists(const std::string& path) override { return inner_.fileExists(path); }
   std::string systemMessage(platform::ErrorCode code) override { return inner_.systemMessage(code); }
   // The platform's own rules for taking a target offline, with the inner port's opens.
-  [[nodiscard]] bool writesDiskStartLast() const override { return inner_.writesDiskStartLast(); }
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override {
     return inner_.takeDiskOffline(disk);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace fake {
 
@@ -105,7 +106,7 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::uint32_t> diskNumber() override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Extents)) return Result<std::uint32_t>::failure(e);
-    if (!medium_->diskNumber) return Result<std::uint32_t>::failure(1);  // not a volume
+    if (!medium_->diskNumber) return Result<std::uint32_t>::failure(1);  // on no disk
     return Result<std::uint32_t>::success(*medium_->diskNumber);
   }
   Status lock() override {
@@ -137,7 +138,8 @@ class FakeHandle : public platform::BlockHandle {
     const bool zeros = io_.trustZeroBuffers && medium_->untouchedZeros(offset, count);
     if (zeros && buffer == io_.zeroBuffer && count <= io_.zeroBytes) return Result<std::size_t>::success(count);
     medium_->read(offset, static_cast<std::uint8_t*>(buffer), count);
-    if (mode_ == OpenMode::ReadBack) {
+    if (mode_ == OpenMode::ReadWriteShared && wrote_) ++medium_->inPlaceReads;
+    if (mode_ == OpenMode::ReadBack || (mode_ == OpenMode::ReadWriteShared && wrote_)) {
       ++medium_->readBacks;
       if (medium_->decayedByte && *medium_->decayedByte >= offset && *medium_->decayedByte < offset + count) {
         static_cast<std::uint8_t*>(buffer)[*medium_->decayedByte - offset] ^= 0x5a;
@@ -157,6 +159,7 @@ class FakeHandle : public platform::BlockHandle {
       return Result<std::size_t>::failure(kErrorAccessDenied);
     }
     if (!room_.empty() && buffer == room_.data()) ++medium_->roomWrites;
+    wrote_ = true;
     std::size_t count = bytes;
     if (medium_->isFile) {
       if (offset + bytes > medium_->capacity) return Result<std::size_t>::failure(kErrorDiskFull);
@@ -187,6 +190,14 @@ class FakeHandle : public platform::BlockHandle {
     ++medium_->flushes;
     return platform::kSuccess;
   }
+  [[nodiscard]] bool readsBackInPlace() const override {
+    const std::lock_guard lock(io_.mutex);
+    return medium_ != nullptr && medium_->readsBackInPlace && mode_ == OpenMode::ReadWriteShared;
+  }
+  void completed() override {
+    const std::lock_guard lock(io_.mutex);
+    if (medium_ != nullptr) ++medium_->completions;
+  }
   Status close() override {
     const std::lock_guard lock(io_.mutex);
     if (medium_ == nullptr) return kErrorAccessDenied + 1;  // already closed: an invalid handle
@@ -208,6 +219,7 @@ class FakeHandle : public platform::BlockHandle {
   Medium* medium_;
   OpenMode mode_;
   bool locked_ = false;
+  bool wrote_ = false;
   std::vector<std::uint8_t> room_;
 };
 
@@ -220,6 +232,13 @@ Medium& FakeDeviceIo::addDevice(const std::string& name, std::uint32_t sectorSiz
   medium->length = length;
   medium->seed = nextSeed_++;
   medium->serial = nextSerial_++;
+  // A disk knows its own number, as the system's answer on its handle gives it.
+  const std::string disk = "\\\\.\\PhysicalDrive";
+  const std::string number = name.rfind(disk, 0) == 0 ? name.substr(disk.size()) : std::string();
+  if (!number.empty() && number.size() < 9 &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    medium->diskNumber = static_cast<std::uint32_t>(std::stoul(number));
+  }
   Medium& ref = *medium;
   media_[name] = std::move(medium);
   return ref;

@@ -35,7 +35,10 @@ class Medium {
   std::uint64_t serial = 0;
   std::uint32_t sectorSize = 512;
   std::uint64_t length = 0;
-  std::optional<std::uint32_t> diskNumber;  // volumes: the disk they lie on
+  std::optional<std::uint32_t> diskNumber;  // a disk's own number (from its name); a volume's disk
+  // Its write handles read back in place, before their close, as Windows' do (see
+  // BlockHandle::readsBackInPlace).
+  bool readsBackInPlace = false;
   std::vector<Fault> faults;
   std::uint64_t capacity = UINT64_MAX;  // files: writing past this fails with the "disk full" code
   std::uint32_t seed = 0;               // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
@@ -49,8 +52,12 @@ class Medium {
   bool locked = false;
   int dismounts = 0;
   int flushes = 0;
-  int readBacks = 0;   // reads through ReadBack handles
-  int roomWrites = 0;  // writes made from the room a handle offered
+  int readBacks = 0;    // reads through ReadBack handles
+  int roomWrites = 0;   // writes made from the room a handle offered
+  int completions = 0;  // jobs that told a handle they completed (BlockHandle::completed)
+  // Reads through a handle that was not opened for reading back, and whether that handle had
+  // written (the read-back of a verify in place).
+  int inPlaceReads = 0;
   // A byte that no longer holds what was written by the time it is read back (a medium that
   // loses data after the write).
   std::optional<std::uint64_t> decayedByte;
@@ -114,13 +121,10 @@ class FakeDeviceIo : public platform::DeviceIo {
   // offline. Off: the default letter-order behaviour of the port.
   bool refuseUnlocked = false;
   std::optional<std::uint32_t> systemDisk;
-  // The write order of a platform that mounts a new partition table at once (Windows).
-  bool diskStartLast = false;
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
-  [[nodiscard]] bool writesDiskStartLast() const override { return diskStartLast; }
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   std::string identityOf(const std::string& name) override;

@@ -43,7 +43,8 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
 
   platform::Result<std::uint32_t> bytesPerSector() override { return inner_->bytesPerSector(); }
   platform::Result<std::uint64_t> length() override { return inner_->length(); }
-  // A volume names the PhysicalDrive it lies on, a disk its own number; optical drives have none.
+  // A volume names the PhysicalDrive it lies on, a whole disk its own number; optical drives
+  // have none.
   platform::Result<std::uint32_t> diskNumber() override;
   // Refused with usage's answer, before anything is done, while the running system uses the
   // device; else the inner handle's lock.

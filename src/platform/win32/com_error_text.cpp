@@ -36,7 +36,7 @@ std::string imapiModuleMessage(std::uint32_t code) {
 }
 
 // The documented failures of the recorder, the data writer and the erase, in our own words.
-constexpr std::array<std::pair<std::uint32_t, const char*>, 43> kImapiTexts{{
+constexpr std::array<std::pair<std::uint32_t, const char*>, 45> kImapiTexts{{
     {0xC0AA0002, "The request was cancelled."},
     {0xC0AA0003, "A recorder must be chosen before this operation."},
     {0xC0AA0007, "The data on the disc does not match what was written: the burn could not be verified."},
@@ -80,8 +80,10 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 43> kImapiTexts{{
     {0x80AA0905, "The drive refused the erase command."},
     {0x80AA0906, "The erase took longer than an hour and was given up."},
     {0x80AA0907, "The drive gave an unexpected answer during the erase."},
+    {0x80AA0908, "The drive did not spin the disc up for the erase."},
     {0xC0AA0909, "This kind of disc cannot be erased."},
     {0xC0AA090A, "The drive does not support erasing."},
+    {0xC0AA090B, "The client name given for the erase is not valid."},
 }};
 
 }  // namespace

@@ -57,6 +57,12 @@ platform::Result<std::vector<DWORD>> disksOfPath(KernelCalls& calls, const std::
   return disksOfDevice(calls, volume.value);
 }
 
+// The answer of a volume that has no disk extents at all: a RAM disk (Windows PE runs from one,
+// as X:), a network or virtual volume. It lies on none of the disks a restore may write.
+bool onNoDisk(DWORD error) {
+  return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_DATA;
+}
+
 bool lockWithin(KernelCalls& calls, platform::BlockHandle& volume) {
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     if (attempt > 0) calls.sleep(kLockPauseMs);
@@ -86,9 +92,14 @@ platform::Result<std::set<DWORD>> systemDisks(KernelCalls& calls) {
   std::array<wchar_t, MAX_PATH> windows{};
   const UINT length = calls.windowsDirectory(windows.data(), static_cast<UINT>(windows.size()));
   if (length == 0 || length >= windows.size()) return platform::Result<std::set<DWORD>>::failure(GetLastError());
-  const platform::Result<std::vector<DWORD>> windowsDisks = disksOfPath(calls, windows.data());
-  if (!windowsDisks.ok()) return platform::Result<std::set<DWORD>>::failure(windowsDisks.error);
-  disks.insert(windowsDisks.value.begin(), windowsDisks.value.end());
+  const platform::Result<std::wstring> windowsVolume = volumeOfPath(calls, windows.data());
+  if (!windowsVolume.ok()) return platform::Result<std::set<DWORD>>::failure(windowsVolume.error);
+  const platform::Result<std::vector<DWORD>> windowsDisks = disksOfDevice(calls, windowsVolume.value);
+  if (windowsDisks.ok()) {
+    disks.insert(windowsDisks.value.begin(), windowsDisks.value.end());
+  } else if (!onNoDisk(windowsDisks.error)) {
+    return platform::Result<std::set<DWORD>>::failure(windowsDisks.error);
+  }
 
   // The partition the machine started from (the EFI system partition, or the active one), by its
   // kernel device name; it usually has no letter.
@@ -147,10 +158,11 @@ HeldVolumes takeDiskOffline(KernelCalls& calls, DWORD disk) {
 }
 
 platform::ErrorCode keepVolumeLocked(KernelCalls& calls, platform::BlockHandle& volume) {
-  bool locked = lockWithin(calls, volume);
+  // A dismount without the lock would pull the file system from under the programs that keep
+  // files open on it, and anyone could mount it again before the first write.
+  if (!lockWithin(calls, volume)) return platform::kErrorVolumeInUse;
   static_cast<void>(volume.dismount());
-  if (!locked) locked = lockWithin(calls, volume);
-  return locked ? platform::kSuccess : platform::kErrorVolumeInUse;
+  return platform::kSuccess;
 }
 
 }  // namespace win32

@@ -23,7 +23,8 @@ std::wstring pagingFilePath(const std::wstring& entry);
 
 // The disks that hold the running system: the Windows folder's volume, the system partition the
 // machine started from and every volume with a paging file in use. Fails when the Windows
-// folder's disk cannot be found: without it no disk is known to be safe to overwrite.
+// folder's volume cannot be found or asked: without it no disk is known to be safe to overwrite.
+// A Windows folder on a volume without disk extents (Windows PE's RAM disk) is on no disk.
 platform::Result<std::set<DWORD>> systemDisks(KernelCalls& calls);
 
 // Every volume with an extent on `disk`, found among all volumes of the system (letter or not),
@@ -31,8 +32,8 @@ platform::Result<std::set<DWORD>> systemDisks(KernelCalls& calls);
 // with a volume that cannot be opened for writing or locked, before any volume is dismounted.
 platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(KernelCalls& calls, DWORD disk);
 
-// A volume target: the lock is asked for a while, the file system dismounted, and where the lock
-// was refused while it was mounted, asked for a while again. Fails unless the volume ends locked.
+// A volume target: the lock is asked for a while, then the file system dismounted. A lock still
+// refused fails (kErrorVolumeInUse) with nothing dismounted.
 platform::ErrorCode keepVolumeLocked(KernelCalls& calls, platform::BlockHandle& volume);
 
 }  // namespace win32

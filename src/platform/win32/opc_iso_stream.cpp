@@ -5,7 +5,7 @@
 
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/dispatch.h"
-#include "platform/win32/text.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/windows_macros.h"
 
 namespace win32 {
@@ -24,7 +24,8 @@ platform::ServiceResult<OpcIsoStream> openIsoStream(const std::string& path) {
   HRESULT hr = CoCreateInstance(kOpcFactoryClass, nullptr, CLSCTX_INPROC_SERVER, kOpcFactoryInterface,
                                 reinterpret_cast<void**>(iso.factory.put()));
   if (failed(hr)) return {statusOf(hr, "OpcFactory"), {}};
-  hr = iso.factory->CreateStreamOnFile(widen(path).c_str(), OPC_STREAM_IO_READ, nullptr, 0, iso.stream.put());
+  // The long form: an ISO in a folder deeper than MAX_PATH opens as the file checks saw it.
+  hr = iso.factory->CreateStreamOnFile(longPath(path).c_str(), OPC_STREAM_IO_READ, nullptr, 0, iso.stream.put());
   if (failed(hr)) return {statusOf(hr, "CreateStreamOnFile"), {}};
   return {platform::ServiceStatus::success(), std::move(iso)};
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/win32/device_identity.h"
 #include "platform/win32/volume_extents.h"
 
 namespace win32 {
@@ -40,6 +41,7 @@ platform::Result<std::uint64_t> WinBlockHandle::length() {
 }
 
 platform::Result<std::uint32_t> WinBlockHandle::diskNumber() {
+  if (kind_ == HandleKind::Disk) return openedDiskNumber(calls_, handle_);
   const platform::Result<std::vector<DWORD>> disks = volumeDisks(calls_, handle_);
   if (!disks.ok()) return platform::Result<std::uint32_t>::failure(disks.error);
   return platform::Result<std::uint32_t>::success(disks.value.front());
@@ -77,15 +79,14 @@ platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, cons
   return platform::Result<std::size_t>::success(written);
 }
 
-platform::Status WinBlockHandle::flush() {
-  return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
-}
+platform::Status WinBlockHandle::flush() { return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError(); }
 
 platform::Status WinBlockHandle::close() {
   if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return ERROR_INVALID_HANDLE;
-  // A disk that was written may hold a new partition table: the system is asked to read it now
-  // rather than at the next restart. Its answer changes nothing of the data already stored.
-  if (kind_ == HandleKind::Disk && written_) control(IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0);
+  // A disk a job wrote whole may hold a new partition table: the system is asked to read it now
+  // rather than at the next restart. Its answer changes nothing of the data already stored. A
+  // job that failed or was cancelled left a disk without a table, which nothing should mount.
+  if (kind_ == HandleKind::Disk && written_ && completed_) control(IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0);
   const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
   return calls_.closeHandle(handle) ? ERROR_SUCCESS : GetLastError();
 }

@@ -9,13 +9,15 @@ namespace win32 {
 enum class HandleKind {
   File,
   Volume,
-  Disk,  // a whole disk: once written, the system reads its partition table again at the close
+  Disk,  // a whole disk: once a job wrote it whole, the system reads its partition table again at the close
   Other,
 };
 
 class WinBlockHandle final : public platform::BlockHandle {
  public:
-  WinBlockHandle(KernelCalls& calls, HANDLE handle, HandleKind kind) : calls_(calls), handle_(handle), kind_(kind) {}
+  // writable: opened to be written (a restore's target), which reads back in place.
+  WinBlockHandle(KernelCalls& calls, HANDLE handle, HandleKind kind, bool writable = false)
+      : calls_(calls), handle_(handle), kind_(kind), writable_(writable) {}
   ~WinBlockHandle() override { static_cast<void>(close()); }
   WinBlockHandle(const WinBlockHandle&) = delete;
   WinBlockHandle& operator=(const WinBlockHandle&) = delete;
@@ -24,13 +26,21 @@ class WinBlockHandle final : public platform::BlockHandle {
 
   platform::Result<std::uint32_t> bytesPerSector() override;
   platform::Result<std::uint64_t> length() override;
-  // The disk of the volume's first extent, however many extents it has.
+  // A disk's own number, asked of the handle; a volume's: the disk of its first extent, however
+  // many extents it has.
   platform::Result<std::uint32_t> diskNumber() override;
   platform::Status lock() override;
   platform::Status dismount() override;
   platform::Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override;
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   platform::Status flush() override;
+  // A volume or disk written through this handle is read back through it while it still holds
+  // its lock: a second open is refused then, and once it is closed the system may mount the
+  // volume again and write to it. Volume and disk handles are not cached by the system.
+  [[nodiscard]] bool readsBackInPlace() const override {
+    return writable_ && (kind_ == HandleKind::Volume || kind_ == HandleKind::Disk);
+  }
+  void completed() override { completed_ = true; }
   platform::Status close() override;
 
  private:
@@ -40,7 +50,9 @@ class WinBlockHandle final : public platform::BlockHandle {
   KernelCalls& calls_;
   HANDLE handle_;
   HandleKind kind_;
+  bool writable_;
   bool written_ = false;
+  bool completed_ = false;
 };
 
 }  // namespace win32

@@ -2,6 +2,8 @@
 #include "platform/win32/win_console.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "platform/win32/text.h"
@@ -11,15 +13,32 @@ namespace win32 {
 
 namespace {
 
+// The control handler runs on a thread of its own and reaches the program only through these.
 std::atomic<bool> gInterrupted{false};
+std::mutex gEndMutex;
+std::condition_variable gEnded;
+bool gConsoleEnded = false;  // guarded by gEndMutex
 
-BOOL WINAPI onControl(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+}  // namespace
+
+BOOL WINAPI consoleControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     gInterrupted.store(true);
     return TRUE;  // handled: the process is not ended, the job stops as Cancel stops it
   }
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    // The system ends the process as soon as this returns, mid-write if a job still ran: no flush,
+    // a held disk start lost. So the job is cancelled and waited for, as long as the system
+    // allows a handler (about 5 s).
+    gInterrupted.store(true);
+    std::unique_lock<std::mutex> lock(gEndMutex);
+    gEnded.wait_for(lock, kCloseWait, [] { return gConsoleEnded; });
+    return TRUE;
+  }
   return FALSE;
 }
+
+namespace {
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -50,10 +69,22 @@ void writeTo(DWORD which, std::string_view text) {
 
 WinConsole::WinConsole() {
   gInterrupted.store(false);
-  SetConsoleCtrlHandler(onControl, TRUE);
+  {
+    const std::lock_guard<std::mutex> lock(gEndMutex);
+    gConsoleEnded = false;
+  }
+  SetConsoleCtrlHandler(consoleControl, TRUE);
 }
 
-WinConsole::~WinConsole() { SetConsoleCtrlHandler(onControl, FALSE); }
+WinConsole::~WinConsole() {
+  // The program's work is over (its job closed and stored or cancelled): a close may end it now.
+  {
+    const std::lock_guard<std::mutex> lock(gEndMutex);
+    gConsoleEnded = true;
+  }
+  gEnded.notify_all();
+  SetConsoleCtrlHandler(consoleControl, FALSE);
+}
 
 void WinConsole::writeOutput(std::string_view text) { writeTo(STD_OUTPUT_HANDLE, text); }
 void WinConsole::writeError(std::string_view text) { writeTo(STD_ERROR_HANDLE, text); }

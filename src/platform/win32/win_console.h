@@ -1,12 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console on Windows: the standard handles, UTF-16 on a console and UTF-8 through pipes and
-// files, and Ctrl+C and Ctrl+Break turned into a flag.
+// files, Ctrl+C and Ctrl+Break turned into a flag, and a close of the console waiting for the job.
+#include <chrono>
+
 #include "platform/console.h"
+#include "platform/win32/windows_macros.h"
 
 namespace win32 {
 
-// One per process: it holds the console's control handler for its life.
+// How long a close of the console, a logoff or a shutdown waits for the job to stop: about what
+// the system gives a control handler before it ends the process anyway.
+constexpr std::chrono::milliseconds kCloseWait{5000};
+
+// The console's control handler. Ctrl+C and Ctrl+Break set the flag interrupted() reads. A close
+// of the console window, a logoff or a shutdown sets it too and then waits, at most kCloseWait,
+// until the WinConsole is destroyed: the program has stopped its job and stored what it must.
+BOOL WINAPI consoleControl(DWORD event);
+
+// One per process: it holds the console's control handler for its life; its end tells a waiting
+// close that the program's work is over.
 class WinConsole final : public platform::Console {
  public:
   WinConsole();

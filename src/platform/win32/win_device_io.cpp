@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/win32/disk_offline.h"
 #include "platform/win32/long_path.h"
@@ -44,7 +45,12 @@ bool isDeviceName(const std::string& name) { return name.rfind("\\\\.\\", 0) == 
 // "\\.\C:": a volume by its drive letter.
 bool isVolumeName(const std::string& name) { return isDeviceName(name) && name.size() == 6 && name[5] == ':'; }
 
-bool isDiskName(const std::string& name) { return name.rfind("\\\\.\\PhysicalDrive", 0) == 0; }
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return text;
+}
+
+bool isDiskName(const std::string& name) { return upperCase(name).rfind("\\\\.\\PHYSICALDRIVE", 0) == 0; }
 
 HandleKind kindOf(const std::string& name) {
   if (!isDeviceName(name)) return HandleKind::File;
@@ -52,22 +58,85 @@ HandleKind kindOf(const std::string& name) {
   return isDiskName(name) ? HandleKind::Disk : HandleKind::Other;
 }
 
-}  // namespace
+using Opened = platform::Result<platform::BlockHandlePtr>;
 
-platform::Result<platform::BlockHandlePtr> WinDeviceIo::open(const std::string& name, platform::OpenMode mode) {
+// The device or file opened in mode; path is what the system is given.
+Opened openAs(KernelCalls& calls, const std::wstring& path, HandleKind kind, platform::OpenMode mode) {
   const OpenFlags flags = flagsFor(mode);
-  const HandleKind kind = kindOf(name);
-  const HANDLE handle =
-      calls_.createFile(longPath(name).c_str(), flags.access, flags.share, OPEN_EXISTING, flags.attributes);
-  if (handle == INVALID_HANDLE_VALUE) return platform::Result<platform::BlockHandlePtr>::failure(GetLastError());
+  const HANDLE handle = calls.createFile(path.c_str(), flags.access, flags.share, OPEN_EXISTING, flags.attributes);
+  if (handle == INVALID_HANDLE_VALUE) return Opened::failure(GetLastError());
   // A volume handle stops at the file system's end unless extended access is allowed: without it
   // the final sectors past the file system could be neither read nor written. Refused on a volume
   // without a file system, which needs no such permission.
   if (kind == HandleKind::Volume) {
     DWORD returned = 0;
-    calls_.deviceIoControl(handle, FSCTL_ALLOW_EXTENDED_DASD_IO, nullptr, 0, nullptr, 0, &returned);
+    calls.deviceIoControl(handle, FSCTL_ALLOW_EXTENDED_DASD_IO, nullptr, 0, nullptr, 0, &returned);
   }
-  return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<WinBlockHandle>(calls_, handle, kind));
+  return Opened::success(
+      std::make_unique<WinBlockHandle>(calls, handle, kind, mode == platform::OpenMode::ReadWriteShared));
+}
+
+}  // namespace
+
+Opened WinDeviceIo::open(const std::string& name, platform::OpenMode mode) {
+  const HandleKind kind = kindOf(name);
+  if (kind == HandleKind::Disk || kind == HandleKind::Volume) return openBound(name, mode);
+  return openAs(calls_, longPath(name), kind, mode);
+}
+
+Opened WinDeviceIo::openBound(const std::string& name, platform::OpenMode mode) {
+  const HandleKind kind = kindOf(name);
+  const std::string key = upperCase(name);
+  const bool probe = mode == platform::OpenMode::Probe;
+  std::optional<DeviceIdentity> listed;
+  if (!probe) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    const auto found = listed_.find(key);
+    if (found == listed_.end()) return Opened::failure(platform::kErrorDeviceChanged);
+    listed = found->second;
+  }
+  std::wstring path = widen(name);
+  std::wstring volumeName;
+  if (kind == HandleKind::Volume) {
+    // A job opens the volume by its own name, once the letter is seen to still name it: a letter
+    // handed to another volume in between cannot lead there.
+    const platform::Result<std::wstring> volume = volumeOfLetter(calls_, static_cast<wchar_t>(key[4]));
+    if (!volume.ok()) return Opened::failure(probe ? volume.error : platform::kErrorDeviceChanged);
+    if (listed && listed->key != volume.value) return Opened::failure(platform::kErrorDeviceChanged);
+    volumeName = volume.value;
+    if (!probe) path = volumeName;
+  }
+  Opened opened = openAs(calls_, path, kind, mode);
+  if (!opened.ok()) {
+    if (probe) {
+      const std::lock_guard<std::mutex> guard(mutex_);
+      listed_.erase(key);
+    }
+    return opened;
+  }
+  // What the opened handle reaches, asked of the handle.
+  const HANDLE native = static_cast<WinBlockHandle*>(opened.value.get())->native();
+  platform::Result<DeviceIdentity> reached = platform::Result<DeviceIdentity>::failure(ERROR_INVALID_FUNCTION);
+  if (kind == HandleKind::Disk) {
+    reached = diskIdentity(calls_, native);
+  } else if (const platform::Result<std::uint64_t> length = deviceLength(calls_, native); length.ok()) {
+    reached = platform::Result<DeviceIdentity>::success(DeviceIdentity{volumeName, length.value});
+  }
+  const std::lock_guard<std::mutex> guard(mutex_);
+  if (probe) {
+    // The name stands for what it reaches now, or for nothing a job may open.
+    if (reached.ok()) {
+      listed_[key] = reached.value;
+    } else {
+      listed_.erase(key);
+    }
+    return opened;
+  }
+  if (!reached.ok() || reached.value != *listed) {
+    static_cast<void>(opened.value->close());
+    return Opened::failure(platform::kErrorDeviceChanged);
+  }
+  return opened;
 }
 
 platform::Result<platform::BlockHandlePtr> WinDeviceIo::createNew(const std::string& path) {

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes, disks, optical drives and files through kernel32.
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "platform/device_io.h"
+#include "platform/win32/device_identity.h"
 #include "platform/win32/kernel_calls.h"
 
 namespace win32 {
 
+// A disk or volume is opened for a job only as the device the listing saw under its name: a probe
+// (OpenMode::Probe) records what the name reaches, and every other open of a disk or volume name
+// compares what it reached and refuses another device, or one never listed, with
+// kErrorDeviceChanged before any byte moves. A volume is opened by the volume name recorded, so a
+// letter handed to another volume in between never reaches it.
 class WinDeviceIo final : public platform::DeviceIo {
  public:
   WinDeviceIo() : calls_(ownCalls_) {}
@@ -21,12 +31,14 @@ class WinDeviceIo final : public platform::DeviceIo {
   std::string systemMessage(platform::ErrorCode code) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
-  // Windows mounts what a new partition table shows at once.
-  [[nodiscard]] bool writesDiskStartLast() const override { return true; }
 
  private:
+  platform::Result<platform::BlockHandlePtr> openBound(const std::string& name, platform::OpenMode mode);
+
   KernelCalls ownCalls_;
   KernelCalls& calls_;
+  std::mutex mutex_;
+  std::map<std::string, DeviceIdentity> listed_;  // a disk or volume name, upper case -> its identity
 };
 
 }  // namespace win32

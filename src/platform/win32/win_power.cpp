@@ -11,6 +11,9 @@ namespace {
 constexpr DWORD kShutdownReason =
     SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OPERATINGSYSTEM | SHTDN_REASON_MINOR_UPGRADE;
 static_assert(kShutdownReason == 0x80020003);
+// Programs that still answer get to save their work and may object; only hung ones are ended.
+// EWX_FORCE would end every program without asking, losing whatever another program held open.
+constexpr UINT kShutdownFlags = EWX_SHUTDOWN | EWX_FORCEIFHUNG;
 
 }  // namespace
 
@@ -25,7 +28,7 @@ void WinPower::shutdown() {
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
   AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
   token.close();
-  ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, kShutdownReason);
+  ExitWindowsEx(kShutdownFlags, kShutdownReason);
 }
 
 }  // namespace win32

@@ -2,12 +2,16 @@
 #include "platform/win32/win_recording.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/win32/burn_events_sink.h"
+#include "platform/win32/burn_settings.h"
 #include "platform/win32/burn_verification.h"
 #include "platform/win32/dispatch.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/opc_iso_stream.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_macros.h"
@@ -29,17 +33,30 @@ constexpr GUID kDiscFormat2Erase = {0x2735412B, 0x7F64, 0x5B0F, {0x8F, 0x00, 0x5
 // GetVolumePathNamesForVolumeNameW's buffer, as the list asks for it.
 constexpr DWORD kMountPathCharacters = 261;
 
-// A recorder object bound to the drive of that id and taken, by force, for the client.
-ServiceResult<DispatchObject> openRecorder(const std::string& uniqueId, const std::string& clientName) {
+enum class Access { Shared, Exclusive };
+
+// A recorder object bound to the drive of that id; for a burn or an erase also taken, by force,
+// for the client. A listing or an eject takes nothing from other programs.
+ServiceResult<DispatchObject> openRecorder(const std::string& uniqueId, const std::string& clientName, Access access) {
   auto recorder = DispatchObject::create(kDiscRecorder2, CLSCTX_INPROC_SERVER, "MsftDiscRecorder2");
   if (!recorder.ok()) return recorder;
   const Bstr id(uniqueId);
   const ServiceStatus bound = recorder.value.call(L"InitializeDiscRecorder", {textArg(id)});
   if (!bound.ok) return {bound, {}};
-  // Taken by force; a refusal is no reason to stop (the service speaks up at the write if it is).
-  const Bstr client(clientName);
-  (void)recorder.value.call(L"AcquireExclusiveAccess", {boolArg(true), textArg(client)});
+  if (access == Access::Exclusive) {
+    // A refusal is no reason to stop (the service speaks up at the write if it is).
+    const Bstr client(clientName);
+    (void)recorder.value.call(L"AcquireExclusiveAccess", {boolArg(true), textArg(client)});
+  }
   return recorder;
+}
+
+// The ISO file's length, asked by its long name; nothing when it cannot be asked (the stream's
+// open then says why).
+std::optional<std::uint64_t> fileLength(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(longPath(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 // The first mount path of the recorder's volume; empty when it has none or it cannot be read.
@@ -60,7 +77,7 @@ T valueOr(const ServiceResult<T>& result, T fallback) {
 }
 
 std::optional<platform::RecorderInfo> describe(const std::string& uniqueId, const std::string& clientName) {
-  auto recorder = openRecorder(uniqueId, clientName);
+  auto recorder = openRecorder(uniqueId, clientName, Access::Shared);
   if (!recorder.ok()) return std::nullopt;
   platform::RecorderInfo info;
   info.uniqueId = uniqueId;
@@ -140,7 +157,10 @@ ServiceResult<std::vector<platform::RecorderInfo>> WinRecordingService::listReco
 }
 
 JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const platform::CancelToken& cancel) {
-  auto recorder = openRecorder(request.recorderId, request.clientName);
+  if (const std::optional<std::uint64_t> bytes = fileLength(request.isoPath)) {
+    if (std::optional<std::string> refused = isoSizeRefusal(*bytes)) return JobOutcome::failed(*refused);
+  }
+  auto recorder = openRecorder(request.recorderId, request.clientName, Access::Exclusive);
   if (!recorder.ok()) return JobOutcome::failed(recorder.status.text);
   auto made = DispatchObject::create(kDiscFormat2Data, CLSCTX_INPROC_SERVER, "MsftDiscFormat2Data");
   if (!made.ok()) return JobOutcome::failed(made.status.text);
@@ -150,11 +170,7 @@ JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const
   (void)writer.put(L"Recorder", objectArg(recorder.value.get()));
   (void)writer.put(L"ClientName", textArg(client));
   const std::int32_t writeSpeed = valueOr(writer.getInt(L"CurrentWriteSpeed"), std::int32_t{0});
-  (void)writer.put(L"BufferUnderrunFreeDisabled", boolArg(true));
-  (void)writer.put(L"DisableConsumerDvdCompatibilityMode", boolArg(true));
-  (void)writer.put(L"ForceMediaToBeClosed", boolArg(true));
-  (void)writer.put(L"ForceOverwrite", boolArg(true));
-  (void)writer.put(L"PostgapAlreadyInImage", boolArg(true));
+  for (const WriterSetting& setting : burnSettings()) (void)writer.put(setting.property, boolArg(setting.value));
   (void)writer.call(L"SetWriteSpeed", {intArg(writeSpeed), boolArg(true)});
   // Verify: the service reads the written session back at the end of Write; without it the
   // service's own level stays as it is.
@@ -173,6 +189,7 @@ JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const
     const std::unique_ptr<BurnEventsSink, SinkReleaser> sink(
         new BurnEventsSink(cancel, [canceller]() mutable { (void)canceller.call(L"CancelWrite", {}); }));
     const AdvisedSink advised(writer.get(), sink.get());
+    if (!advised.advised()) return JobOutcome::failed(kNoCancelWithoutSink);
     // A close that came before this point keeps the disc untouched; one that comes later reaches
     // the write at the service's next Update.
     if (cancel.requested()) return JobOutcome::cancelled();
@@ -190,7 +207,7 @@ JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const
 }
 
 JobOutcome WinRecordingService::erase(const platform::EraseRequest& request, const platform::CancelToken& cancel) {
-  auto recorder = openRecorder(request.recorderId, request.clientName);
+  auto recorder = openRecorder(request.recorderId, request.clientName, Access::Exclusive);
   if (!recorder.ok()) return JobOutcome::failed(recorder.status.text);
   auto eraser = DispatchObject::create(kDiscFormat2Erase, CLSCTX_ALL, "MsftDiscFormat2Erase");
   if (!eraser.ok()) return JobOutcome::failed(eraser.status.text);
@@ -213,7 +230,7 @@ ServiceResult<std::unique_ptr<platform::DiscReader>> WinRecordingService::openRe
 }
 
 ServiceStatus WinRecordingService::eject(const std::string& recorderId, const std::string& clientName) {
-  auto recorder = openRecorder(recorderId, clientName);
+  auto recorder = openRecorder(recorderId, clientName, Access::Shared);
   if (!recorder.ok()) return recorder.status;
   return recorder.value.call(L"EjectMedia", {});
 }

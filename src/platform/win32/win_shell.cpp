@@ -61,12 +61,13 @@ platform::Result<std::string> WinShell::volumeLabel(char letter) {
 }
 
 platform::Result<std::uint64_t> WinShell::freeBytes(const std::string& path) {
-  // Any folder of the volume answers, a network share's or a folder-mounted volume's too.
-  ULARGE_INTEGER totalFree{};
-  if (!GetDiskFreeSpaceExW(longPath(path).c_str(), nullptr, nullptr, &totalFree)) {
+  // Any folder of the volume answers, a network share's or a folder-mounted volume's too. What
+  // this user may still fill: a disk quota leaves less than the volume's free space.
+  ULARGE_INTEGER freeToCaller{};
+  if (!GetDiskFreeSpaceExW(longPath(path).c_str(), &freeToCaller, nullptr, nullptr)) {
     return platform::Result<std::uint64_t>::failure(GetLastError());
   }
-  return platform::Result<std::uint64_t>::success(totalFree.QuadPart);
+  return platform::Result<std::uint64_t>::success(freeToCaller.QuadPart);
 }
 
 std::string WinShell::volumeRootOf(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -151,13 +152,15 @@ TEST_F(CliProcessTest, AQuestionWithoutATerminalAndWithoutYesIsARefusalThatWrite
   EXPECT_NE(refused.error.find("--yes"), std::string::npos) << refused.error;
   EXPECT_EQ(target.contents(), testsupport::patternBytes(7, 4 << 20));
 
-  // --yes answers it: the image's bytes go on, the rest of the target stays.
+  // --yes answers it: the image's bytes go on, the rest of the target stays but for its last MiB,
+  // which a disk restore zeroes (a GPT's backup lies there).
   const CliRun answered = runProcess({kCli, "--yes", "restore", image, target.path()});
   ASSERT_EQ(answered.code, 0) << answered.error;
   const std::vector<std::uint8_t> now = target.contents();
   EXPECT_EQ(std::vector<std::uint8_t>(now.begin(), now.begin() + (1 << 20)), std::vector<std::uint8_t>(1 << 20, 'x'));
   const std::vector<std::uint8_t> pattern = testsupport::patternBytes(7, 4 << 20);
-  EXPECT_TRUE(std::equal(now.begin() + (1 << 20), now.end(), pattern.begin() + (1 << 20)));
+  EXPECT_TRUE(std::equal(now.begin() + (1 << 20), now.begin() + (3 << 20), pattern.begin() + (1 << 20)));
+  EXPECT_TRUE(std::all_of(now.begin() + (3 << 20), now.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 // Ctrl+C, and a terminal that went away (a dropped ssh session), cancel the job between its

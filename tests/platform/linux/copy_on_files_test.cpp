@@ -9,15 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/program_windows.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/fd_handle.h"
 #include "platform/linux/linux_device_io.h"
+#include "platform/linux/resolved_device_handle.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"
-#include "app/program_windows.h"
 
 namespace {
 
@@ -31,7 +34,14 @@ class FileResolver : public linuxplatform::DeviceResolver {
                                                         platform::OpenMode mode) override {
     const auto it = files.find(deviceName);
     if (it == files.end()) return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
-    return linuxplatform::openPath(it->second, mode);
+    auto opened = linuxplatform::openPath(it->second, mode);
+    if (!opened.ok()) return opened;
+    // A disk answers its own number, as the real resolver's handles do.
+    const std::string disk = "\\\\.\\PhysicalDrive";
+    std::optional<std::uint32_t> number;
+    if (deviceName.rfind(disk, 0) == 0) number = static_cast<std::uint32_t>(std::stoul(deviceName.substr(disk.size())));
+    return platform::Result<platform::BlockHandlePtr>::success(std::make_unique<linuxplatform::ResolvedDeviceHandle>(
+        std::move(opened.value), number, std::string(), false, linuxplatform::MountCheck{}));
   }
 };
 

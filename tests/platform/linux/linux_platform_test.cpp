@@ -38,7 +38,9 @@ TEST(LinuxPlatformTest, PortsReachTheDevicesByTheirLogicNames) {
   ASSERT_TRUE(disk.ok()) << ports.devices.systemMessage(disk.error);
   EXPECT_EQ(disk.value->bytesPerSector().value, 4096u);
   EXPECT_EQ(disk.value->length().value, 16ull << 20);
-  EXPECT_FALSE(disk.value->diskNumber().ok());
+  // The disk's own number, as a restore locks and checks it: any number of digits.
+  ASSERT_TRUE(disk.value->diskNumber().ok());
+  EXPECT_EQ(disk.value->diskNumber().value, static_cast<std::uint32_t>(number));
   EXPECT_EQ(disk.value->close(), platform::kSuccess);
 
   ASSERT_TRUE(ports.devices.open(volumeName, platform::OpenMode::Probe).ok());

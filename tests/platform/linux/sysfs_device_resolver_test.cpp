@@ -195,10 +195,11 @@ TEST_F(ResolverTest, OpensTheDevicePathWithTheModeAndAddsTheExtent) {
   EXPECT_EQ(disk.value, 0u);
   EXPECT_EQ(volume.value->bytesPerSector().value, 4096u);
 
-  // A whole disk has no extent and is no volume to dismount.
+  // A whole disk answers its own number and is no volume to dismount.
   auto whole = r.openDevice("\\\\.\\PhysicalDrive0", platform::OpenMode::Probe);
   ASSERT_TRUE(whole.ok());
-  EXPECT_FALSE(whole.value->diskNumber().ok());
+  ASSERT_TRUE(whole.value->diskNumber().ok());
+  EXPECT_EQ(whole.value->diskNumber().value, 0u);
   EXPECT_EQ(whole.value->dismount(), static_cast<platform::ErrorCode>(ENOTSUP));
   // An optical volume lies on no PhysicalDrive.
   auto dvd = r.openDevice("\\\\.\\D:", platform::OpenMode::Probe);

@@ -71,7 +71,9 @@ TEST(ImapiTexts, DocumentedCodesReadAsTextsNotAsNumbers) {
   for (const Case& c :
        {Case{0xC0AA0202, "There is no disc in the drive."}, Case{0xC0AA0002, "The request was cancelled."},
         Case{0xC0AA0404, "The image is too large for the disc in the drive."},
-        Case{0x80AA0904, "The disc in the drive cannot be erased."}}) {
+        Case{0x80AA0904, "The disc in the drive cannot be erased."},
+        Case{0x80AA0908, "The drive did not spin the disc up for the erase."},
+        Case{0xC0AA090B, "The client name given for the erase is not valid."}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(win32::documentedImapiText(c.code), c.text);
     const platform::ServiceStatus status = win32::statusOf(static_cast<HRESULT>(c.code), "Write");

@@ -85,7 +85,19 @@ TEST(TaskbarProgress, AJobOnAWindowsButtonAndItsFlash) {
   vcl::TProgressBar bar(nullptr, "bar");
   {
     const win32::TaskbarProgress taskbar(window, bar);
+    // Nothing is shown before the shell says the button exists; then the bar as it is.
     bar.Max = 300;
+    bar.Position = 40;
+    EXPECT_FALSE(taskbar.available());
+    SendMessageW(window, win32::taskbarButtonCreatedMessage(), 0, 0);
+    bool listed = false;
+    IUnknown* probe = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                   reinterpret_cast<void**>(&probe)))) {
+      listed = true;
+      probe->Release();
+    }
+    EXPECT_EQ(taskbar.available(), listed) << "a system with a taskbar list shows the bar once the button exists";
     for (int position : {80, 160, 300, 0}) bar.Position = position;
     bar.Style = vcl::TProgressBarStyle::pbstMarquee;
     bar.Style = vcl::TProgressBarStyle::pbstNormal;

@@ -24,10 +24,23 @@ class ViewDpi : public ViewFixture {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
     return font.lfHeight;
   }
-  void changeDpi(int dpi) {
+  // The system's suggestion: the window moved a little, its client area the model's at the new
+  // scale. Returns it.
+  RECT changeDpi(int dpi) {
     RECT suggested{};
     GetWindowRect(view->window(), &suggested);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(view->window(), GWL_STYLE)), TRUE,
+                       static_cast<DWORD>(GetWindowLongPtrW(view->window(), GWL_EXSTYLE)));
+    RECT client{};
+    GetClientRect(view->window(), &client);
+    const int frameWidth = (suggested.right - suggested.left) - client.right;
+    const int frameHeight = (suggested.bottom - suggested.top) - client.bottom;
+    OffsetRect(&suggested, 7, 5);
+    suggested.right = suggested.left + MulDiv(form.Width - (frame.right - frame.left), dpi, 96) + frameWidth;
+    suggested.bottom = suggested.top + MulDiv(client.bottom, dpi, view->dpi()) + frameHeight;
     SendMessageW(view->window(), win32::kDpiChangedMessage, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    return suggested;
   }
   void expectScaled(const vcl::TControl& control, int dpi) {
     const RECT at = placeOf(native(control));
@@ -43,8 +56,13 @@ TEST_F(ViewDpi, EveryPlaceSizeAndTheFontFollowAChangeOfScale) {
   const RECT caption96 = placeOf(native(form.text));
   for (const int dpi : {144, 120, start}) {
     SCOPED_TRACE(dpi);
-    changeDpi(dpi);
+    const RECT suggested = changeDpi(dpi);
     EXPECT_EQ(view->dpi(), dpi);
+    // The window takes the rectangle the system suggested, place and size.
+    RECT now{};
+    GetWindowRect(view->window(), &now);
+    EXPECT_TRUE(EqualRect(&now, &suggested) != FALSE)
+        << now.left << "," << now.top << " " << now.right - now.left << "x" << now.bottom - now.top;
     for (const vcl::TControl* control :
          {static_cast<vcl::TControl*>(&form.button), static_cast<vcl::TControl*>(&form.edit),
           static_cast<vcl::TControl*>(&form.frame), static_cast<vcl::TControl*>(&form.bar),

@@ -375,10 +375,12 @@ LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case kDpiChangedMessage: {
-      // Keep the place the system suggests; the size is ours, from the model's figures.
+      // The rectangle the system suggests, place and size: a size of our own could put the window
+      // back on the monitor it left, and the scale would change again and again.
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       applyDpi(highWord(wParam));
-      SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_ACTIVATE:

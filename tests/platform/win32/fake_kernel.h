@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The kernel calls as a Windows machine with these volumes, disks and files answers them: Wine
+// has neither raw disks nor volume locks. Handles are numbers; every call that changes or reads a
+// device is logged as "<call> <device>" ("V2" for the second volume, "disk" for any disk), so a
+// test reads the order of what reached the system.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win32/kernel_calls.h"
+
+namespace wintest {
+
+struct FakeVolume {
+  std::wstring device;         // "\\?\Volume{n}"
+  std::vector<DWORD> extents;  // one disk number per extent; none: a RAM disk (answers with an error)
+  int lockRefusals = 0;        // the next locks refused; -1: every one
+  bool writeOpenRefused = false;
+  std::uint64_t length = 64 << 20;
+};
+
+struct FakeDisk {
+  GUID guid{};                                                  // all zeros: the system gives none (before Windows 10)
+  std::string serial;                                           // the descriptor's serial number
+  std::uint64_t length = 0;                                     // whole 512-byte sectors
+  std::map<std::uint64_t, std::vector<unsigned char>> sectors;  // what was written, by sector
+  std::uint64_t failWriteAt = UINT64_MAX;                       // a write over this byte fails (CRC)
+};
+
+struct FakeWrite {
+  std::uint64_t offset;
+  std::size_t bytes;
+};
+
+class FakeKernel : public win32::KernelCalls {
+ public:
+  std::vector<FakeVolume> volumes;
+  std::map<DWORD, FakeDisk> disks;                           // by number
+  std::map<std::wstring, std::vector<unsigned char>> files;  // by the path the system is given
+  std::wstring windowsFolder = L"C:\\Windows";
+  std::map<std::wstring, std::wstring> mountPointVolume;       // "C:\" -> its volume's "\\?\Volume{n}\"
+  std::map<std::wstring, std::wstring> globalRootVolume;       // "\Device\HarddiskVolume1" -> device
+  std::map<std::wstring, std::vector<std::wstring>> registry;  // value name -> its strings
+  std::vector<std::string> log;
+  std::vector<FakeWrite> diskWrites;  // every write that reached a disk, in order
+  std::set<std::uintptr_t> open;
+  int sleeps = 0;
+  int extentAsks = 0;
+
+  HANDLE createFile(const wchar_t* name, DWORD access, DWORD, DWORD, DWORD) override {
+    std::wstring device = name;
+    const std::wstring globalRoot = L"\\\\?\\GLOBALROOT";
+    if (device.rfind(globalRoot, 0) == 0) {
+      const auto it = globalRootVolume.find(device.substr(globalRoot.size()));
+      device = it == globalRootVolume.end() ? L"" : it->second;
+    }
+    // "\\.\E:": the volume its mount point names.
+    if (device.size() == 6 && device.rfind(L"\\\\.\\", 0) == 0 && device[5] == L':') {
+      const auto it = mountPointVolume.find(device.substr(4) + L"\\");
+      device = it == mountPointVolume.end() ? L"" : it->second.substr(0, it->second.size() - 1);
+    }
+    std::uintptr_t id = 0;
+    const std::wstring drive = L"\\\\.\\PhysicalDrive";
+    if (device.rfind(drive, 0) == 0) {
+      const DWORD number = static_cast<DWORD>(std::stoul(device.substr(drive.size())));
+      if (disks.count(number) == 0) return fail<HANDLE>(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+      id = kDiskBase + number;
+    } else if (const auto file = files.find(device); file != files.end()) {
+      id = kFileBase + static_cast<std::uintptr_t>(std::distance(files.begin(), file));
+    } else {
+      const auto found =
+          std::find_if(volumes.begin(), volumes.end(), [&](const FakeVolume& v) { return v.device == device; });
+      if (found == volumes.end()) return fail<HANDLE>(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+      if ((access & GENERIC_WRITE) != 0 && found->writeOpenRefused) {
+        return fail<HANDLE>(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
+      }
+      id = static_cast<std::uintptr_t>(found - volumes.begin()) + 1;
+    }
+    // Each open is a handle of its own: what it opened in the low bits.
+    const std::uintptr_t handle = id + 0x10000 * static_cast<std::uintptr_t>(++opens_);
+    open.insert(handle);
+    if ((access & GENERIC_WRITE) != 0) log.push_back("open-write " + nameOf(handle));
+    return reinterpret_cast<HANDLE>(handle);
+  }
+
+  BOOL closeHandle(HANDLE handle) override {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (open.erase(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+    if (locked_.erase(id) != 0) log.push_back("unlock " + nameOf(id));
+    positions_.erase(id);
+    return TRUE;
+  }
+
+  BOOL deviceIoControl(HANDLE handle, DWORD code, void* in, DWORD, void* out, DWORD outBytes,
+                       DWORD* returned) override {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (open.count(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+    *returned = 0;
+    if (isDisk(id)) return diskControl(id, code, in, out, outBytes, returned);
+    if (isFile(id)) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    FakeVolume& volume = volumes[id % 0x10000 - 1];
+    switch (code) {
+      case IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS: {
+        ++extentAsks;
+        if (volume.extents.empty()) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+        auto* answer = static_cast<VOLUME_DISK_EXTENTS*>(out);
+        answer->NumberOfDiskExtents = static_cast<DWORD>(volume.extents.size());
+        const std::size_t room = (outBytes - offsetof(VOLUME_DISK_EXTENTS, Extents)) / sizeof(DISK_EXTENT);
+        if (room < volume.extents.size()) return fail<BOOL>(ERROR_MORE_DATA, FALSE);
+        for (std::size_t i = 0; i < volume.extents.size(); ++i) {
+          answer->Extents[i] = DISK_EXTENT{};
+          answer->Extents[i].DiskNumber = volume.extents[i];
+        }
+        *returned = static_cast<DWORD>(offsetof(VOLUME_DISK_EXTENTS, Extents) + room * sizeof(DISK_EXTENT));
+        return TRUE;
+      }
+      case IOCTL_DISK_GET_LENGTH_INFO:
+        static_cast<GET_LENGTH_INFORMATION*>(out)->Length.QuadPart = static_cast<LONGLONG>(volume.length);
+        return TRUE;
+      case FSCTL_LOCK_VOLUME:
+        log.push_back("lock " + nameOf(id));
+        if (volume.lockRefusals != 0) {
+          if (volume.lockRefusals > 0) --volume.lockRefusals;
+          return fail<BOOL>(ERROR_ACCESS_DENIED, FALSE);
+        }
+        locked_.insert(id);
+        return TRUE;
+      case FSCTL_DISMOUNT_VOLUME:
+        log.push_back("dismount " + nameOf(id));
+        return TRUE;
+      default:
+        return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    }
+  }
+
+  BOOL setFilePointerEx(HANDLE handle, LARGE_INTEGER to) override {
+    positions_[reinterpret_cast<std::uintptr_t>(handle)] = static_cast<std::uint64_t>(to.QuadPart);
+    return TRUE;
+  }
+  BOOL readFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* done) override {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (open.count(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+    const std::uint64_t at = positions_[id];
+    auto* out = static_cast<unsigned char*>(buffer);
+    *done = 0;
+    if (isFile(id)) {
+      const std::vector<unsigned char>& file = fileOf(id);
+      if (at < file.size()) *done = static_cast<DWORD>(std::min<std::uint64_t>(bytes, file.size() - at));
+      std::memcpy(out, file.data() + at, *done);
+    } else if (isDisk(id)) {
+      log.push_back("read " + nameOf(id));
+      FakeDisk& disk = diskOf(id);
+      if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > disk.length)
+        return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+      for (DWORD i = 0; i < bytes; i += 512) {
+        const auto sector = disk.sectors.find((at + i) / 512);
+        if (sector == disk.sectors.end()) {
+          std::memset(out + i, 0xA5, 512);  // what was there before
+        } else {
+          std::memcpy(out + i, sector->second.data(), 512);
+        }
+      }
+      *done = bytes;
+    } else {
+      return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    }
+    positions_[id] = at + *done;
+    return TRUE;
+  }
+  BOOL writeFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done) override {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    log.push_back("write " + nameOf(id));
+    *done = bytes;
+    if (!isDisk(id)) return TRUE;
+    const std::uint64_t at = positions_[id];
+    FakeDisk& disk = diskOf(id);
+    if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > disk.length)
+      return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+    if (at <= disk.failWriteAt && disk.failWriteAt < at + bytes) return fail<BOOL>(ERROR_CRC, FALSE);
+    diskWrites.push_back({at, bytes});
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    for (DWORD i = 0; i < bytes; i += 512) disk.sectors[(at + i) / 512].assign(in + i, in + i + 512);
+    positions_[id] = at + bytes;
+    return TRUE;
+  }
+  BOOL flushFileBuffers(HANDLE handle) override {
+    log.push_back("flush " + nameOf(reinterpret_cast<std::uintptr_t>(handle)));
+    return TRUE;
+  }
+  BOOL getFileSizeEx(HANDLE handle, LARGE_INTEGER* size) override {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (!isFile(id)) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    size->QuadPart = static_cast<LONGLONG>(fileOf(id).size());
+    return TRUE;
+  }
+
+  HANDLE findFirstVolume(wchar_t* name, DWORD characters) override {
+    next_ = 0;
+    if (!nextName(name, characters)) return fail<HANDLE>(ERROR_NO_MORE_FILES, INVALID_HANDLE_VALUE);
+    findOpen_ = true;
+    return reinterpret_cast<HANDLE>(std::uintptr_t{0xF00D});
+  }
+  BOOL findNextVolume(HANDLE, wchar_t* name, DWORD characters) override {
+    return nextName(name, characters) ? TRUE : fail<BOOL>(ERROR_NO_MORE_FILES, FALSE);
+  }
+  BOOL findVolumeClose(HANDLE) override {
+    findOpen_ = false;
+    return TRUE;
+  }
+  UINT windowsDirectory(wchar_t* buffer, UINT characters) override {
+    return copyOut(windowsFolder, buffer, characters) ? static_cast<UINT>(windowsFolder.size()) : 0;
+  }
+  BOOL volumePathName(const wchar_t* path, wchar_t* root, DWORD characters) override {
+    // Drive roots only: "C:\..." lies on "C:\".
+    const std::wstring text = path;
+    if (text.size() < 3 || text[1] != L':') return fail<BOOL>(ERROR_INVALID_NAME, FALSE);
+    return copyOut(text.substr(0, 3), root, characters) ? TRUE : fail<BOOL>(ERROR_FILENAME_EXCED_RANGE, FALSE);
+  }
+  BOOL volumeNameForMountPoint(const wchar_t* root, wchar_t* volume, DWORD characters) override {
+    const auto it = mountPointVolume.find(root);
+    if (it == mountPointVolume.end()) return fail<BOOL>(ERROR_FILE_NOT_FOUND, FALSE);
+    return copyOut(it->second, volume, characters) ? TRUE : fail<BOOL>(ERROR_FILENAME_EXCED_RANGE, FALSE);
+  }
+  std::vector<std::wstring> machineStrings(const wchar_t*, const wchar_t* value) override {
+    const auto it = registry.find(value);
+    return it == registry.end() ? std::vector<std::wstring>{} : it->second;
+  }
+  void sleep(DWORD) override { ++sleeps; }
+
+  [[nodiscard]] bool isLocked(std::size_t volume) const {
+    return std::any_of(locked_.begin(), locked_.end(), [&](std::uintptr_t id) { return id % 0x10000 == volume + 1; });
+  }
+  [[nodiscard]] bool findOpen() const { return findOpen_; }
+  [[nodiscard]] int count(const std::string& prefix) const {
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+  }
+  // Where the first line with that prefix stands in the log; log.size() when there is none.
+  [[nodiscard]] std::size_t first(const std::string& prefix) const {
+    return static_cast<std::size_t>(
+        std::find_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }) -
+        log.begin());
+  }
+  [[nodiscard]] std::size_t last(const std::string& prefix) const {
+    for (std::size_t i = log.size(); i > 0; --i) {
+      if (log[i - 1].rfind(prefix, 0) == 0) return i - 1;
+    }
+    return log.size();
+  }
+
+ private:
+  static constexpr std::uintptr_t kDiskBase = 1000;
+  static constexpr std::uintptr_t kFileBase = 2000;
+
+  template <class T>
+  static T fail(DWORD code, T value) {
+    SetLastError(code);
+    return value;
+  }
+  static bool copyOut(const std::wstring& text, wchar_t* out, std::size_t characters) {
+    if (text.size() + 1 > characters) return false;
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = L'\0';
+    return true;
+  }
+  static bool isDisk(std::uintptr_t id) { return id % 0x10000 >= kDiskBase && id % 0x10000 < kFileBase; }
+  static bool isFile(std::uintptr_t id) { return id % 0x10000 >= kFileBase; }
+  FakeDisk& diskOf(std::uintptr_t id) { return disks[static_cast<DWORD>(id % 0x10000 - kDiskBase)]; }
+  std::vector<unsigned char>& fileOf(std::uintptr_t id) {
+    return std::next(files.begin(), static_cast<std::ptrdiff_t>(id % 0x10000 - kFileBase))->second;
+  }
+
+  BOOL diskControl(std::uintptr_t id, DWORD code, void* in, void* out, DWORD outBytes, DWORD* returned) {
+    const DWORD number = static_cast<DWORD>(id % 0x10000 - kDiskBase);
+    FakeDisk& disk = disks[number];
+    switch (code) {
+      case IOCTL_DISK_UPDATE_PROPERTIES:
+        log.push_back("update-properties " + nameOf(id));
+        return TRUE;
+      case FSCTL_LOCK_VOLUME:
+        log.push_back("lock " + nameOf(id));
+        locked_.insert(id);
+        return TRUE;
+      case IOCTL_DISK_GET_LENGTH_INFO:
+        static_cast<GET_LENGTH_INFORMATION*>(out)->Length.QuadPart = static_cast<LONGLONG>(disk.length);
+        return TRUE;
+      case IOCTL_DISK_GET_DRIVE_GEOMETRY: {
+        auto* geometry = static_cast<DISK_GEOMETRY*>(out);
+        *geometry = DISK_GEOMETRY{};
+        geometry->BytesPerSector = 512;
+        return TRUE;
+      }
+      case IOCTL_STORAGE_GET_DEVICE_NUMBER: {
+        auto* answer = static_cast<STORAGE_DEVICE_NUMBER*>(out);
+        *answer = STORAGE_DEVICE_NUMBER{};
+        answer->DeviceNumber = number;
+        return TRUE;
+      }
+      case IOCTL_STORAGE_GET_DEVICE_NUMBER_EX: {
+        if (disk.guid == GUID{}) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+        auto* answer = static_cast<STORAGE_DEVICE_NUMBER_EX*>(out);
+        *answer = STORAGE_DEVICE_NUMBER_EX{};
+        answer->DeviceNumber = number;
+        answer->DeviceGuid = disk.guid;
+        return TRUE;
+      }
+      case IOCTL_STORAGE_QUERY_PROPERTY: {
+        const auto* query = static_cast<const STORAGE_PROPERTY_QUERY*>(in);
+        if (query->PropertyId != StorageDeviceProperty) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+        std::memset(out, 0, outBytes);
+        auto* descriptor = static_cast<STORAGE_DEVICE_DESCRIPTOR*>(out);
+        const DWORD at = sizeof(STORAGE_DEVICE_DESCRIPTOR);
+        descriptor->SerialNumberOffset = at;
+        std::memcpy(static_cast<char*>(out) + at, disk.serial.c_str(), disk.serial.size() + 1);
+        *returned = static_cast<DWORD>(at + disk.serial.size() + 1);
+        descriptor->Size = *returned;
+        return TRUE;
+      }
+      default:
+        return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    }
+  }
+
+  bool nextName(wchar_t* name, DWORD characters) {
+    if (next_ >= volumes.size()) return false;
+    return copyOut(volumes[next_++].device + L"\\", name, characters);
+  }
+  std::string nameOf(std::uintptr_t id) const {
+    if (isDisk(id)) return "disk";
+    if (isFile(id)) return "file";
+    return "V" + std::to_string(id % 0x10000);
+  }
+
+  std::size_t next_ = 0;
+  int opens_ = 0;
+  bool findOpen_ = false;
+  std::set<std::uintptr_t> locked_;
+  std::map<std::uintptr_t, std::uint64_t> positions_;
+};
+
+}  // namespace wintest
