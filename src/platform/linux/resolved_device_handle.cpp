@@ -8,14 +8,15 @@
 namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
-                                           std::string kernelName, bool isVolume, MountCheck mounted,
-                                           UsageCheck usage)
+                                           std::string kernelName, bool isVolume, MountCheck mounted, UsageCheck usage,
+                                           VolumeUnmount unmount)
     : inner_(std::move(inner)),
       diskNumber_(diskNumber),
       volumeName_(isVolume ? kernelName : std::string()),
       kernelName_(std::move(kernelName)),
       mountedCheck_(std::move(mounted)),
-      usageCheck_(std::move(usage)) {}
+      usageCheck_(std::move(usage)),
+      unmount_(std::move(unmount)) {}
 
 platform::Result<std::size_t> ResolvedDeviceHandle::writeAt(std::uint64_t offset, const void* buffer,
                                                             std::size_t bytes) {
@@ -45,7 +46,7 @@ platform::Status ResolvedDeviceHandle::dismount() {
   if (usageCheck_) {
     if (const platform::Status used = usageCheck_(kernelName_); !used.ok()) return used;
   }
-  return unmountAll(currentMountPoints(volumeName_));
+  return unmount_ ? unmount_(volumeName_) : unmountAll(currentMountPoints(volumeName_));
 }
 
 }  // namespace linuxplatform
