@@ -46,7 +46,8 @@ platform::Status ResolvedDeviceHandle::dismount() {
   if (usageCheck_) {
     if (const platform::Status used = usageCheck_(kernelName_); !used.ok()) return used;
   }
-  return unmount_ ? unmount_(volumeName_) : unmountAll(currentMountPoints(volumeName_));
+  if (unmount_) return unmount_(volumeName_);
+  return unmountAll(currentMountPoints(volumeName_));
 }
 
 }  // namespace linuxplatform

@@ -48,35 +48,52 @@ class OwnedFd {
 };
 
 // A device descriptor udisks2 opened for us. Its lock is a second, exclusive descriptor, asked of
-// udisks2 too where the user may not open the device alone.
+// udisks2 too where the user may not open the device alone. Nothing is written while the lock is
+// not held: a device another process holds exclusively (or that is mounted) is refused, with
+// nothing written, however the job took the lock's answer.
 class UdisksDeviceHandle : public FdHandle {
  public:
   UdisksDeviceHandle(int fd, std::string path, bool direct) : FdHandle(fd, std::move(path), direct) {}
 
   Status lock() override {
-    if (held_.get() >= 0) return platform::kSuccess;
+    if (locked_) return platform::kSuccess;
     const Status own = FdHandle::lock();
-    if (own.ok() || !refusedToUser(own)) return own;
+    if (own.ok() || !refusedToUser(own)) {
+      locked_ = own.ok();
+      return own;
+    }
     const Result<int> held = udisksOpenDevice(path(), "r", O_EXCL);
     if (!held.ok()) return held.error;
     held_.reset(held.value);
     // Both descriptors reach one device, or the lock holds nothing of this one.
-    const auto locked = identityOfOpenDevice(held_.get());
-    if (!locked || locked != identityOfOpenDevice(fd())) {
+    const auto reached = identityOfOpenDevice(held_.get());
+    if (!reached || reached != identityOfOpenDevice(fd())) {
       held_.reset();
       return ENODEV;
     }
+    locked_ = true;
     return platform::kSuccess;
+  }
+
+  void* writeSpace(std::uint64_t offset, std::size_t bytes) override {
+    return locked_ ? FdHandle::writeSpace(offset, bytes) : nullptr;
+  }
+
+  Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
+    if (!locked_ && !lock().ok()) return Result<std::size_t>::failure(EBUSY);
+    return FdHandle::writeAt(offset, buffer, bytes);
   }
 
   Status close() override {
     const Status closed = FdHandle::close();
     held_.reset();
+    locked_ = false;
     return closed;
   }
 
  private:
   OwnedFd held_;
+  bool locked_ = false;
 };
 
 // A listing's look at a device the user may not open: its size and sector size as sysfs gives
