@@ -99,7 +99,9 @@ UdisksStack::UdisksStack() {
     gid_ = entry->pw_gid;
     userFolder_ = folder_ + "/home";
     fs::create_directory(userFolder_);
-    if (::chown(userFolder_.c_str(), uid_, gid_) != 0) throw std::runtime_error("cannot give the user a folder");
+    if (::chown(userFolder_.c_str(), uid_, gid_) != 0 || ::chmod(userFolder_.c_str(), 0700) != 0) {
+      throw std::runtime_error("cannot give the user a folder");
+    }
 
     ruleFile_ = "/etc/polkit-1/rules.d/10-" + userName_ + ".rules";
     std::ofstream(ruleFile_) << polkitRule(userName_);
@@ -192,15 +194,10 @@ bool UdisksStack::waitForDevice(const std::string& path) const {
 }
 
 CommandResult UdisksStack::runAsUser(const std::vector<std::string>& argv) const {
-  std::vector<std::string> command{"setpriv",
-                                   "--reuid=" + std::to_string(uid_),
-                                   "--regid=" + std::to_string(gid_),
-                                   "--clear-groups",
-                                   "env",
-                                   "-i",
-                                   kPath,
-                                   "HOME=" + userFolder_,
-                                   "LANG=C",
+  std::vector<std::string> command{"setpriv", "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_),
+                                   "--clear-groups", "env", "-i", kPath, "HOME=" + userFolder_,
+                                   // What a session gives (Qt keeps its runtime files there).
+                                   "XDG_RUNTIME_DIR=" + userFolder_, "LANG=C",
                                    "DBUS_SYSTEM_BUS_ADDRESS=" + busAddress_};
   command.insert(command.end(), argv.begin(), argv.end());
   return runCommand(command);

@@ -28,12 +28,13 @@ class UdisksStack {
   [[nodiscard]] const std::string& busAddress() const { return busAddress_; }
   [[nodiscard]] uid_t uid() const { return uid_; }
   [[nodiscard]] gid_t gid() const { return gid_; }
-  // A folder that belongs to the test user, removed with the stack.
+  // A folder that belongs to the test user (its home and runtime folder), removed with the stack.
   [[nodiscard]] const std::string& userFolder() const { return userFolder_; }
 
   // Waits until udisks2 shows the block device at path (new devices reach it through udev).
   [[nodiscard]] bool waitForDevice(const std::string& path) const;
-  // Runs argv as the test user with a bare environment that names only the private system bus.
+  // Runs argv as the test user with a bare environment: the private system bus, and the user's
+  // folder as home and runtime folder.
   [[nodiscard]] CommandResult runAsUser(const std::vector<std::string>& argv) const;
 
  private:

@@ -137,4 +137,17 @@ TEST_F(UdisksUserTest, CommandLineSaveAsTheUserReadsThroughUdisks) {
   EXPECT_TRUE(testsupport::fileContents(imagePath) == loop.contents()) << "the image differs from the device";
 }
 
+#ifdef SEKTORO_PROGRAM_PATH
+// The program run by a user whom udisks2 answers opens its window as that user: nothing asks for
+// root first.
+TEST_F(UdisksUserTest, TheProgramOpensItsWindowAsTheUser) {
+  const std::string picture = stack->userFolder() + "/window.png";
+  const auto run = stack->runAsUser({"env", "QT_QPA_PLATFORM=offscreen", "SEKTORO_SMOKE_SCREENSHOT=" + picture,
+                                     "timeout", "120", SEKTORO_PROGRAM_PATH});
+  ASSERT_TRUE(run.ok) << run.output;
+  EXPECT_NE(run.output.find("SHOWN Sektoro "), std::string::npos) << run.output;
+  EXPECT_EQ(ownerOf(picture), static_cast<long>(stack->uid()));
+}
+#endif
+
 }  // namespace
