@@ -166,6 +166,12 @@ Opened openAsUser(const std::string& path, platform::OpenMode mode) {
   return Opened::success(std::move(handle));
 }
 
+Opened openAlone(const std::string& path, platform::OpenMode mode) {
+  Opened own = openPath(path, mode);
+  if (own.ok() || !refusedToUser(own.error) || mode != platform::OpenMode::Probe) return own;
+  return Opened::success(std::make_unique<SysfsProbeHandle>(kernelNameOf(path)));
+}
+
 Status unmountAsUser(const std::string& kernelName) {
   if (currentMountPoints(kernelName).empty()) return platform::kSuccess;
   return udisksUnmount(devicePath(kernelName));

@@ -14,6 +14,10 @@ namespace linuxplatform {
 // geometry from sysfs and asks nobody: a listing never makes polkit ask for a password.
 platform::Result<platform::BlockHandlePtr> openAsUser(const std::string& path, platform::OpenMode mode);
 
+// A PathOpener for a user whom no udisks2 answers: what the user may open alone; a listing's look
+// at the rest as openAsUser gives it, so the listing stays whole.
+platform::Result<platform::BlockHandlePtr> openAlone(const std::string& path, platform::OpenMode mode);
+
 // Unmounts every mount of the volume with that kernel name through udisks2; success when nothing
 // is mounted from it.
 platform::Status unmountAsUser(const std::string& kernelName);
