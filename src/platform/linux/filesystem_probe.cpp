@@ -3,7 +3,10 @@
 
 #include <blkid/blkid.h>
 
+#include <cerrno>
 #include <memory>
+
+#include "platform/linux/udev_database.h"
 
 namespace linuxplatform {
 
@@ -24,7 +27,8 @@ std::string lookup(blkid_probe probe, const char* name) {
 
 std::optional<FileSystemFacts> probeFileSystem(const std::string& devPath) {
   ProbePtr probe(blkid_new_probe_from_filename(devPath.c_str()));
-  if (!probe) return std::nullopt;
+  // A user may not read most devices: udev's own probe of them is readable by all.
+  if (!probe) return errno == EACCES || errno == EPERM ? udevFileSystem(devPath) : std::nullopt;
   blkid_probe_enable_superblocks(probe.get(), 1);
   blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_USAGE);
   blkid_probe_filter_superblocks_usage(probe.get(), BLKID_FLTR_ONLYIN, BLKID_USAGE_FILESYSTEM);

@@ -137,6 +137,21 @@ TEST_F(UdisksUserTest, CommandLineSaveAsTheUserReadsThroughUdisks) {
   EXPECT_TRUE(testsupport::fileContents(imagePath) == loop.contents()) << "the image differs from the device";
 }
 
+// Listing asks nobody: the user's own look at sysfs and udev's database shows the disk and its
+// labelled volume, device it cannot read as it is.
+TEST_F(UdisksUserTest, CommandLineListAsTheUserShowsTheDiskAndItsVolumeWithItsLabel) {
+  LoopDevice& loop = makeLoop(32ull << 20);
+  loop.partition("label: dos\n,8M,83\n");
+  loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKLISTED");
+  ASSERT_TRUE(stack->waitForDevice(loop.partitionPath(1)));
+  (void)testsupport::runCommand({"udevadm", "settle", "--timeout=30"});
+
+  const auto run = stack->runAsUser({SEKTORO_CLI_PATH, "list"});
+  ASSERT_TRUE(run.ok) << run.output;
+  EXPECT_NE(run.output.find(" " + loop.path() + " "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("SEKLISTED (" + loop.partitionName(1) + ")"), std::string::npos) << run.output;
+}
+
 #ifdef SEKTORO_PROGRAM_PATH
 // The program run by a user whom udisks2 answers opens its window as that user: nothing asks for
 // root first.
