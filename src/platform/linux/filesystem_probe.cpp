@@ -2,10 +2,13 @@
 #include "platform/linux/filesystem_probe.h"
 
 #include <blkid/blkid.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <memory>
 
+#include "platform/linux/sysfs_scan.h"
 #include "platform/linux/udev_database.h"
 
 namespace linuxplatform {
@@ -21,6 +24,14 @@ std::string lookup(blkid_probe probe, const char* name) {
   const char* value = nullptr;
   if (blkid_probe_lookup_value(probe, name, &value, nullptr) != 0 || value == nullptr) return {};
   return value;
+}
+
+// udev's entry for the block device at devPath; nothing where udev has none.
+std::optional<FileSystemFacts> udevFileSystem(const std::string& devPath) {
+  struct stat info {};
+  if (::stat(devPath.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
+  return parseUdevFileSystem(readKernelFile("/run/udev/data/b" + std::to_string(major(info.st_rdev)) + ":" +
+                                            std::to_string(minor(info.st_rdev))));
 }
 
 }  // namespace

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/udev_database.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
-#include "platform/linux/sysfs_scan.h"
-
 namespace linuxplatform {
 
 namespace {
@@ -60,14 +55,6 @@ std::optional<FileSystemFacts> parseUdevFileSystem(std::string_view entry) {
   }
   if (usage != "filesystem" || type.empty()) return std::nullopt;
   return FileSystemFacts{std::string(type), encoded ? decoded(encodedLabel) : std::string(label)};
-}
-
-std::optional<FileSystemFacts> udevFileSystem(const std::string& devPath) {
-  struct stat info {};
-  if (::stat(devPath.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
-  const std::string entry = readKernelFile("/run/udev/data/b" + std::to_string(major(info.st_rdev)) + ":" +
-                                           std::to_string(minor(info.st_rdev)));
-  return parseUdevFileSystem(entry);
 }
 
 }  // namespace linuxplatform
