@@ -106,6 +106,21 @@ TEST_F(UdisksUserTest, RestoreOntoAMountedVolumeUnmountsItThroughUdisksAndWrites
                          at(start + image.size())));
 }
 
+// A verified restore reads the disk back past the page cache: that descriptor comes through
+// udisks2 too.
+TEST_F(UdisksUserTest, VerifiedRestoreOntoAWholeDiskAsTheUserWritesAndReadsItBack) {
+  LoopDevice& loop = makeLoop(16ull << 20);
+  ASSERT_TRUE(stack->waitForDevice(loop.path()));
+  const auto image = testsupport::patternBytes(12, loop.size());
+  const std::string imagePath = stack->userFolder() + "/whole.dskraw";
+  writeFile(imagePath, image);
+
+  const auto run = stack->runAsUser({SEKTORO_USER_WINDOW_PATH, "restore", imagePath, loop.name(), "verify"});
+  ASSERT_TRUE(run.ok) << run.output;
+  EXPECT_EQ(boxes(run.output), std::vector<std::string>{faqja1::kCompleted});
+  EXPECT_TRUE(loop.contents() == image) << "the disk differs from the image";
+}
+
 TEST_F(UdisksUserTest, ADiskAnotherProcessHoldsExclusivelyIsNotWritten) {
   LoopDevice& loop = makeLoop(16ull << 20);
   loop.fillPattern(4);

@@ -4,10 +4,10 @@
 // double, run by the udisks2 tests as their unprivileged user. One job:
 //   save KERNELNAME FILE         page 0: the disk row of /dev/KERNELNAME saved to FILE.dskraw
 //   restore IMAGE KERNELNAME     page 1: IMAGE restored onto the volume (or else the disk) KERNELNAME
-// Only KERNELNAME and its partitions may be opened for writing: any other device is refused here,
-// before udisks2 is asked. Every message box is printed as "BOX: text" on standard output. Exit
-// status: 0 once the job ran to its end, 2 when the device's row or the page's Start was not there,
-// 3 when udisks2 does not answer.
+// A last argument "verify" ticks Verify before Start. Only KERNELNAME and its partitions may be opened for writing: any
+// other device is refused here, before udisks2 is asked. Every message box is printed as "BOX: text" on standard
+// output. Exit status: 0 once the job ran to its end, 2 when the device's row or the page's Start was not there, 3 when
+// udisks2 does not answer.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -85,8 +85,9 @@ void waitForJobEnd(vcl::TApplication& application, faqja1::TForm1& form) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  if (args.size() != 4 || (args[1] != "save" && args[1] != "restore")) {
-    std::cerr << "usage: save KERNELNAME FILE | restore IMAGE KERNELNAME\n";
+  const bool verify = args.size() == 5 && args[4] == "verify";
+  if ((args.size() != 4 && !verify) || (args[1] != "save" && args[1] != "restore")) {
+    std::cerr << "usage: save KERNELNAME FILE [verify] | restore IMAGE KERNELNAME [verify]\n";
     return 2;
   }
   if (linuxplatform::deviceAccessNow() != linuxplatform::DeviceAccess::Udisks) return 3;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     app::ProgramWindows windows({devices, shell, power, recording, hashing}, application);
     faqja1::TForm1& form = windows.main();
     form.Show();
+    form.CheckBox2.Checked = verify;
     if (args[1] == "save") {
       const int row = rowOf(form.drive0, naming, args[2]);
       if (row < 0) {
