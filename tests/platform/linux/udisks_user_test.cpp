@@ -159,7 +159,9 @@ TEST_F(UdisksUserTest, CommandLineListAsTheUserShowsTheDiskAndItsVolumeWithItsLa
   loop.partition("label: dos\n,8M,83\n");
   loop.makeFileSystem(loop.partitionPath(1), "ext4", "SEKLISTED");
   ASSERT_TRUE(stack->waitForDevice(loop.partitionPath(1)));
-  (void)testsupport::runCommand({"udevadm", "settle", "--timeout=30"});
+  // udev sees the new file system when its watch on the device fires, some time after mkfs: a
+  // change event now, as that watch would send, and its entry is written before this returns.
+  ASSERT_TRUE(testsupport::runCommand({"udevadm", "trigger", "--action=change", "--settle", loop.partitionPath(1)}).ok);
 
   const auto run = stack->runAsUser({SEKTORO_CLI_PATH, "list"});
   ASSERT_TRUE(run.ok) << run.output;
