@@ -48,9 +48,6 @@ elseif(TARGET sektoro)
   configure_file(${SEKTORO_PACKAGING_DIR}/${SEKTORO_APP_ID}.metainfo.xml
                  ${SEKTORO_PACKAGING_OUT}/${SEKTORO_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${SEKTORO_PACKAGING_OUT}/${SEKTORO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  configure_file(${SEKTORO_PACKAGING_DIR}/${SEKTORO_APP_ID}.policy ${SEKTORO_PACKAGING_OUT}/${SEKTORO_APP_ID}.policy
-                 @ONLY)
-  install(FILES ${SEKTORO_PACKAGING_OUT}/${SEKTORO_APP_ID}.policy DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
 
   # Icons: the drawing, and pixel sizes rendered from it.
   set(SEKTORO_ICON_SVG ${SEKTORO_PACKAGING_DIR}/icons/sektoro.svg)
@@ -106,8 +103,9 @@ elseif(TARGET sektoro)
   set(CPACK_DEBIAN_PACKAGE_SECTION "admin")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Root relaunch goes through pkexec; web links open through xdg-open.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec | policykit-1")
+  # The window runs as the user and reaches disks through udisks2 (under polkit); web links open
+  # through xdg-open.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "udisks2")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
   # The summary is the synopsis line; this is the text below it.
   set(CPACK_PACKAGE_DESCRIPTION "Sektoro copies storage media sector by sector: a partition or a whole disk

@@ -14,8 +14,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/genera
 add_library(sektoro_version INTERFACE)
 target_include_directories(sektoro_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
 
-# Where the Linux program lives once installed: its root relaunch names it to pkexec, whose action
-# for Sektoro matches this path.
+# The install folders (bin, share) the packages use.
 include(GNUInstallDirs)
-set(SEKTORO_INSTALLED_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/sektoro")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/install_paths.h.in ${CMAKE_BINARY_DIR}/generated/sektoro_install_paths.h @ONLY)

@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   libcli11-dev nlohmann-json3-dev
-  policykit-1 xdg-utils systemd
+  policykit-1 xdg-utils systemd udev udisks2
   file lintian appstream desktop-file-utils librsvg2-bin
 )
 missing=()

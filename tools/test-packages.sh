@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Linux release once and packs it as a .deb, then checks the package as a user gets it:
 # lintian finds no error, the desktop entry and the AppStream metainfo validate, the unpacked
-# package holds the program, its menu entry, icons, polkit action, metainfo and Debian documents,
+# package holds the program, its menu entry, icons, metainfo and Debian documents (and no polkit
+# action: nothing is started through pkexec),
 # and the unpacked program starts offscreen and shows its window. Fails on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +45,6 @@ for file in \
   usr/share/icons/hicolor/48x48/apps/sektoro.png \
   usr/share/icons/hicolor/128x128/apps/sektoro.png \
   usr/share/icons/hicolor/scalable/apps/sektoro.svg \
-  usr/share/polkit-1/actions/org.sektoro.Sektoro.policy \
   usr/share/metainfo/org.sektoro.Sektoro.metainfo.xml \
   usr/share/doc/sektoro/copyright \
   usr/share/doc/sektoro/changelog.Debian.gz \
@@ -70,12 +70,12 @@ fi
 # A new project version needs its release entry in the metainfo (software centres show it).
 grep -q "<release version=\"${version}\"" "$work/root/usr/share/metainfo/org.sektoro.Sektoro.metainfo.xml" ||
   fail "the metainfo has no release entry for version ${version}"
-# pkexec picks the action by the program's path: it must be where the package puts the program.
-grep -q '<annotate key="org.freedesktop.policykit.exec.path">/usr/bin/sektoro</annotate>' \
-  "$work/root/usr/share/polkit-1/actions/org.sektoro.Sektoro.policy" || fail "the polkit action does not name /usr/bin/sektoro"
+[ ! -e "$work/root/usr/share/polkit-1" ] || fail "the package installs a polkit action"
+grep -q 'udisks2' "$work/control" || fail "the package does not depend on udisks2: $(cat "$work/control")"
 
 # The unpacked program, offscreen: it scans this machine's devices (reading only), shows its window,
-# saves a picture of it and closes. Without root it would ask pkexec first, so it needs root.
+# saves a picture of it and closes. As root it reaches devices itself; as a user it would need
+# udisks2 on the system bus, which a build machine need not run.
 if [ "$(id -u)" -eq 0 ]; then
   shot="$work/window.png"
   code=0
@@ -90,7 +90,7 @@ if [ "$(id -u)" -eq 0 ]; then
     fail "the unpacked program did not show its window and end with 0 (exit $code)"
   fi
 else
-  echo "[skip] the unpacked program's start needs root (without it, it asks pkexec)"
+  echo "[skip] the unpacked program's start needs root here (as a user it needs udisks2 on the system bus)"
 fi
 
 if [ "$failures" -eq 0 ]; then echo "Debian package: all checks passed"; else echo "Debian package: $failures checks failed"; fi

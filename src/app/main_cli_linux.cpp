@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // sektoro-cli on Linux: the real ports, the terminal, and device paths through the platform's
-// naming. It asks for no root of its own: run it as root (sudo) to reach raw devices.
+// naming. As a user it reaches devices through udisks2 (polkit may ask for a password); under
+// sudo it opens them itself.
 #include <string>
 #include <vector>
 
 #include "cli/cli_program.h"
+#include "platform/linux/device_access.h"
 #include "platform/linux/linux_console.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/path_naming.h"
@@ -12,7 +14,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   linuxplatform::LinuxConsole console;
-  linuxplatform::LinuxPlatform machine;
+  linuxplatform::LinuxPlatform machine(linuxplatform::deviceAccessNow());
   linuxplatform::DeviceNaming& naming = machine.naming();
   const cli::Environment environment{
       machine.ports(),

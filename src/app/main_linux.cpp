@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Linux program: root first (through pkexec), then the real ports, the Qt view of both
-// windows and Qt's message loop.
+// The Linux program: the real ports, the Qt view of both windows and Qt's message loop. It runs
+// as the user who started it and reaches devices through udisks2; started as root (sudo), it
+// reaches them itself.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,10 +11,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/root_relaunch.h"
+#include "platform/linux/window_start.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-// A worker of higher priority runs a little ahead of the desktop (we are root, so it may).
+// A worker of higher priority runs a little ahead of the desktop (where we may raise it: as root).
 void applyThreadPriority(int level) { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), level > 0 ? -5 : 0); }
 
 // SEKTORO_SMOKE_SCREENSHOT=FILE (for the package's smoke test): once the main window is first
@@ -44,18 +46,23 @@ void scheduleSmokeScreenshot(const qtview::QtView& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const linuxplatform::RootRelaunch root = linuxplatform::ensureRoot(argc, argv);
-  if (root.outcome == linuxplatform::RootOutcome::Ended) return root.exitCode;
-  QApplication qt(argc, argv);
+  const linuxplatform::DeviceAccess access = linuxplatform::deviceAccessNow();
+  linuxplatform::WindowStart start = linuxplatform::windowStart(std::vector<std::string>(argv, argv + argc), access);
+  // Qt keeps its argument vector for the program's life.
+  std::vector<char*> qtArgv;
+  for (std::string& argument : start.qtArguments) qtArgv.push_back(argument.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(start.qtArguments.size());
+  QApplication qt(qtArgc, qtArgv.data());
   QApplication::setFont(qtview::formFont("Tahoma", 11));
   qtview::QtDialogService dialogs;
-  if (root.outcome != linuxplatform::RootOutcome::Proceed) {
-    dialogs.messageBox(root.message, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  if (!start.proceed) {
+    dialogs.messageBox(start.message, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return 1;
   }
 
   qtview::QtEventLoop loop;
-  linuxplatform::LinuxPlatform machine;
+  linuxplatform::LinuxPlatform machine(access);
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
   application.applyThreadPriority = applyThreadPriority;

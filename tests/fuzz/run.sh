@@ -27,8 +27,9 @@ declare -A sources=(
   [device_names]="src/platform/linux/device_names.cpp src/copyengine/device_name.cpp"
   [sysutils]="src/platform/vcl/sysutils.cpp"
   [iso9660_volume]="src/copyengine/iso9660_volume.cpp"
+  [udev_database]="src/platform/linux/udev_database.cpp"
 )
-targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume)
+targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume udev_database)
 
 for t in "${targets[@]}"; do
   # shellcheck disable=SC2086

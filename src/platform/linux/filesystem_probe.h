@@ -11,7 +11,8 @@ struct FileSystemFacts {
   std::string label;  // empty when it has none
 };
 
-// The file system on the device at devPath; nothing when there is none or it cannot be read.
+// The file system on the device at devPath; nothing when there is none or it cannot be read. A
+// device the user may not read is answered from udev's database.
 // Only file systems count, not swap or RAID members.
 std::optional<FileSystemFacts> probeFileSystem(const std::string& devPath);
 

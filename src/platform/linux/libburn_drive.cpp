@@ -2,8 +2,10 @@
 #include "platform/linux/libburn_drive.h"
 
 #include <libburn/libburn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -36,6 +38,17 @@ burn::burn_disc_status settledStatus(burn::burn_drive* drive) {
   return status;
 }
 
+// Why a drive could not be grabbed, where the reason is that this user may not use it: libburn's
+// own complaint does not say so.
+std::string refusedToUser(const std::string& address) {
+  const std::string path =
+      address.rfind(kStdioPrefix, 0) == 0 ? address.substr(std::string(kStdioPrefix).size()) : address;
+  if (::access(path.c_str(), R_OK | W_OK) == 0 || (errno != EACCES && errno != EPERM)) return {};
+  return "The recorder " + address +
+         " cannot be opened: this user may not use it (Permission denied). Optical drives belong to the user "
+         "at the computer's own seat, or to the members of the cdrom group.";
+}
+
 }  // namespace
 
 LibburnDrive::~LibburnDrive() {
@@ -59,6 +72,9 @@ ServiceResult<std::unique_ptr<LibburnDrive>> LibburnDrive::grab(LibburnLibrary& 
     }
   });
   if (grabbed != 1) {
+    if (std::string refused = refusedToUser(address); !refused.empty()) {
+      return {ServiceStatus::failure(std::move(refused)), nullptr};
+    }
     return {ServiceStatus::failure(complaint.text.empty() ? "The recorder " + address + " cannot be opened."
                                                           : complaint.text),
             nullptr};

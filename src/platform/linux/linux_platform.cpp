@@ -2,12 +2,30 @@
 #include "platform/linux/linux_platform.h"
 
 #include "platform/linux/fd_handle.h"
+#include "platform/linux/udisks_device_open.h"
 
 namespace linuxplatform {
 
-LinuxPlatform::LinuxPlatform()
-    : resolver_([this]() { return naming_.current(); }, openPath, mountedNow, identityOfFdHandle,
-                [this]() { return naming_.lastListing(); }),
+namespace {
+
+PathOpener openerFor(DeviceAccess access) {
+  switch (access) {
+    case DeviceAccess::Root:
+      return openPath;
+    case DeviceAccess::Udisks:
+      return openAsUser;
+    case DeviceAccess::UserAlone:
+      break;
+  }
+  return openAlone;
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(DeviceAccess access)
+    : resolver_([this]() { return naming_.current(); }, openerFor(access), mountedNow, identityOfFdHandle,
+                [this]() { return naming_.lastListing(); }, opticalDriveNow, systemUseNow,
+                access == DeviceAccess::Udisks ? VolumeUnmount(unmountAsUser) : VolumeUnmount()),
       devices_(resolver_),
       // The volume rows start a listing: its probes are answered from the same look.
       shell_([this]() { return naming_.listing(); }) {}

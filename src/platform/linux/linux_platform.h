@@ -3,8 +3,10 @@
 // The real Linux platform in one object, for the program's entry: devices by the sysfs inventory,
 // the shell, logind power-off and inhibitor locks, the recording service on libburn and desktop
 // notifications. The shell and the device port share one DeviceNaming, so a letter means the
-// same device in both.
+// same device in both. Devices are opened and unmounted as access says: by the program itself as
+// root, through udisks2 as the user.
 #include "platform/linux/desktop_notifier.h"
+#include "platform/linux/device_access.h"
 #include "platform/linux/device_naming.h"
 #include "platform/linux/libburn_recording_service.h"
 #include "platform/linux/linux_device_io.h"
@@ -19,7 +21,7 @@ namespace linuxplatform {
 
 class LinuxPlatform {
  public:
-  LinuxPlatform();
+  explicit LinuxPlatform(DeviceAccess access);
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 

@@ -9,13 +9,14 @@ namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
                                            std::string kernelName, bool isVolume, MountCheck mounted, UsageCheck usage,
-                                           std::shared_ptr<HeldDevices> held)
+                                           VolumeUnmount unmount, std::shared_ptr<HeldDevices> held)
     : inner_(std::move(inner)),
       diskNumber_(diskNumber),
       volumeName_(isVolume ? kernelName : std::string()),
       kernelName_(std::move(kernelName)),
       mountedCheck_(std::move(mounted)),
       usageCheck_(std::move(usage)),
+      unmount_(std::move(unmount)),
       held_(std::move(held)) {}
 
 ResolvedDeviceHandle::~ResolvedDeviceHandle() {
@@ -76,6 +77,7 @@ platform::Status ResolvedDeviceHandle::dismount() {
   if (usageCheck_) {
     if (const platform::Status used = usageCheck_(kernelName_); !used.ok()) return used;
   }
+  if (unmount_) return unmount_(volumeName_);
   return unmountAll(currentMountPoints(volumeName_));
 }
 

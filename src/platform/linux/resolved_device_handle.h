@@ -17,6 +17,8 @@ namespace linuxplatform {
 using MountCheck = std::function<bool(const std::string& kernelName)>;
 // Whether the running system uses the device (see systemUse): kSuccess when it does not.
 using UsageCheck = std::function<platform::Status(const std::string& kernelName)>;
+// Takes every mount of the volume with that kernel name off; by default here, by umount(2).
+using VolumeUnmount = std::function<platform::Status(const std::string& kernelName)>;
 
 // The devices this process holds exclusively through its handles' locks, by kernel name. An
 // exclusive claim that fails may be this process's own; only this record tells.
@@ -35,7 +37,7 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
  public:
   // kernelName: the device's; isVolume: whether it was opened as a volume (by its letter).
   ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber, std::string kernelName,
-                       bool isVolume, MountCheck mounted, UsageCheck usage = {},
+                       bool isVolume, MountCheck mounted, UsageCheck usage = {}, VolumeUnmount unmount = {},
                        std::shared_ptr<HeldDevices> held = nullptr);
   ~ResolvedDeviceHandle() override;
   ResolvedDeviceHandle(const ResolvedDeviceHandle&) = delete;
@@ -72,6 +74,7 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   std::string kernelName_;
   MountCheck mountedCheck_;
   UsageCheck usageCheck_;
+  VolumeUnmount unmount_;
   bool mountChecked_ = false;
   bool mounted_ = false;
   std::shared_ptr<HeldDevices> held_;

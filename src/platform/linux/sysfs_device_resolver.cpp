@@ -80,13 +80,14 @@ std::optional<DeviceIdentity> opticalDriveNow(const std::string& kernelName) {
 
 SysfsDeviceResolver::SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted,
                                          OpenedIdentity identify, InventoryScan listed, OpticalLookup optical,
-                                         UsageCheck usage)
+                                         UsageCheck usage, VolumeUnmount unmount)
     : scan_(std::move(scan)),
       listedScan_(listed ? std::move(listed) : scan_),
       optical_(std::move(optical)),
       opener_(std::move(opener)),
       mounted_(std::move(mounted)),
       usage_(std::move(usage)),
+      unmount_(std::move(unmount)),
       identify_(std::move(identify)) {}
 
 Resolved SysfsDeviceResolver::resolveForOpen(const std::string& deviceName, platform::OpenMode mode) {
@@ -134,7 +135,7 @@ Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform:
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
   return Opened::success(std::make_unique<ResolvedDeviceHandle>(
-      std::move(opened.value), device.diskNumber, device.kernelName, device.isVolume, mounted_, usage_, held_));
+      std::move(opened.value), device.diskNumber, device.kernelName, device.isVolume, mounted_, usage_, unmount_, held_));
 }
 
 std::string SysfsDeviceResolver::listedIdentity(const std::string& deviceName) {

@@ -55,10 +55,11 @@ class SysfsDeviceResolver : public DeviceResolver {
   // first write (see ResolvedDeviceHandle). identify: what an opened handle reaches. listed: what
   // the listing under way saw, for its probes (scan when none is given). optical: CdRomN is srN,
   // looked at directly, so a new disc is seen without a look at every device. usage: asked by a
-  // handle's lock and dismount (see ResolvedDeviceHandle).
+  // handle's lock and dismount (see ResolvedDeviceHandle). unmount: a volume handle's dismount.
   SysfsDeviceResolver(InventoryScan scan, PathOpener opener, MountCheck mounted = mountedNow,
                       OpenedIdentity identify = identityOfFdHandle, InventoryScan listed = {},
-                      OpticalLookup optical = opticalDriveNow, UsageCheck usage = systemUseNow);
+                      OpticalLookup optical = opticalDriveNow, UsageCheck usage = systemUseNow,
+                      VolumeUnmount unmount = {});
 
   // The device an open of deviceName in mode would reach, after the listing check.
   platform::Result<ResolvedDevice> resolveForOpen(const std::string& deviceName, platform::OpenMode mode);
@@ -77,6 +78,7 @@ class SysfsDeviceResolver : public DeviceResolver {
   PathOpener opener_;
   MountCheck mounted_;
   UsageCheck usage_;
+  VolumeUnmount unmount_;
   OpenedIdentity identify_;
   std::mutex mutex_;
   std::map<std::string, DeviceIdentity> listed_;  // canonical name -> device at its last listing

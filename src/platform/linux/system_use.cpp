@@ -241,7 +241,10 @@ bool claimedNow(const std::string& kernelName) {
     ::close(fd);
     return false;
   }
-  // Busy: someone holds it. Anything else (no node, no rights) cannot be told apart from held.
+  // Busy: someone holds it. Anything else cannot be told apart from held, but for a user without
+  // the rights to look (udisks2 opens for them): there the job's own exclusive open, after the
+  // unmounts, decides.
+  if ((errno == EACCES || errno == EPERM) && ::geteuid() != 0) return false;
   return true;
 }
 

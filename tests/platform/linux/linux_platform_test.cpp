@@ -26,7 +26,7 @@ TEST(LinuxPlatformTest, PortsReachTheDevicesByTheirLogicNames) {
   const VolumeInfo* volume = inventory.volumeByName(loop.name());
   ASSERT_NE(volume, nullptr);
 
-  LinuxPlatform machine;
+  LinuxPlatform machine(DeviceAccess::Root);
   platform::Platform ports = machine.ports();
   const std::string diskName = "\\\\.\\PhysicalDrive" + std::to_string(number);
   const std::string volumeName = std::string("\\\\.\\") + volume->letter + ":";
