@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "support/copy_fixture.h"
+#include "support/pattern_bytes.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ using testsupport::kCompleted;
 using testsupport::kDisk1;
 
 constexpr std::uint64_t kMiB = 1 << 20;
-
-std::vector<std::uint8_t> pattern(std::size_t count, std::uint8_t salt) {
-  std::vector<std::uint8_t> out(count);
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((i * 37 + salt) ^ (i >> 11));
-  return out;
-}
 
 // Where the first write below 1 MiB lies in the disk's write order, and whether every write at or
 // past 1 MiB came before it.
@@ -56,7 +51,7 @@ TEST_F(DiskStartLastTest, DiskRestoreWritesItsFirstMiBLastAndEndsIdentical) {
     fake.dialogs.shown.clear();
     positions.clear();
     const std::size_t bytes = c.sectors * c.sectorSize;
-    const std::vector<std::uint8_t> image = pattern(bytes, static_cast<std::uint8_t>(c.sectors));
+    const std::vector<std::uint8_t> image = testsupport::patternBytes(static_cast<std::uint8_t>(c.sectors), bytes);
     fake.devices.addFile("D:\\img.dskraw", image);
     const fake::Medium& disk = fake.devices.addDevice(kDisk1, c.sectorSize, bytes);
     choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(bytes), "PhysicalDrive1  0 GB", c.sectorSize,
@@ -95,7 +90,7 @@ TEST_F(DiskStartLastTest, VolumesAndOtherPlatformsWriteInOrder) {
       {"a disk on a platform that does not hold", false, "PhysicalDrive1  0 GB", kDisk1},
   };
   const std::uint64_t sectors = kMiB / 512 + 200;
-  const std::vector<std::uint8_t> image = pattern(sectors * 512, 9);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(9, sectors * 512);
   fake.devices.addFile("D:\\img.dskraw", image);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,7 +115,7 @@ TEST_F(DiskStartLastTest, VolumesAndOtherPlatformsWriteInOrder) {
 TEST_F(DiskStartLastTest, AnUnfinishedRestoreLeavesTheOldStart) {
   fake.devices.diskStartLast = true;
   const std::uint64_t sectors = kMiB / 512 + 600;
-  const std::vector<std::uint8_t> image = pattern(sectors * 512, 3);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(3, sectors * 512);
   fake.devices.addFile("D:\\img.dskraw", image);
   fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, sectors * 512);
   disk.seed = 5;
