@@ -45,7 +45,7 @@ class Medium {
   bool locked = false;
   int dismounts = 0;
   int flushes = 0;
-  int readBacks = 0;  // reads through ReadBack handles
+  int readBacks = 0;   // reads through ReadBack handles
   int roomWrites = 0;  // writes made from the room a handle offered
   // A byte that no longer holds what was written by the time it is read back (a medium that
   // loses data after the write).

@@ -8,8 +8,7 @@
 namespace linuxplatform {
 
 ResolvedDeviceHandle::ResolvedDeviceHandle(platform::BlockHandlePtr inner, std::optional<std::uint32_t> diskNumber,
-                                           std::string kernelName, bool isVolume, MountCheck mounted,
-                                           UsageCheck usage)
+                                           std::string kernelName, bool isVolume, MountCheck mounted, UsageCheck usage)
     : inner_(std::move(inner)),
       diskNumber_(diskNumber),
       volumeName_(isVolume ? kernelName : std::string()),

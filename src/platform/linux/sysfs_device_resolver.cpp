@@ -132,8 +132,7 @@ Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform:
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
   return Opened::success(std::make_unique<ResolvedDeviceHandle>(std::move(opened.value), device.diskNumber,
-                                                                device.kernelName, device.isVolume, mounted_,
-                                                                usage_));
+                                                                device.kernelName, device.isVolume, mounted_, usage_));
 }
 
 Opened SysfsDeviceResolver::openDevice(const std::string& deviceName, platform::OpenMode mode) {

@@ -77,9 +77,7 @@ platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, cons
   return platform::Result<std::size_t>::success(written);
 }
 
-platform::Status WinBlockHandle::flush() {
-  return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
-}
+platform::Status WinBlockHandle::flush() { return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError(); }
 
 platform::Status WinBlockHandle::close() {
   if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return ERROR_INVALID_HANDLE;
