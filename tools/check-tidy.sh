@@ -15,7 +15,7 @@ start=$(date +%s)
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$top/src/" >"$build/clang-tidy.log" 2>&1 &&
   status=0 || status=$?
 # The findings, without the commands run-clang-tidy echoes and the counts of suppressed warnings.
-grep -E "(warning|error):" "$build/clang-tidy.log" | sort -u || true
+sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E "(warning|error):" | sort -u || true
 end=$(date +%s)
 echo "clang-tidy: $(( (end - start) / 60 )) min $(( (end - start) % 60 )) s over $top/src ($build/clang-tidy.log)"
 if [ "$status" -ne 0 ]; then
