@@ -12,6 +12,9 @@ if(SEKTORO_SANITIZE)
   target_compile_options(sektoro_sanitize INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(sektoro_sanitize INTERFACE -fsanitize=address,undefined)
+elseif(SEKTORO_TSAN)
+  target_compile_options(sektoro_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(sektoro_sanitize INTERFACE -fsanitize=thread)
 endif()
 
 # The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all): a stack

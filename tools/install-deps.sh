@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format clang-tidy
   qt6-base-dev qt6-qpa-plugins libgl-dev libburn-dev libblkid-dev libssl-dev libsystemd-dev dbus-daemon
   util-linux fdisk dosfstools e2fsprogs
   g++-mingw-w64-x86-64-posix mingw-w64-tools

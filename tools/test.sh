@@ -4,15 +4,26 @@
 # the Windows zip), the Linux release packed as a .deb and checked, then the logic on the
 # fake platform under sanitizers, the Linux integration tests on loop devices (when run as root)
 # and the Qt view offscreen, and fuzzes the parsers for a few seconds each (their seeds first).
-# ctest runs last, so its summary closes the output; a fuzz finding still fails the run after it.
+# The sources are checked against the house's formatting and clang-tidy rules, and the threaded
+# code's tests run again under ThreadSanitizer in a tree of their own.
+# ctest runs last, so its summary closes the output; a fuzz, format, clang-tidy or ThreadSanitizer
+# failure still fails the run after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/test-windows.sh
 bash tools/test-packages.sh
-fuzz=0
-bash tests/fuzz/run.sh || fuzz=1
+failed=()
+bash tests/fuzz/run.sh || failed+=("a parser fuzz target")
+bash tools/check-format.sh || failed+=("the formatting check")
 cmake --preset test
 cmake --build --preset test
+bash tools/check-tidy.sh build/test || failed+=("clang-tidy")
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan || failed+=("the ThreadSanitizer tests")
 ctest --preset test
-[ "$fuzz" -eq 0 ] || { echo "A parser fuzz target failed: see its output above." >&2; exit 1; }
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'Failed: %s (see its output above).\n' "${failed[@]}" >&2
+  exit 1
+fi

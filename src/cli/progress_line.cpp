@@ -42,7 +42,7 @@ std::string clockText(double seconds) {
 }
 
 std::string progressText(std::uint64_t doneBytes, std::uint64_t totalBytes, double elapsedSeconds) {
-  const std::string elapsed = clockText(elapsedSeconds) + " elapsed";
+  std::string elapsed = clockText(elapsedSeconds) + " elapsed";
   if (totalBytes == 0) return elapsed;
   const std::uint64_t done = doneBytes < totalBytes ? doneBytes : totalBytes;
   // Whole percent, rounded down: 100% only when everything is through.

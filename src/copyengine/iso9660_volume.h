@@ -9,7 +9,7 @@
 namespace copyengine {
 
 // The descriptor is the 2048-byte logical sector 16 of the data track.
-inline constexpr std::uint64_t kVolumeDescriptorOffset = 16 * 2048;
+inline constexpr std::uint64_t kVolumeDescriptorOffset = 16ULL * 2048;
 inline constexpr std::size_t kVolumeDescriptorBytes = 2048;
 
 // The bytes the volume spans (its volume space size times its logical block size), when the

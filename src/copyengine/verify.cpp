@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 static_assert(kPiece % platform::kReadBackAlignment == 0);
 // A checksum file is a line or a few; anything longer is not one.
-constexpr std::uint64_t kChecksumFileLimit = 64 * 1024;
+constexpr std::uint64_t kChecksumFileLimit = 64ULL * 1024;
 
 // A file's read-back asks for whole aligned pieces and may reach past its end; a device's asks
 // for the copied sectors only (they are whole), never past the device's end.

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "support/copy_fixture.h"
+#include "support/pattern_bytes.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(DiskStartLastTest, DiskRestoreBlanksBothEndsFirstAndWritesItsStartLast) {
 // image is zeroed.
 TEST_F(DiskStartLastTest, AVolumeIsWrittenInOrder) {
   const std::uint64_t sectors = kMiB / 512 + 200;
-  const std::vector<std::uint8_t> image = pattern(sectors * 512, 9);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(9, sectors * 512);
   fake.devices.addFile("D:\\img.dskraw", image);
   fake::Medium& target = fake.devices.addDevice("\\\\.\\E:", 512, sectors * 512);
   target.diskNumber = 2;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/copy_fixture.h"
+#include "support/pattern_bytes.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ using testsupport::RunGate;
 constexpr const char* kBigger = "The Source is bigger than Destination! (Do you want to Continue?)";
 constexpr const char* kSmaller = "The Source is smaller than Destination! (Do you want to Continue?)";
 
-std::vector<std::uint8_t> pattern(std::size_t count, std::uint8_t salt) {
-  std::vector<std::uint8_t> out(count);
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((i * 31 + salt) ^ (i >> 9));
-  return out;
-}
-
 class RestoreTest : public CopyFixture {};
 
 TEST_F(RestoreTest, ImageOfTheTargetsSizeIsWrittenExactlyWithoutAQuestion) {
@@ -29,7 +24,8 @@ TEST_F(RestoreTest, ImageOfTheTargetsSizeIsWrittenExactlyWithoutAQuestion) {
     SCOPED_TRACE(sectorSize);
     fake.dialogs.shown.clear();
     const std::size_t total = 97;
-    const std::vector<std::uint8_t> image = pattern(total * sectorSize, static_cast<std::uint8_t>(sectorSize >> 8));
+    const std::vector<std::uint8_t> image =
+        testsupport::patternBytes(static_cast<std::uint8_t>(sectorSize >> 8), total * sectorSize);
     fake.devices.addFile("D:\\img.dskraw", image);
     fake.devices.addDevice(kDisk1, sectorSize, total * sectorSize);
     choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", sectorSize,
@@ -45,7 +41,7 @@ TEST_F(RestoreTest, ImageOfTheTargetsSizeIsWrittenExactlyWithoutAQuestion) {
 }
 
 TEST_F(RestoreTest, LongerImageAsksAndWritesOnlyTheTargetsSectors) {
-  const std::vector<std::uint8_t> image = pattern(100 * 512 + 1024, 1);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(1, 100 * 512 + 1024);
   fake.devices.addFile("D:\\img.dskraw", image);
   fake.devices.addDevice(kDisk1, 512, 100 * 512);
   choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512, 100);
@@ -68,7 +64,7 @@ TEST_F(RestoreTest, ShorterImageWritesOnlyItsBytesAndCompletesThere) {
   for (const bool room : {false, true}) {
     SCOPED_TRACE(room ? "read into the target's room" : "read into the job's buffer");
     fake.dialogs.shown.clear();
-    const std::vector<std::uint8_t> image = pattern(30 * 512 + 100, 2);
+    const std::vector<std::uint8_t> image = testsupport::patternBytes(2, 30 * 512 + 100);
     fake.devices.addFile("D:\\img.dskraw", image);
     fake::Medium& disk = fake.devices.addDevice(kVolume, 512, 200 * 512);
     disk.diskNumber = 2;
@@ -90,7 +86,7 @@ TEST_F(RestoreTest, ShorterImageWritesOnlyItsBytesAndCompletesThere) {
 }
 
 TEST_F(RestoreTest, NoToTheSizeQuestionTouchesNothing) {
-  fake.devices.addFile("D:\\img.dskraw", pattern(512, 3));
+  fake.devices.addFile("D:\\img.dskraw", testsupport::patternBytes(3, 512));
   fake.devices.addDevice(kDisk1, 512, 100 * 512);
   choosePage1("D:\\img.dskraw", 512, "PhysicalDrive1  0 GB", 512, 100);
   fake.dialogs.answers = {platform::MsgResult::No};
@@ -102,7 +98,7 @@ TEST_F(RestoreTest, NoToTheSizeQuestionTouchesNothing) {
 }
 
 TEST_F(RestoreTest, DiskTargetLocksAndDismountsExactlyItsVolumesInLetterOrder) {
-  const std::vector<std::uint8_t> image = pattern(100 * 512, 4);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(4, 100 * 512);
   fake.devices.addFile("D:\\img.dskraw", image);  // the image's own volume is a file path here
   fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 100 * 512);
   fake::Medium& f = fake.devices.addDevice("\\\\.\\F:", 512, 60 * 512);
@@ -149,7 +145,7 @@ TEST_F(RestoreTest, DiskTargetLocksAndDismountsExactlyItsVolumesInLetterOrder) {
 TEST_F(RestoreTest, VolumeTargetIsLockedAndDismounted) {
   // More than one chunk: the gate holds the worker after its first, before the job's end
   // releases the lock.
-  const std::vector<std::uint8_t> image = pattern(200 * 512, 5);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(5, 200 * 512);
   fake.devices.addFile("C:\\img.dskraw", image);
   fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 200 * 512);
   e.diskNumber = 0;
@@ -179,7 +175,7 @@ TEST_F(RestoreTest, VolumeTargetIsLockedAndDismounted) {
 }
 
 TEST_F(RestoreTest, RefusedLockDoesNotStopTheJob) {
-  const std::vector<std::uint8_t> image = pattern(512, 6);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(6, 512);
   fake.devices.addFile("C:\\img.dskraw", image);
   fake::Medium& e = fake.devices.addDevice("\\\\.\\E:", 512, 512);
   e.faults.push_back({fake::Op::Lock, fake::kErrorAccessDenied});
@@ -195,7 +191,7 @@ TEST_F(RestoreTest, RefusedLockDoesNotStopTheJob) {
 // disk of the running system, is refused before a byte is written: the system's (or the
 // platform's own) text shows, every handle closes and the page stays ready for another try.
 TEST_F(RestoreTest, PlatformsRefusalOfTheTargetStartsNothingAndWritesNothing) {
-  const std::vector<std::uint8_t> image = pattern(40 * 512, 7);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(7, 40 * 512);
   fake.devices.addFile("C:\\img.dskraw", image);
   fake.devices.refuseUnlocked = true;
   fake.devices.systemDisk = 0;

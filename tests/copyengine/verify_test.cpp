@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/copy_fixture.h"
+#include "support/pattern_bytes.h"
 
 namespace {
 
@@ -44,11 +45,6 @@ class VerifyTest : public CopyFixture {
     const auto down = std::find_if(first, positions.end(), [max](int p) { return p < max; });
     return down != positions.end() && std::find(down, positions.end(), max) != positions.end();
   }
-  std::vector<std::uint8_t> pattern(std::size_t count, std::uint8_t salt) {
-    std::vector<std::uint8_t> out(count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>((i * 131 + salt) ^ (i >> 11));
-    return out;
-  }
 };
 
 // The three copies with Verify ticked and a destination that keeps what it was given: the
@@ -58,7 +54,7 @@ TEST_F(VerifyTest, CopiesThatReadBackWhatTheyWroteComplete) {
   // Several read-back pieces, a tail of single sectors, and a device that ends inside what would
   // be a whole aligned piece.
   constexpr std::int64_t kSectors = 5001;
-  const std::vector<std::uint8_t> image = pattern(kSectors * 512, 7);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(7, kSectors * 512);
   fake.devices.addDevice(kDisk1, 512, kSectors * 512);
   fake.devices.addDevice(kCd, 2048, 1200 * 2048);
   fake.devices.addFile("D:\\source.dskraw", image);
@@ -111,7 +107,7 @@ TEST_F(VerifyTest, CopiesThatReadBackWhatTheyWroteComplete) {
 // named, no success is shown, no checksum is written and the page is reset as after a failure.
 TEST_F(VerifyTest, DestinationThatLostASectorIsReportedByThatSector) {
   constexpr std::int64_t kSectors = 3000;
-  const std::vector<std::uint8_t> image = pattern(kSectors * 512, 3);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(3, kSectors * 512);
   fake.devices.addDevice(kDisk1, 512, kSectors * 512);
   fake.devices.addFile("D:\\source.dskraw", image);
   const struct {
@@ -186,7 +182,7 @@ TEST_F(VerifyTest, ATargetThatReadsBackInPlaceIsVerifiedBeforeItsClose) {
 
 // A restore from an image with NAME.sha256 beside it checks the image as it reads it.
 TEST_F(VerifyTest, RestoreChecksTheImageAgainstItsChecksumFile) {
-  const std::vector<std::uint8_t> image = pattern(300 * 512, 9);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(9, 300 * 512);
   const std::string good = sha256Of(image);
   std::string bad = good;
   bad[10] = bad[10] == '0' ? '1' : '0';

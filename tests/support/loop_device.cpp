@@ -183,19 +183,6 @@ bool LoopDevice::isMounted(const std::string& mountPoint) {
   return false;
 }
 
-std::vector<std::uint8_t> patternBytes(std::uint32_t seed, std::uint64_t size) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::uint64_t state = 0x9E3779B97F4A7C15ull * (seed + 1u);
-  for (std::size_t i = 0; i < bytes.size(); i += 8) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    for (std::size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
-      bytes[i + k] = static_cast<std::uint8_t>(state >> (8 * k));
-  }
-  return bytes;
-}
-
 void LoopDevice::fillPattern(std::uint32_t seed) {
   const auto bytes = patternBytes(seed, size_);
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);

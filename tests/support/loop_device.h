@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pattern_bytes.h"
+
 namespace testsupport {
 
 // Why loop-device tests cannot run on this machine, or empty when they can.
@@ -67,9 +69,6 @@ class LoopDevice {
   std::vector<std::string> swaps_;
   bool partitioned_ = false;
 };
-
-// The bytes a pattern fill writes.
-std::vector<std::uint8_t> patternBytes(std::uint32_t seed, std::uint64_t size);
 
 // A file's whole contents.
 std::vector<std::uint8_t> fileContents(const std::string& path);

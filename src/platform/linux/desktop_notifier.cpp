@@ -28,7 +28,7 @@ constexpr std::uint8_t kCritical = 2;
 bool sendNotification(const std::string& address, const platform::DoneSignal::Notice& notice) {
   const BusConnection bus = connectBus(address, kCallTimeout);
   if (!bus) return false;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
   sd_bus_message* raw = nullptr;
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout).
   const int called = sd_bus_call_method(

@@ -41,7 +41,7 @@ LogindStayAwake::LogindStayAwake() : LogindStayAwake(systemBusAddress()) {}
 std::unique_ptr<platform::StayAwake::Hold> LogindStayAwake::hold(const std::string& why) {
   const BusConnection bus = connectBus(busAddress_, kCallTimeout);
   if (!bus) return std::make_unique<InhibitorLock>(-1);
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
   sd_bus_message* raw = nullptr;
   // "block": sleep and idle wait for the lock's end, rather than only being delayed.
   const int called = sd_bus_call_method(bus.get(), "org.freedesktop.login1", "/org/freedesktop/login1",

@@ -41,12 +41,17 @@ bool pageCacheHolds(int fd, std::uint64_t offset, std::uint64_t bytes) {
 
 AlignedBuffer::AlignedBuffer(std::size_t bytes) {
   const bool huge = bytes >= kHugePage && bytes % kHugePage == 0;
+  // aligned_alloc: O_DIRECT wants the alignment; the unique_ptr owns the block and frees it.
+  // NOLINTBEGIN(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
   data_.reset(static_cast<std::byte*>(std::aligned_alloc(huge ? kHugePage : kTransferAlignment, bytes)));
+  // NOLINTEND(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
   if (!data_) throw std::bad_alloc();
   if (huge) ::madvise(data_.get(), bytes, MADV_HUGEPAGE);  // only a hint: small pages work the same
 }
 
-void AlignedBuffer::Free::operator()(std::byte* p) const { std::free(p); }
+void AlignedBuffer::Free::operator()(std::byte* p) const {
+  std::free(p);  // NOLINT(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc): aligned_alloc's pair
+}
 
 ReadAheadStream::ReadAheadStream(int fd, int directFd, std::uint64_t from, std::uint64_t end, std::size_t block,
                                  std::size_t depth)

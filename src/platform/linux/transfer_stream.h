@@ -23,7 +23,7 @@ namespace linuxplatform {
 inline constexpr std::size_t kTransferAlignment = 4096;
 // The most a write may take that is built in a block of the write ring itself (a block is handed
 // over a little short of full when the next such write does not fit it whole).
-inline constexpr std::size_t kSpaceRoom = 256 * 1024;
+inline constexpr std::size_t kSpaceRoom = std::size_t{256} * 1024;
 
 // Whether the page cache holds the range of the file, at least three quarters of it (the rest is
 // read with it): false where the system cannot tell.

@@ -2,9 +2,9 @@
 #include "platform/qt/combo_box_view.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include "platform/qt/control_widgets.h"
+#include "platform/vcl/view_binding.h"
 
 namespace qtview {
 
@@ -48,7 +49,7 @@ class SelectorBox : public QComboBox {
       view()->setMinimumWidth(view()->sizeHintForColumn(0) + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     }
     const QString text = qs(model_.Text);
-    const int index = model_.ShownRow();
+    const int index = model_.shownRow();
     if (isEditable()) {
       if (currentIndex() != index) {
         setCurrentIndex(index);  // puts the row's text in the field, the cursor at its end
@@ -61,6 +62,16 @@ class SelectorBox : public QComboBox {
     } else {
       setPlaceholderText(index < 0 ? text : QString());
       if (currentIndex() != index) setCurrentIndex(index);
+    }
+    // The list selects the shown row also while it is closed: a screen reader reads the rows and
+    // which of them is the current one from the list.
+    if (QItemSelectionModel* selection = view()->selectionModel()) {
+      const QModelIndex current = model()->index(index, modelColumn());
+      if (!current.isValid()) {
+        selection->clear();
+      } else if (!selection->isSelected(current)) {
+        selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+      }
     }
   }
 
@@ -120,54 +131,22 @@ class SelectorBox : public QComboBox {
   vcl::TComboBox& model_;
 };
 
-// The selector as a screen reader sees it, named as the window names it ("Source drive") with the
-// shown text as its value. Qt's own combo box takes its shown text as its name on Linux, where a
-// label beside it would name it; the frame around a selector is not such a label.
-class SelectorAccessible final : public QAccessibleWidget {
- public:
-  explicit SelectorAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
-
-  [[nodiscard]] QString text(QAccessible::Text kind) const override {
-    const auto* box = static_cast<const QComboBox*>(widget());
-    if (kind == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
-    if (kind == QAccessible::Name || kind == QAccessible::Value) {
-      if (box->isEditable()) return box->lineEdit()->text();
-      return box->currentIndex() < 0 ? box->placeholderText() : box->currentText();
-    }
-    return QAccessibleWidget::text(kind);
-  }
-  [[nodiscard]] QStringList actionNames() const override {
-    return QAccessibleWidget::actionNames() << showMenuAction();
-  }
-  void doAction(const QString& action) override {
-    if (action == showMenuAction()) {
-      static_cast<QComboBox*>(widget())->showPopup();
-      return;
-    }
-    QAccessibleWidget::doAction(action);
-  }
-};
-
-QAccessibleInterface* selectorAccessible(const QString&, QObject* object) {
-  auto* box = dynamic_cast<SelectorBox*>(object);
-  return box != nullptr ? new SelectorAccessible(box) : nullptr;
-}
-
 }  // namespace
 
 QWidget* makeComboBox(vcl::TComboBox& model, QWidget* parent, WatchList& watches) {
-  static const bool accessible = []() {
-    QAccessible::installFactory(&selectorAccessible);
-    return true;
-  }();
-  (void)accessible;
-  auto* box = new SelectorBox(model, parent);
+  // Inside the frame that names it, at the same place on the form: Qt relates a combo box to the
+  // group box around it as its label, which is how a screen reader on Linux names a combo box
+  // (its own name there is the row it shows). Qt's own accessible stays, with the list's rows.
+  vcl::TRadioGroup* frame = vcl::labellingFrame(model);
+  QWidget* frameWidget =
+      frame != nullptr ? parent->findChild<QGroupBox*>(qs(frame->Name()), Qt::FindDirectChildrenOnly) : nullptr;
+  auto* box = new SelectorBox(model, frameWidget != nullptr ? frameWidget : parent);
   box->applyStyle();
   watches.watch(model.Items, [box]() { box->sync(); });
   watches.watch(model.Text, [box]() { box->sync(); });
   watches.watch(model.ItemIndex, [box]() { box->sync(); });
   watches.watch(model.Style, [box]() { box->applyStyle(); });
-  bindPlacement(model, box, watches);
+  bindPlacement(model, box, watches, nullptr, frameWidget != nullptr ? frame : nullptr);
   bindEnabled(model, box, watches);
   return box;
 }

@@ -15,18 +15,30 @@
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/vcl/view_binding.h"
 
 namespace qtview {
 
 std::function<void()> bindPlacement(vcl::TControl& control, QWidget* widget, WatchList& watches,
-                                    std::function<int()> width) {
-  auto place = [&control, widget, width]() {
-    widget->setGeometry(control.Left, control.Top, width ? width() : control.Width.get(), control.Height);
+                                    const std::function<int()>& width, vcl::TControl* within) {
+  auto place = [&control, widget, width, within]() {
+    int left = control.Left;
+    int top = control.Top;
+    if (within != nullptr) {
+      const vcl::Rect own = vcl::boundsOnForm(control);
+      const vcl::Rect holder = vcl::boundsOnForm(*within);
+      left = own.left - holder.left;
+      top = own.top - holder.top;
+    }
+    widget->setGeometry(left, top, width ? width() : control.Width.get(), control.Height);
   };
   auto show = [&control, widget]() { widget->setVisible(control.Visible); };
   place();
   show();
   for (vcl::Property<int>* p : {&control.Left, &control.Top, &control.Width, &control.Height}) watches.watch(*p, place);
+  if (within != nullptr) {
+    for (vcl::Property<int>* p : {&within->Left, &within->Top}) watches.watch(*p, place);
+  }
   watches.watch(control.Visible, show);
   return place;
 }

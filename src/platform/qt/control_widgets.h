@@ -16,10 +16,11 @@ namespace qtview {
 QWidget* makeControlWidget(vcl::TControl& control, QWidget* parent, WatchList& watches);
 
 // Keeps widget at the control's place and size, shown with it. width, when given, overrides the
-// control's own width (a caption that sizes itself to its text). Returns the placing, for other
-// changes that move or size the widget.
+// control's own width (a caption that sizes itself to its text). within, when given, is the
+// control whose widget holds this one instead of the model's parent: the place is kept relative to
+// it. Returns the placing, for other changes that move or size the widget.
 std::function<void()> bindPlacement(vcl::TControl& control, QWidget* widget, WatchList& watches,
-                                    std::function<int()> width = nullptr);
+                                    const std::function<int()>& width = nullptr, vcl::TControl* within = nullptr);
 // Keeps widget enabled with the control.
 void bindEnabled(vcl::TControl& control, QWidget* widget, WatchList& watches);
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/qt/control_area.h"
 #include "platform/qt/control_widgets.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/menu_bar.h"
@@ -27,7 +28,7 @@ const QColor kButtonFace(240, 240, 240);
 
 }  // namespace
 
-FormWindow::FormWindow(vcl::TForm& form) : form_(form), client_(new QWidget(this)) {
+FormWindow::FormWindow(vcl::TForm& form) : form_(form), client_(new ControlArea(this)) {
   setObjectName(qs(form.Name()));
   setCentralWidget(client_);
   setAutoFillBackground(true);
@@ -130,10 +131,12 @@ void FormWindow::bindTabOrder() {
   }
 }
 
-// Every control's name for screen readers, kept up to date: a figure's name holds its value.
+// Every control's name for screen readers, kept up to date: a figure's name holds its value, and
+// a text of several captions is read by its first.
 void FormWindow::bindNames() {
   auto names = [this]() {
     for (const auto& [control, widget] : widgets_) {
+      setReadWithPrevious(widget, vcl::readWithPrevious(*control));
       const QString name = qs(vcl::accessibleName(*control));
       if (widget->accessibleName() != name) widget->setAccessibleName(name);
       if (auto* strip = dynamic_cast<TabStrip*>(widget); strip != nullptr && strip->bar()->accessibleName() != name) {

@@ -35,6 +35,7 @@ void fillMenu(QWidget* container, const std::vector<vcl::TMenuItem*>& items, Wat
   }
   auto captions = [items, actions]() {
     std::vector<std::string> plain;
+    plain.reserve(items.size());
     for (const vcl::TMenuItem* item : items) plain.push_back(item->Caption);
     const std::vector<std::string> marked = vcl::withAccessKeys(plain);
     for (std::size_t i = 0; i < actions.size(); ++i) actions[i]->setText(qs(marked[i]));

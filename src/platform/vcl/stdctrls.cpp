@@ -79,7 +79,7 @@ KeyRoute TComboBox::userKey(char key, bool cursorAtEnd) {
   return route;
 }
 
-int TComboBox::ShownRow() const {
+int TComboBox::shownRow() const {
   const std::vector<std::string>& rows = Items.all();
   const int index = ItemIndex;
   if (index >= 0 && index < Items.Count() && rows[static_cast<std::size_t>(index)] == Text.get()) return index;

@@ -113,7 +113,7 @@ class TComboBox : public TControl {
   KeyRoute userKey(char key, bool cursorAtEnd);
   // The row a view shows as picked: the row at ItemIndex when its text is Text, else the first
   // row whose text is exactly Text, else none (-1): a text that is no row shows as it is.
-  [[nodiscard]] int ShownRow() const;
+  [[nodiscard]] int shownRow() const;
   // The user edits the text field to text (typing, deleting, pasting); refused by csDropDownList.
   void userEdit(const std::string& text);
 };

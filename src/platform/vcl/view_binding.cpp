@@ -107,8 +107,8 @@ std::string figureName(const TStaticText& text, const TForm& form) {
 
 // The frame a field or selector sits in: of the frames made before it whose area holds its
 // place, the last one (the frames of other pages lie at the same places, made earlier).
-const TRadioGroup* frameOf(const TControl& control, const TForm& form) {
-  const TRadioGroup* frame = nullptr;
+TRadioGroup* frameOf(const TControl& control, const TForm& form) {
+  TRadioGroup* frame = nullptr;
   const Rect own = boundsOnForm(control);
   for (TControl* other : controlsOf(form)) {
     if (other == &control) break;
@@ -242,6 +242,19 @@ std::vector<TControl*> focusChain(const TForm& form) {
     if (shownOnForm(*control) && enabled) chain.push_back(control);
   }
   return chain;
+}
+
+TRadioGroup* labellingFrame(const TControl& control) {
+  const auto* form = dynamic_cast<const TForm*>(control.Owner());
+  return form != nullptr ? frameOf(control, *form) : nullptr;
+}
+
+bool readWithPrevious(const TControl& control) {
+  const auto* text = dynamic_cast<const TStaticText*>(&control);
+  const auto* form = dynamic_cast<const TForm*>(control.Owner());
+  if (text == nullptr || form == nullptr || isLabel(text->Caption)) return false;
+  const std::vector<TStaticText*> run = runOf(*text, captionsOf(*form));
+  return !run.empty() && run.front() != text;
 }
 
 std::string accessibleName(const TControl& control) {

@@ -44,6 +44,12 @@ std::vector<TControl*> focusChain(const TForm& form);
 // with its label ("Total Sectors: 131072"), the selected tab, "Progress" for the progress bar.
 // A control's AccessibleName, when set, leads instead of a label.
 std::string accessibleName(const TControl& control);
+// The frame whose caption names a field or selector (null when it sits in none): a view that can
+// relate the two lets a screen reader name the control by the frame, as it names a labelled one.
+TRadioGroup* labellingFrame(const TControl& control);
+// A caption that only continues the text of the caption before it (a clock's ":" and "07"):
+// that first caption reads the whole text, so a screen reader should not read this one again.
+bool readWithPrevious(const TControl& control);
 
 // Subscribes whenChanged to every change that can alter some control's accessibleName (captions,
 // visibility, the selected tab, the names set by the program).

@@ -19,6 +19,7 @@
 
 #include "platform/linux/errno_message.h"
 #include "platform/linux/linux_device_io.h"
+#include "support/pattern_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -39,12 +40,6 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::uint8_t> pattern(std::size_t count) {
-  std::vector<std::uint8_t> out(count);
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
-  return out;
-}
-
 // Hands every device name to a recorder; opens the file it was told to stand in for one name.
 class RecordingResolver : public linuxplatform::DeviceResolver {
  public:
@@ -58,7 +53,7 @@ class RecordingResolver : public linuxplatform::DeviceResolver {
 TEST(FdHandle, ReadsAndWritesAtOffsetsAndReadsShortAtTheEnd) {
   TempDir dir;
   const std::string path = dir.file("data");
-  writeFile(path, pattern(10000));
+  writeFile(path, testsupport::patternBytes(1, 10000));
   auto opened = linuxplatform::openPath(path, OpenMode::ReadWriteShared);
   ASSERT_TRUE(opened.ok());
   platform::BlockHandle& h = *opened.value;
@@ -67,7 +62,7 @@ TEST(FdHandle, ReadsAndWritesAtOffsetsAndReadsShortAtTheEnd) {
   auto read = h.readAt(1000, buffer.data(), buffer.size());
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value, 4096u);
-  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), pattern(10000).begin() + 1000));
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), testsupport::patternBytes(1, 10000).begin() + 1000));
   read = h.readAt(8000, buffer.data(), buffer.size());
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value, 2000u);  // the end of the file
@@ -88,7 +83,7 @@ TEST(FdHandle, ReadsAndWritesAtOffsetsAndReadsShortAtTheEnd) {
   EXPECT_EQ(h.readAt(0, buffer.data(), 1).error, static_cast<platform::ErrorCode>(EBADF));
   EXPECT_EQ(h.flush(), static_cast<platform::ErrorCode>(EBADF));
 
-  std::vector<std::uint8_t> expected = pattern(10000);
+  std::vector<std::uint8_t> expected = testsupport::patternBytes(1, 10000);
   expected.resize(9000);
   expected.insert(expected.end(), ones.begin(), ones.end());
   EXPECT_EQ(readFile(path), expected);
@@ -97,7 +92,7 @@ TEST(FdHandle, ReadsAndWritesAtOffsetsAndReadsShortAtTheEnd) {
 TEST(FdHandle, ReadingModesCannotWriteAndVolumeQueriesAreNotHere) {
   TempDir dir;
   const std::string path = dir.file("ro");
-  writeFile(path, pattern(512));
+  writeFile(path, testsupport::patternBytes(1, 512));
   for (const OpenMode mode : {OpenMode::ReadShared, OpenMode::ReadImage}) {
     auto opened = linuxplatform::openPath(path, mode);
     ASSERT_TRUE(opened.ok());
@@ -107,7 +102,7 @@ TEST(FdHandle, ReadingModesCannotWriteAndVolumeQueriesAreNotHere) {
     EXPECT_EQ(opened.value->dismount(), static_cast<platform::ErrorCode>(ENOTSUP));
     EXPECT_EQ(opened.value->lock(), static_cast<platform::ErrorCode>(ENOTBLK));
   }
-  EXPECT_EQ(readFile(path), pattern(512));
+  EXPECT_EQ(readFile(path), testsupport::patternBytes(1, 512));
 }
 
 TEST(FdHandle, WriteToAFullFileSystemFailsWithItsCode) {
@@ -124,10 +119,10 @@ TEST(LinuxDeviceIo, FilesAreCreatedOnlyWhereNoNameIsAndNeverThroughALink) {
   LinuxDeviceIo io(resolver);
   const std::string path = dir.file("image.dskraw");
   const std::string existing = dir.file("existing");
-  writeFile(existing, pattern(5000));
+  writeFile(existing, testsupport::patternBytes(1, 5000));
   EXPECT_TRUE(io.fileExists(existing));
   EXPECT_EQ(io.createNew(existing).error, platform::kErrorFileExists);
-  EXPECT_EQ(readFile(existing), pattern(5000)) << "an existing file keeps what it holds";
+  EXPECT_EQ(readFile(existing), testsupport::patternBytes(1, 5000)) << "an existing file keeps what it holds";
   EXPECT_EQ(io.systemMessage(platform::kErrorFileExists), "File name exists!");
 
   EXPECT_FALSE(io.fileExists(dir.file("none")));
@@ -140,7 +135,7 @@ TEST(LinuxDeviceIo, FilesAreCreatedOnlyWhereNoNameIsAndNeverThroughALink) {
   EXPECT_TRUE(io.fileExists(dir.file("dangling")));
   EXPECT_EQ(io.createNew(dir.file("dangling")).error, platform::kErrorFileExists);
   EXPECT_FALSE(fs::exists(dir.file("target")));
-  EXPECT_EQ(readFile(existing), pattern(5000));
+  EXPECT_EQ(readFile(existing), testsupport::patternBytes(1, 5000));
 
   auto missing = io.open(dir.file("none"), OpenMode::ReadShared);
   EXPECT_EQ(missing.error, static_cast<platform::ErrorCode>(ENOENT));
@@ -153,7 +148,7 @@ TEST(LinuxDeviceIo, FilesAreCreatedOnlyWhereNoNameIsAndNeverThroughALink) {
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u) << "an image is its owner's alone to read";
-  const std::vector<std::uint8_t> data = pattern(1024);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(1, 1024);
   ASSERT_TRUE(image.value->writeAt(0, data.data(), data.size()).ok());
   EXPECT_EQ(image.value->close(), platform::kSuccess);
   EXPECT_EQ(readFile(path), data);
@@ -202,7 +197,7 @@ TEST(FdHandle, BlockDeviceSectorSizeLengthAndExclusiveLock) {
   if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root";
   TempDir dir;
   const std::string backing = dir.file("backing");
-  writeFile(backing, pattern(4096 * 256));
+  writeFile(backing, testsupport::patternBytes(1, 4096 * 256));
   const LoopDevice loop(backing, 4096);
   if (loop.path().rfind("/dev/loop", 0) != 0) GTEST_SKIP() << "no loop device available";
 
@@ -212,7 +207,7 @@ TEST(FdHandle, BlockDeviceSectorSizeLengthAndExclusiveLock) {
   EXPECT_EQ(first.value->length().value, 4096u * 256);
   std::vector<std::uint8_t> buffer(8192);
   ASSERT_EQ(first.value->readAt(4096, buffer.data(), buffer.size()).value, 8192u);
-  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), pattern(4096 * 256).begin() + 4096));
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), testsupport::patternBytes(1, 4096 * 256).begin() + 4096));
 
   auto second = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
   ASSERT_TRUE(second.ok());

@@ -35,16 +35,6 @@ using testsupport::TempDir;
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-std::vector<std::uint8_t> pattern(std::size_t count, std::uint32_t seed = 1) {
-  std::vector<std::uint8_t> out(count);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (auto& byte : out) {
-    x = x * 1664525u + 1013904223u;
-    byte = static_cast<std::uint8_t>(x >> 24);
-  }
-  return out;
-}
-
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -100,7 +90,7 @@ TEST(ReadAheadStream, TakesEveryByteFromItsStartToTheEndOfTheData) {
         Case{5 * kBlock, 512, 1536, true}, Case{kBlock / 2, 0, 40960, true}}) {
     TempDir dir;
     const std::string path = dir.file("source");
-    const std::vector<std::uint8_t> data = pattern(c.size);
+    const std::vector<std::uint8_t> data = testsupport::patternBytes(1, c.size);
     writeFile(path, data);
     const Fd plain(path, O_RDONLY);
     const Fd direct(path, O_RDONLY | O_DIRECT);
@@ -121,7 +111,7 @@ TEST(ReadAheadStream, EndsExactlyWhereAReadFails) {
   // rest itself and meets the failure at its own chunk.
   TempDir dir;
   const std::string path = dir.file("source");
-  const std::vector<std::uint8_t> data = pattern(4 * kBlock);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(1, 4 * kBlock);
   writeFile(path, data);
   const Fd plain(path, O_RDONLY);
   const Fd refusing(path, O_WRONLY);
@@ -147,7 +137,7 @@ TEST(WriteBehindStream, WritesEveryPutByteInPlaceAlignedOrNot) {
                         Case{512, {kBlock, 3 * kBlock + 100, 7}}, Case{0, {4096, 4096 * 40, 1234}}}) {
     TempDir dir;
     const std::string path = dir.file("image");
-    std::vector<std::uint8_t> expected = pattern(static_cast<std::size_t>(c.from), 9);
+    std::vector<std::uint8_t> expected = testsupport::patternBytes(9, static_cast<std::size_t>(c.from));
     writeFile(path, expected);
     const Fd plain(path, O_RDWR);
     const Fd direct(path, O_WRONLY | O_DIRECT);
@@ -158,7 +148,7 @@ TEST(WriteBehindStream, WritesEveryPutByteInPlaceAlignedOrNot) {
         EXPECT_EQ(stream.finish(), platform::kSuccess);
         continue;
       }
-      const std::vector<std::uint8_t> part = pattern(size, seed++);
+      const std::vector<std::uint8_t> part = testsupport::patternBytes(seed++, size);
       EXPECT_EQ(stream.put(part.data(), part.size()), platform::kSuccess);
       expected.insert(expected.end(), part.begin(), part.end());
       EXPECT_EQ(stream.position(), expected.size());
@@ -173,14 +163,15 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
   for (const std::uint64_t from : {std::uint64_t{40960}, std::uint64_t{512}}) {
     TempDir dir;
     const std::string path = dir.file("image");
-    std::vector<std::uint8_t> expected = pattern(static_cast<std::size_t>(from), 9);
+    std::vector<std::uint8_t> expected = testsupport::patternBytes(9, static_cast<std::size_t>(from));
     writeFile(path, expected);
     const Fd plain(path, O_RDWR);
     const Fd direct(path, O_WRONLY | O_DIRECT);
     WriteBehindStream stream(plain.get(), direct.get(), from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
     std::uint32_t seed = 2;
     for (const long size : {40960L, 40960L, -40960L, 24576L, 40960L, 4096L, -7L, 40960L, 512L, -512L, 512L, 40960L}) {
-      const std::vector<std::uint8_t> part = pattern(static_cast<std::size_t>(std::labs(size)), seed++);
+      const std::vector<std::uint8_t> part =
+          testsupport::patternBytes(seed++, static_cast<std::size_t>(std::labs(size)));
       if (size < 0) {
         EXPECT_EQ(stream.put(part.data(), part.size()), platform::kSuccess);
       } else {
@@ -204,7 +195,7 @@ TEST(WriteBehindStream, AFailedWriteIsGivenBackByTheNextPutAndTheFinish) {
   const Fd full("/dev/full", O_WRONLY);
   if (full.get() < 0) GTEST_SKIP() << "/dev/full is not here";
   WriteBehindStream stream(full.get(), -1, 0, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
-  const std::vector<std::uint8_t> part = pattern(kBlock + 10);
+  const std::vector<std::uint8_t> part = testsupport::patternBytes(1, kBlock + 10);
   EXPECT_EQ(stream.put(part.data(), 10), platform::kSuccess);  // taken; written behind
   EXPECT_EQ(stream.finish(), static_cast<platform::ErrorCode>(ENOSPC));
   EXPECT_EQ(stream.put(part.data(), part.size()), static_cast<platform::ErrorCode>(ENOSPC));
@@ -241,7 +232,7 @@ TEST(FdHandleStreams, FileWritesThenAWriteElsewhereAndReadsSeeEveryByte) {
   TempDir dir("sektoro", "/var/tmp");  // on a disk: a file in memory takes no stream
   const std::string path = dir.file("image");
   writeFile(path, {});
-  const std::vector<std::uint8_t> data = pattern(9 * (1 << 20) + 5 * 512);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(1, 9 * (1 << 20) + 5 * 512);
   auto opened = linuxplatform::openPath(path, OpenMode::WriteImage);
   ASSERT_TRUE(opened.ok());
   platform::BlockHandle& image = *opened.value;
@@ -254,7 +245,7 @@ TEST(FdHandleStreams, FileWritesThenAWriteElsewhereAndReadsSeeEveryByte) {
   }
   EXPECT_EQ(built, static_cast<int>(chunks.size()) - 1);  // every write that follows the one before
   // A room is for its own place only: written elsewhere from it, the write is refused.
-  const std::vector<std::uint8_t> head = pattern(512, 7);
+  const std::vector<std::uint8_t> head = testsupport::patternBytes(7, 512);
   void* room = image.writeSpace(at, head.size());
   ASSERT_NE(room, nullptr);
   std::memcpy(room, head.data(), head.size());
@@ -282,7 +273,7 @@ TEST(FdHandleStreams, AFileInMemoryIsWrittenAtOnce) {
   writeFile(path, {});
   auto opened = linuxplatform::openPath(path, OpenMode::WriteImage);
   ASSERT_TRUE(opened.ok());
-  const std::vector<std::uint8_t> data = pattern(3 * 40960);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(1, 3 * 40960);
   int built = 0;
   for (std::uint64_t at = 0; at < data.size(); at += 40960) {
     ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, 40960, built), 40960u);
@@ -300,7 +291,7 @@ TEST(FdHandleStreams, DevicesOf512And4096ByteSectorsAreWrittenAndReadExactly) {
     // Not a whole number of stream blocks, nor of chunks.
     const std::uint64_t size = (std::uint64_t{9} << 20) + 5 * sector;
     testsupport::LoopDevice loop(size, sector);
-    const std::vector<std::uint8_t> data = pattern(static_cast<std::size_t>(size), sector);
+    const std::vector<std::uint8_t> data = testsupport::patternBytes(sector, static_cast<std::size_t>(size));
     const std::size_t chunk = 40960;
     {
       // A restore, cancelled after its last write: the close alone must leave every byte there.
@@ -341,7 +332,7 @@ TEST(FdHandleStreams, WritesPastTheEndOfADeviceFailNeverSucceed) {
   testsupport::LoopDevice loop(std::uint64_t{1} << 20, 512);
   auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
   ASSERT_TRUE(opened.ok());
-  const std::vector<std::uint8_t> data = pattern(2 << 20);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(1, 2 << 20);
   platform::ErrorCode failure = platform::kSuccess;
   std::uint64_t at = 0;
   for (const std::size_t bytes : copyChunks(data.size(), 40960, 512)) {
@@ -364,7 +355,7 @@ TEST(FdHandleStreams, AWriteElsewhereAfterWritesPastTheEndGivesTheirFailureBack)
   testsupport::LoopDevice loop(std::uint64_t{1} << 20, 512);
   auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
   ASSERT_TRUE(opened.ok());
-  const std::vector<std::uint8_t> data = pattern(2 << 20);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(1, 2 << 20);
   int built = 0;
   std::uint64_t at = 0;
   // Taken by the stream; nothing of it is written yet.

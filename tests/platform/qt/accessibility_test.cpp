@@ -3,12 +3,15 @@
 // name (figures with their labels), and Tab walks each page in reading order.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/accessible_tree.h"
@@ -54,7 +57,7 @@ TEST_F(QtAccessibility, EveryShownControlOfEveryPageHasAName) {
     // The walk reached every shown control of the model.
     for (vcl::TComponent* component : form->Components()) {
       auto* control = dynamic_cast<vcl::TControl*>(component);
-      if (control == nullptr || !vcl::shownOnForm(*control)) continue;
+      if (control == nullptr || !vcl::shownOnForm(*control) || vcl::readWithPrevious(*control)) continue;
       QWidget* widget = view->mainWindow().widgetOf(*control);
       ASSERT_NE(widget, nullptr) << control->Name();
       EXPECT_TRUE(named.contains(widget)) << control->Name() << " is not in the accessible tree";
@@ -89,25 +92,67 @@ TEST_F(QtAccessibility, FiguresAreNamedWithTheirLabelsAndFollowTheirValues) {
   EXPECT_EQ(tabBar()->accessibleName().toStdString(), "Burn ISO Image to CD/DVD/BD");
 }
 
-TEST_F(QtAccessibility, ASelectorReadsItsNameAndItsShownTextAsValue) {
-  // What the screen reader reads, not just the widget's property: Qt's own combo box would read
-  // its text as its name.
-  const auto nodeOf = [this](const vcl::TControl& control) {
-    QWidget* widget = view->mainWindow().widgetOf(control);
-    for (const AccessibleNode& node : mainTree()) {
-      if (node.widget == widget) return node;
-    }
-    return AccessibleNode{};
+// What a screen reader reads for each selector, from the tree as AT-SPI carries it: the frame's
+// title through the labelled-by relation, every row before a pick and while the list is open, and
+// after a pick the row it shows, selected among the rows.
+TEST_F(QtAccessibility, EachSelectorReadsItsRowsItsFramesTitleAndThePickedRow) {
+  struct Case {
+    int page;
+    vcl::TComboBox* selector;
+    const char* frame;
   };
-  AccessibleNode drive0 = nodeOf(form->drive0);
-  EXPECT_EQ(drive0.name.toStdString(), "Source drive");
-  EXPECT_EQ(drive0.value.toStdString(), faqja1::kSelectPartition);
-  form->drive0.userPick(0);
-  EXPECT_EQ(nodeOf(form->drive0).value.toStdString(), form->drive0.Text.get());
-  selectPage(3);
-  const AccessibleNode drive3 = nodeOf(form->drive3);  // the editable one
-  EXPECT_EQ(drive3.name.toStdString(), "Destination drive");
-  EXPECT_EQ(drive3.value.toStdString(), form->drive3.Text.get());
+  for (const Case& c : {Case{0, &form->drive0, "Source"}, Case{1, &form->drive1, "Destination"},
+                        Case{2, &form->drive2, "Source"}, Case{3, &form->drive3, "Destination"}}) {
+    SCOPED_TRACE(c.selector->Name());
+    selectPage(c.page);
+    QWidget* box = view->mainWindow().widgetOf(*c.selector);
+    const auto read = [this, box]() {
+      std::vector<AccessibleNode> tree = mainTree();
+      const auto at =
+          std::find_if(tree.begin(), tree.end(), [box](const AccessibleNode& n) { return n.widget == box; });
+      EXPECT_NE(at, tree.end()) << "not in the tree";
+      return std::make_pair(tree, static_cast<std::size_t>(at - tree.begin()));
+    };
+    std::vector<QString> rows;
+    for (const std::string& item : c.selector->Items.all()) rows.push_back(QString::fromStdString(item));
+    ASSERT_FALSE(rows.empty()) << "the demo devices fill every selector";
+    const int pick = static_cast<int>(rows.size()) - 1;
+
+    auto [before, node] = read();
+    ASSERT_LT(node, before.size());
+    EXPECT_EQ(before[node].role, QStringLiteral("ComboBox"));
+    EXPECT_EQ(before[node].labelledBy.toStdString(), c.frame);
+    EXPECT_EQ(testsupport::rowsOf(before, node), rows) << "before a pick";
+    const int shown = c.selector->shownRow();
+    EXPECT_EQ(testsupport::selectedRowsOf(before, node),
+              shown < 0 ? std::vector<QString>{} : std::vector<QString>{rows[static_cast<std::size_t>(shown)]});
+
+    auto* combo = widget<QComboBox>(*c.selector);
+    combo->showPopup();
+    ASSERT_TRUE(processUntil([combo]() { return combo->view()->isVisible(); }));
+    auto [open, openNode] = read();
+    EXPECT_EQ(testsupport::rowsOf(open, openNode), rows) << "while the list is open";
+    combo->hidePopup();
+
+    pickFromList(combo, pick);
+    ASSERT_EQ(c.selector->ItemIndex.get(), pick);
+    auto [after, afterNode] = read();
+    EXPECT_EQ(after[afterNode].value.toStdString(), c.selector->Text.get()) << "the row it shows";
+    EXPECT_EQ(testsupport::selectedRowsOf(after, afterNode), std::vector<QString>{rows.back()});
+    EXPECT_EQ(after[afterNode].labelledBy.toStdString(), c.frame) << "still named after a pick";
+  }
+}
+
+TEST_F(QtAccessibility, TheClockReadsOnce) {
+  form->sekonda.Caption = "07";
+  std::vector<QString> clock;
+  for (const AccessibleNode& node : mainTree()) {
+    if (node.widget != nullptr &&
+        QSet<QString>{"ora", "minuti", "sekonda", "StaticText6", "StaticText7"}.contains(node.widget->objectName())) {
+      clock.push_back(node.name);
+    }
+  }
+  EXPECT_EQ(clock, std::vector<QString>{QStringLiteral("Elapsed time 00:00:07")});
 }
 
 TEST_F(QtAccessibility, TabWalksEachPageInReadingOrderAndSkipsHiddenPages) {

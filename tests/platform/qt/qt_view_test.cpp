@@ -99,8 +99,10 @@ TEST_F(QtView, MainWindowRendersAtItsSize) {
 TEST_F(QtView, ControlsSitAtTheirPlacesWithFramesBehind) {
   create();
   attach();
+  // A selector sits inside its frame (which names it for screen readers), at its place on the form.
   auto* combo = widget<QComboBox>(form->drive0);
-  EXPECT_EQ(combo->geometry(), QRect(25, 62, 177, 21));
+  EXPECT_EQ(combo->parentWidget(), widget<QGroupBox>(form->source0));
+  EXPECT_EQ(QRect(combo->mapTo(view->mainWindow().clientArea(), QPoint(0, 0)), combo->size()), QRect(25, 62, 177, 21));
   // The shutdown box lies on the tab strip, placed in the strip's coordinates.
   auto* check = widget<QCheckBox>(form->CheckBox1);
   EXPECT_EQ(check->parentWidget(), widget<QWidget>(form->TabControl1));
@@ -118,7 +120,7 @@ TEST_F(QtView, ControlsSitAtTheirPlacesWithFramesBehind) {
   const QObjectList& stack = view->mainWindow().clientArea()->children();
   const auto position = [&stack](const QWidget* w) { return stack.indexOf(w); };
   EXPECT_LT(position(widget<QWidget>(form->TabControl1)), position(widget<QGroupBox>(form->source0)));
-  EXPECT_LT(position(widget<QGroupBox>(form->source0)), position(combo));
+  EXPECT_LT(position(widget<QGroupBox>(form->source0)), position(widget<QPushButton>(form->refresh0)));
   EXPECT_LT(position(widget<QGroupBox>(form->destination0)), position(widget<QLineEdit>(form->image0)));
   // A fixed caption keeps its size; a caption that sizes itself takes its text's width.
   EXPECT_EQ(widget<QLabel>(form->ora)->width(), 16);

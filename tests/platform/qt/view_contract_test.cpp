@@ -46,9 +46,16 @@ class QtDriver {
   }
   bool shown(const vcl::TControl& control) { return widget<QWidget>(control)->isVisible(); }
   bool enabled(const vcl::TControl& control) { return widget<QWidget>(control)->isEnabled(); }
+  // A combo box on Linux is named by the node that labels it: a screen reader reads that first.
+  static constexpr bool kSelectorLabelledByFrame = true;
   std::string accessibleName(const vcl::TControl& control) {
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget<QWidget>(control));
-    return node != nullptr ? node->text(QAccessible::Name).toStdString() : std::string();
+    if (node == nullptr) return {};
+    const auto labels = node->relations(QAccessible::Label);
+    if (!labels.isEmpty() && labels.front().first != nullptr) {
+      return labels.front().first->text(QAccessible::Name).toStdString();
+    }
+    return node->text(QAccessible::Name).toStdString();
   }
   void activate(bool formWindow) {
     if (!other_) {

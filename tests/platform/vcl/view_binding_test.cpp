@@ -65,7 +65,7 @@ TEST(ComboBox, ShownRowFollowsTheTextWhenItemIndexDisagrees) {
     for (const std::string& row : c.rows) combo.Items.Add(row);
     combo.Text = c.text;
     combo.ItemIndex = c.itemIndex;
-    EXPECT_EQ(combo.ShownRow(), c.shown) << c.text << " at " << c.itemIndex;
+    EXPECT_EQ(combo.shownRow(), c.shown) << c.text << " at " << c.itemIndex;
   }
 }
 
@@ -148,6 +148,24 @@ TEST_F(MainWindowBinding, FocusChainIsThePageInReadingOrderWithoutDisabledOrHidd
   form->erase3.Enabled = true;
   EXPECT_EQ(names(), (std::vector<std::string>{"TabControl1", "image3", "browse3", "drive3", "refresh3", "erase3",
                                                "CheckBox1", "CheckBox2"}));
+}
+
+TEST_F(MainWindowBinding, TheClockReadsOnceAndEachSelectorIsLabelledByItsOwnPagesFrame) {
+  create();
+  form->sekonda.Caption = "07";
+  EXPECT_EQ(vcl::accessibleName(form->ora), "Elapsed time 00:00:07");
+  EXPECT_FALSE(vcl::readWithPrevious(form->ora));
+  for (const vcl::TControl* part : {&form->StaticText7, &form->minuti, &form->StaticText6, &form->sekonda}) {
+    EXPECT_TRUE(vcl::readWithPrevious(*part)) << part->Name();
+  }
+  // A label and its figure are two texts, each read once.
+  EXPECT_FALSE(vcl::readWithPrevious(form->totalsectors0));
+  EXPECT_FALSE(vcl::readWithPrevious(form->sectors0));
+  EXPECT_EQ(vcl::labellingFrame(form->drive0), &form->source0);
+  EXPECT_EQ(vcl::labellingFrame(form->drive1), &form->destination1);
+  EXPECT_EQ(vcl::labellingFrame(form->drive3), &form->destination3);
+  EXPECT_EQ(vcl::labellingFrame(form->refresh0), &form->source0);
+  EXPECT_EQ(vcl::labellingFrame(form->CheckBox1), nullptr);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ class ContractForm : public vcl::TForm {
 //   std::string fieldText(const vcl::TComboBox&);  the text field of an editable box
 //   bool shown(const vcl::TControl&);  bool enabled(const vcl::TControl&);
 //   std::string accessibleName(const vcl::TControl&);  as a screen reader gets it
+//   static constexpr bool kSelectorLabelledByFrame   (optional) a selector is named by its frame
 //   std::vector<std::string> menuCaptions();       the menu bar's, access keys marked with '&'
 //   void activate(bool formWindow);                the user brings the form's window (or another
 //                                                  window) to the front and works in it
@@ -158,7 +159,13 @@ TYPED_TEST_P(ViewContract, ButtonsEnabledAndShownFollowTheModel) {
 TYPED_TEST_P(ViewContract, ScreenReadersGetTheModelsNames) {
   ContractForm& f = *this->form;
   EXPECT_EQ(this->driver.accessibleName(f.figure), "Total Sectors: 131072");
-  EXPECT_EQ(this->driver.accessibleName(f.list), "Source drive");
+  // A view that names a selector through a labelled-by relation to its frame (Qt on Linux) reads
+  // the frame's title; one that names the selector itself reads its frame's title and "drive".
+  if constexpr (requires { TypeParam::kSelectorLabelledByFrame; }) {
+    EXPECT_EQ(this->driver.accessibleName(f.list), "Source");
+  } else {
+    EXPECT_EQ(this->driver.accessibleName(f.list), "Source drive");
+  }
   EXPECT_EQ(this->driver.accessibleName(f.button), "Start");
   f.figure.Caption = "262144";  // a figure's name follows its value
   EXPECT_EQ(this->driver.accessibleName(f.figure), "Total Sectors: 262144");

@@ -289,7 +289,7 @@ void FormView::fillCombo(vcl::TComboBox& combo, HWND native) {
 // Shows the model's text: its row when it is one, else (a list) no row with the text drawn in
 // the selection field, or (an editable field) the text itself.
 void FormView::syncCombo(vcl::TComboBox& combo, HWND native) {
-  const int row = combo.ShownRow();
+  const int row = combo.shownRow();
   updating_ = true;
   if (combo.Style == vcl::TComboBoxStyle::csDropDownList) {
     SendMessageW(native, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
