@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/loop_device.h"
+#include "support/pattern_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "linux_form_fixture.h"
+#include "support/pattern_bytes.h"
 #include "platform/device_io.h"
 
 namespace linuxtests {
