@@ -134,8 +134,9 @@ Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform:
   if (const auto* fdHandle = dynamic_cast<const FdHandle*>(opened.value.get())) {
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
-  return Opened::success(std::make_unique<ResolvedDeviceHandle>(
-      std::move(opened.value), device.diskNumber, device.kernelName, device.isVolume, mounted_, usage_, unmount_, held_));
+  return Opened::success(std::make_unique<ResolvedDeviceHandle>(std::move(opened.value), device.diskNumber,
+                                                                device.kernelName, device.isVolume, mounted_, usage_,
+                                                                unmount_, held_));
 }
 
 std::string SysfsDeviceResolver::listedIdentity(const std::string& deviceName) {
