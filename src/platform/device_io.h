@@ -124,6 +124,11 @@ class DeviceIo {
   // another device or file (a Refresh that bound it elsewhere, a file replaced); empty when there
   // is nothing of that name.
   virtual std::string identityOf(const std::string& name) = 0;
+  // How many disk numbers a listing probes, from PhysicalDrive0 on: ten where disks are numbered
+  // 0 to 9, more where the platform numbers every disk it has.
+  virtual int diskNumbers() { return 10; }
+  // Whether something of that name exists that a new file would replace: a file, or a link, even
+  // one that leads nowhere (a folder is no file).
   virtual bool fileExists(const std::string& path) = 0;
   // The system's message text for an error code (empty when it has none).
   virtual std::string systemMessage(ErrorCode code) = 0;
