@@ -101,7 +101,7 @@ platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume)
 
 platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {
   auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&disk);
-  if (resolved == nullptr) return disk.lock();
+  if (resolved == nullptr) return DeviceIo::holdTarget(disk);  // not a block device of the machine's
   return heldOrRefused(disk.lock(), resolved->kernelName());
 }
 
