@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/process_spawn.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -63,6 +64,23 @@ TEST(ProcessSpawnTest, RunsAsTheInvokingUserWhenRootActsForThem) {
   struct stat info {};
   ASSERT_EQ(::stat((dir / "made").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, nobody->pw_uid);
+}
+
+// A started program (the browser) gets none of our descriptors: a device or drive held open
+// without close-on-exec stays ours.
+TEST(ProcessSpawnTest, AStartedProgramInheritsNoDescriptorButTheStandardThree) {
+  const testsupport::TempDir temp("sektoro-fds");
+  const fs::path& dir = temp.path();
+  const int held = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC, as libburn's drive
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::dup2(held, 57), 57);
+  const std::string script = "if [ -e /proc/$$/fd/57 ]; then touch " + (dir / "inherited").string() + "; else touch " +
+                             (dir / "closed").string() + "; fi";
+  ASSERT_TRUE(spawnDetached({"sh", "-c", script}, std::nullopt));
+  EXPECT_TRUE(appears(dir / "closed"));
+  EXPECT_FALSE(fs::exists(dir / "inherited"));
+  ::close(57);
+  ::close(held);
 }
 
 TEST(ProcessSpawnTest, AProgramThatIsNotThereIsReported) {
