@@ -153,7 +153,7 @@ TEST_F(VerifyTest, DestinationThatLostASectorIsReportedByThatSector) {
 // reads through it before the close, and only a verified restore is announced as completed.
 TEST_F(VerifyTest, ATargetThatReadsBackInPlaceIsVerifiedBeforeItsClose) {
   constexpr std::int64_t kSectors = 3000;
-  const std::vector<std::uint8_t> image = pattern(kSectors * 512, 5);
+  const std::vector<std::uint8_t> image = testsupport::patternBytes(5, kSectors * 512);
   fake.devices.addFile("D:\\source.dskraw", image);
   form->CheckBox2.Checked = true;
   const struct {
