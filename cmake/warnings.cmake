@@ -23,7 +23,7 @@ endif()
 add_library(sektoro_hardening INTERFACE)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   target_compile_options(sektoro_hardening INTERFACE -fstack-protector-strong -fstack-clash-protection
-    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   target_link_options(sektoro_hardening INTERFACE -Wl,-z,relro -Wl,-z,now)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)
