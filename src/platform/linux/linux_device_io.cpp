@@ -91,7 +91,7 @@ platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskO
 
 platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
   auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&volume);
-  if (resolved == nullptr) return DeviceIo::takeVolumeOffline(volume);
+  if (resolved == nullptr || resolved->kernelName().empty()) return DeviceIo::takeVolumeOffline(volume);
   const std::string& kernelName = resolved->kernelName();
   if (const platform::Status refused = refusalBeforeUnmount(kernelName); !refused.ok()) return refused;
   if (volume.lock().ok()) return platform::kSuccess;  // nothing was mounted from it anywhere
@@ -101,7 +101,8 @@ platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume)
 
 platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {
   auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&disk);
-  if (resolved == nullptr) return DeviceIo::holdTarget(disk);  // not a block device of the machine's
+  // Not a block device of the machine's (a file standing in): held as by default.
+  if (resolved == nullptr || resolved->kernelName().empty()) return DeviceIo::holdTarget(disk);
   return heldOrRefused(disk.lock(), resolved->kernelName());
 }
 

@@ -34,7 +34,11 @@ platform::Result<int> createUserFile(const std::string& path) {
   }
   // Given on the descriptor, so it reaches this very file. A file system without owners (FAT)
   // refuses or ignores it; the file is still the user's to read there by its mount's options.
-  if (const auto user = invokingDesktopUser()) static_cast<void>(::fchown(fd, user->uid, user->gid));
+  if (const auto user = invokingDesktopUser()) {
+    if (::fchown(fd, user->uid, user->gid) != 0) {
+      // Kept: the file is still made, as root's, readable by root alone.
+    }
+  }
   return platform::Result<int>::success(fd);
 }
 

@@ -63,6 +63,22 @@ class GuardedResolver : public linuxplatform::DeviceResolver {
   std::vector<std::string>& refused_;
 };
 
+// How many 4 KiB blocks of image stand on the medium at their own offset: 0 when no block of a
+// refused restore reached it (the medium is not compared whole, as a mounted file system or swap
+// may have written there meanwhile).
+inline std::size_t blocksReached(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& medium) {
+  constexpr std::size_t kBlock = 4096;
+  std::size_t reached = 0;
+  for (std::size_t at = 0; at + kBlock <= image.size() && at + kBlock <= medium.size(); at += kBlock) {
+    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
+                   image.begin() + static_cast<std::ptrdiff_t>(at + kBlock),
+                   medium.begin() + static_cast<std::ptrdiff_t>(at))) {
+      ++reached;
+    }
+  }
+  return reached;
+}
+
 class LinuxFormTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -285,17 +285,7 @@ TEST_F(LinuxFormTest, RestoreOntoADiskOrVolumeTheSystemSwapsToIsRefusedBeforeAny
 
   // Not one block of the image reached the medium (the swap and the file system may have
   // written there themselves meanwhile, so the medium is not compared as a whole).
-  const auto medium = testsupport::fileContents(loop.backingFile());
-  constexpr std::size_t kBlock = 4096;
-  std::size_t reached = 0;
-  for (std::size_t at = 0; at + kBlock <= image.size() && at + kBlock <= medium.size(); at += kBlock) {
-    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
-                   image.begin() + static_cast<std::ptrdiff_t>(at + kBlock),
-                   medium.begin() + static_cast<std::ptrdiff_t>(at))) {
-      ++reached;
-    }
-  }
-  EXPECT_EQ(reached, 0u);
+  EXPECT_EQ(blocksReached(image, testsupport::fileContents(loop.backingFile())), 0u);
 }
 
 TEST_F(LinuxFormTest, SaveIntoAFileSystemTooSmallEndsWithTheSystemsTextForAFullDisk) {

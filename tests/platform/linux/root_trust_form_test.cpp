@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "linux_form_fixture.h"
-#include "support/pattern_bytes.h"
 #include "platform/device_io.h"
+#include "support/pattern_bytes.h"
 
 namespace linuxtests {
 namespace {
@@ -59,8 +59,8 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// A process of its own that runs a shell command and holds what it took until the test ends it
-// (by closing its input); it says "ready" once it holds it.
+// A process of its own that holds a device (exclusively, or by a command it runs) until the test
+// ends it by closing its input; it says "ready" once it holds it.
 class Holder {
  public:
   explicit Holder(const std::vector<std::string>& argv) {
@@ -73,6 +73,15 @@ class Holder {
       ::dup2(output[1], STDOUT_FILENO);
       ::close(input[1]);
       ::close(output[0]);
+      // "exclusive PATH": hold PATH open exclusively, as any program may; else run argv.
+      if (argv.size() == 2 && argv[0] == "exclusive") {
+        const int fd = ::open(argv[1].c_str(), O_RDONLY | O_EXCL);
+        if (fd < 0 || ::write(STDOUT_FILENO, "ready", 5) != 5) ::_exit(1);
+        char c = 0;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+        ::_exit(0);
+      }
       std::vector<char*> args;
       for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -100,20 +109,6 @@ class Holder {
   int toChild_ = -1;
   bool ready_ = false;
 };
-
-// How many 4 KiB blocks of image stand on the medium at their own offset.
-std::size_t blocksReached(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& medium) {
-  constexpr std::size_t kBlock = 4096;
-  std::size_t reached = 0;
-  for (std::size_t at = 0; at + kBlock <= image.size() && at + kBlock <= medium.size(); at += kBlock) {
-    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
-                   image.begin() + static_cast<std::ptrdiff_t>(at + kBlock),
-                   medium.begin() + static_cast<std::ptrdiff_t>(at))) {
-      ++reached;
-    }
-  }
-  return reached;
-}
 
 class RootTrustTest : public LinuxFormTest {
  protected:
@@ -241,15 +236,11 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
   } cases[] = {
       {"a partition held exclusively by another process", true,
        [](LoopDevice& disk) {
-         return std::vector<std::string>{"python3", "-c",
-                                         "import os,sys; f=os.open('" + disk.partitionPath(2) +
-                                             "', os.O_RDONLY|os.O_EXCL); print('ready', flush=True); sys.stdin.read()"};
+         return std::vector<std::string>{"exclusive", disk.partitionPath(2)};
        }},
       {"the whole disk held exclusively by another process", false,
        [](LoopDevice& disk) {
-         return std::vector<std::string>{"python3", "-c",
-                                         "import os,sys; f=os.open('" + disk.path() +
-                                             "', os.O_RDONLY|os.O_EXCL); print('ready', flush=True); sys.stdin.read()"};
+         return std::vector<std::string>{"exclusive", disk.path()};
        }},
       {"a partition mounted only in another mount namespace", true,
        [](LoopDevice& disk) {

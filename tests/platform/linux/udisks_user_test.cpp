@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_io.h"
 #include "support/loop_device.h"
 #include "support/udisks_stack.h"
 #include "ui/faqja1.h"
@@ -136,7 +137,7 @@ TEST_F(UdisksUserTest, ADiskAnotherProcessHoldsExclusivelyIsNotWritten) {
   ASSERT_TRUE(run.ok) << run.output;
   const auto shown = boxes(run.output);
   ASSERT_EQ(shown.size(), 1u) << run.output;
-  EXPECT_EQ(shown[0].rfind(std::strerror(EBUSY), 0), 0u) << shown[0];
+  EXPECT_EQ(shown[0], platform::ownMessage(platform::kErrorVolumeInUse));
   EXPECT_TRUE(loop.contents() == before) << "the held disk was written";
 }
 
