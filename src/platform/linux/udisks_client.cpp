@@ -26,7 +26,7 @@ constexpr std::chrono::minutes kAuthorizedCallTimeout{5};
 constexpr std::chrono::seconds kQuickCallTimeout{25};
 
 struct BusError {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
   BusError() = default;
   BusError(const BusError&) = delete;
   BusError& operator=(const BusError&) = delete;
