@@ -109,9 +109,12 @@ TEST_F(Worker, ASecondStartAfterAnEndRunsAgainAndAStartWhileRunningDoesNothing) 
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(ends, 1);
 
+  // Held at its start again, so the run cannot ask to stop before it is looked at.
+  go = false;
   component.Start();
   EXPECT_TRUE(component.Active());
   EXPECT_FALSE(component.StopRequested());
+  go = true;
   waitForEnd(component);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(ends, 2);
