@@ -12,6 +12,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/main_thread.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/menus.h"
 
@@ -61,10 +62,10 @@ class TForm : public TControl {
 };
 
 // The main thread's queue and the program's message loop.
-class TApplication {
+class TApplication : public platform::MainThread {
  public:
   TApplication(platform::DialogService& dialogs, platform::EventLoop* loop);
-  ~TApplication();
+  ~TApplication() override;
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
@@ -79,10 +80,10 @@ class TApplication {
   [[nodiscard]] bool Terminated() const { return terminated_; }
 
   // From any thread: run work on the main thread later, in the order posted.
-  void post(std::function<void()> work);
+  void post(std::function<void()> work) override;
   // From any thread: run work on the main thread and wait until it has run (at once when called
   // on the main thread).
-  void send(const std::function<void()>& work);
+  void send(const std::function<void()>& work) override;
   // Main thread: run the work queued so far, each item through the error handler.
   void ProcessMessages();
   // Main thread: keep running queued work until done() holds (used to wind workers down).
