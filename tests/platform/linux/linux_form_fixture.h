@@ -165,6 +165,15 @@ class LinuxFormTest : public ::testing::Test {
     combo.userPick(row);
     return true;
   }
+  // Page 1 ready to restore the image at imagePath onto the test's disk, as the user makes it:
+  // the tab, the disk's row, Browse. False when the disk is not listed or Start stays disabled.
+  bool chooseDiskRestore(const testsupport::LoopDevice& loop, const std::string& imagePath) {
+    form->TabControl1.userSelect(1);
+    if (!pickDisk(form->drive1, loop)) return false;
+    dialogs.fileAnswers.push_back(imagePath);
+    form->browse1.Click();
+    return form->start1.Enabled.get();
+  }
   int volumeRow(const vcl::TComboBox& combo, const std::string& kernelName) {
     const char letter = letterOf(kernelName);
     if (letter == '\0') return -1;

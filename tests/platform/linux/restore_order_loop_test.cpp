@@ -36,11 +36,7 @@ TEST_F(LinuxFormTest, ADiskRestoreZeroesBothEndsAndWritesTheImagesStartLast) {
     loop.fillPattern(3);  // an old disk, its partition tables at both ends
     const auto old = loop.contents();
     dialogs.shown.clear();
-    form->TabControl1.userSelect(1);
-    ASSERT_TRUE(pickDisk(form->drive1, loop)) << loop.name() << " is not among the rows";
-    dialogs.fileAnswers.push_back(imagePath);
-    form->browse1.Click();
-    ASSERT_TRUE(form->start1.Enabled.get());
+    ASSERT_TRUE(chooseDiskRestore(loop, imagePath)) << loop.name() << " and " << imagePath;
     dialogs.answers = {platform::MsgResult::Yes};  // the image is smaller than the disk
     {
       testsupport::RunGate gate(form->thread1);

@@ -61,11 +61,7 @@ TEST_F(LinuxFormTest, RestoreWithVerifyReadsTheDeviceBackAndWithoutItDoesNot) {
   for (const bool verify : {true, false}) {
     SCOPED_TRACE(verify ? "Verify ticked" : "Verify clear");
     dialogs.shown.clear();
-    form->TabControl1.userSelect(1);
-    ASSERT_TRUE(pickDisk(form->drive1, loop)) << loop.name() << " is not among the rows";
-    dialogs.fileAnswers.push_back(imagePath);
-    form->browse1.Click();
-    ASSERT_TRUE(form->start1.Enabled.get());
+    ASSERT_TRUE(chooseDiskRestore(loop, imagePath)) << loop.name() << " and " << imagePath;
     form->CheckBox2.Checked = verify;
     const std::uint64_t before = sectorsRead(loop.name());
     form->start1.Click();
