@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/program_windows.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/libburn_recording_service.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"
-#include "app/program_windows.h"
 
 namespace {
 
