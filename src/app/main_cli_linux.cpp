@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "cli/cli_program.h"
-#include "platform/linux/device_access.h"
-#include "platform/linux/linux_console.h"
+#include "platform/linux/access/device_access.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/path_naming.h"
+#include "platform/linux/naming/typed_path_names.h"
+#include "platform/linux/session/linux_console.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);

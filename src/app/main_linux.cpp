@@ -15,7 +15,7 @@
 
 #include "app/program.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/window_start.h"
+#include "platform/linux/session/window_start.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"

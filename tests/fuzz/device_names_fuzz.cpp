@@ -8,7 +8,7 @@
 
 #include "copyengine/device_name.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/linux/device_names.h"
+#include "platform/linux/naming/logic_names.h"
 
 namespace {
 

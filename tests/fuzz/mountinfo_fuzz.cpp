@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/linux/mountinfo.h"
+#include "platform/linux/inventory/mountinfo.h"
 
 namespace {
 

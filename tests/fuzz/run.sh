@@ -22,12 +22,12 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 
 # Each target and the sources of the parsers it drives.
 declare -A sources=(
-  [mountinfo]="src/platform/linux/mountinfo.cpp"
-  [sysfs_attributes]="src/platform/linux/sysfs_attributes.cpp"
-  [device_names]="src/platform/linux/device_names.cpp src/copyengine/device_name.cpp"
+  [mountinfo]="src/platform/linux/inventory/mountinfo.cpp"
+  [sysfs_attributes]="src/platform/linux/inventory/sysfs_attributes.cpp"
+  [device_names]="src/platform/linux/naming/logic_names.cpp src/copyengine/device_name.cpp"
   [sysutils]="src/platform/vcl/sysutils.cpp"
   [iso9660_volume]="src/copyengine/iso9660_volume.cpp"
-  [udev_database]="src/platform/linux/udev_database.cpp"
+  [udev_database]="src/platform/linux/inventory/udev_database.cpp"
 )
 targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume udev_database)
 

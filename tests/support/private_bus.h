@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/bus_connection.h"
-#include "platform/linux/process_spawn.h"
+#include "platform/linux/session/bus_connection.h"
+#include "platform/linux/session/process_spawn.h"
 
 extern char** environ;
 

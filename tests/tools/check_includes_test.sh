@@ -21,7 +21,7 @@ tree() {  # a small tree of modules whose copyengine file includes $1
   : >"$tmp/empty.txt"
 }
 
-for wrong in ui/faqja1.h discovery/device_figures.h recording/burn_runner.h platform/linux/fd_handle.h \
+for wrong in ui/faqja1.h discovery/device_figures.h recording/burn_runner.h platform/linux/blockio/fd_handle.h \
   platform/vcl/forms.h; do
   tree "$wrong"
   out="$(bash "$check" "$tmp/src" "$tmp/empty.txt" 2>&1)" && fail "copyengine -> $wrong passed"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/linux_platform.h"
 
-#include "platform/linux/fd_handle.h"
-#include "platform/linux/udisks_device_open.h"
+#include "platform/linux/access/udisks_device_open.h"
+#include "platform/linux/blockio/fd_handle.h"
 
 namespace linuxplatform {
 

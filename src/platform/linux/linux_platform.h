@@ -5,16 +5,16 @@
 // notifications. The shell and the device port share one DeviceNaming, so a letter means the
 // same device in both. Devices are opened and unmounted as access says: by the program itself as
 // root, through udisks2 as the user.
-#include "platform/linux/desktop_notifier.h"
-#include "platform/linux/device_access.h"
-#include "platform/linux/device_naming.h"
-#include "platform/linux/libburn_recording_service.h"
-#include "platform/linux/linux_device_io.h"
-#include "platform/linux/linux_power.h"
-#include "platform/linux/linux_shell.h"
-#include "platform/linux/logind_stay_awake.h"
+#include "platform/linux/access/device_access.h"
+#include "platform/linux/blockio/linux_device_io.h"
+#include "platform/linux/naming/name_registry.h"
+#include "platform/linux/naming/sysfs_resolver.h"
 #include "platform/linux/openssl_sha256.h"
-#include "platform/linux/sysfs_device_resolver.h"
+#include "platform/linux/recording/libburn_recording_service.h"
+#include "platform/linux/session/desktop_notifier.h"
+#include "platform/linux/session/linux_power.h"
+#include "platform/linux/session/linux_shell.h"
+#include "platform/linux/session/logind_stay_awake.h"
 #include "platform/platform.h"
 
 namespace linuxplatform {

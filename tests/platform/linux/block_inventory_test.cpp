@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/block_inventory.h"
+#include "platform/linux/inventory/block_inventory.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/bus_connection.h"
-#include "platform/linux/desktop_notifier.h"
-#include "platform/linux/logind_stay_awake.h"
+#include "platform/linux/session/bus_connection.h"
+#include "platform/linux/session/desktop_notifier.h"
+#include "platform/linux/session/logind_stay_awake.h"
 #include "support/private_bus.h"
 #include "support/temp_dir.h"
 

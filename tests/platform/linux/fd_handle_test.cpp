@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The descriptor handle and the Linux device port on temporary files, and on a loop device the
 // test makes itself when it runs as root.
-#include "platform/linux/fd_handle.h"
+#include "platform/linux/blockio/fd_handle.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/blockio/linux_device_io.h"
 #include "platform/linux/errno_message.h"
-#include "platform/linux/linux_device_io.h"
 #include "support/pattern_bytes.h"
 #include "support/temp_dir.h"
 

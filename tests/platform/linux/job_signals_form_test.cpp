@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "linux_form_fixture.h"
-#include "platform/linux/desktop_notifier.h"
-#include "platform/linux/logind_stay_awake.h"
+#include "platform/linux/session/desktop_notifier.h"
+#include "platform/linux/session/logind_stay_awake.h"
 #include "support/private_bus.h"
 #include "support/run_gate.h"
 #include "support/temp_dir.h"

@@ -19,7 +19,7 @@
 
 #include "app/program_windows.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/linux/libburn_recording_service.h"
+#include "platform/linux/recording/libburn_recording_service.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"
 

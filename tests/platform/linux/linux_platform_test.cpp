@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/sysfs_scan.h"
+#include "platform/linux/inventory/sysfs_scan.h"
 #include "support/loop_device.h"
 
 namespace linuxplatform {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/linux_shell.h"
+#include "platform/linux/session/linux_shell.h"
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>

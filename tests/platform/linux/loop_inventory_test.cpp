@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "platform/linux/linux_shell.h"
-#include "platform/linux/sysfs_scan.h"
-#include "platform/linux/volume_unmount.h"
+#include "platform/linux/blockio/volume_unmount.h"
+#include "platform/linux/inventory/sysfs_scan.h"
+#include "platform/linux/session/linux_shell.h"
 #include "support/loop_device.h"
 
 namespace linuxplatform {

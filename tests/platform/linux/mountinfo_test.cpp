@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/mountinfo.h"
+#include "platform/linux/inventory/mountinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(MountinfoTest, UnescapesOnlyWholeOctalTriples) {
 }  // namespace
 }  // namespace linuxplatform
 
-#include "platform/linux/volume_unmount.h"
+#include "platform/linux/blockio/volume_unmount.h"
 
 namespace linuxplatform {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/process_spawn.h"
+#include "platform/linux/session/process_spawn.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where a front-to-back copy has the kernel read ahead and write behind: every byte written is
 // started once, waits only reach what was started, and neither side runs away.
-#include "platform/linux/stream_window.h"
+#include "platform/linux/blockio/stream_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/sysfs_device_resolver.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +7,8 @@
 #include <map>
 #include <set>
 
-#include "platform/linux/device_names.h"
+#include "platform/linux/naming/logic_names.h"
+#include "platform/linux/naming/sysfs_resolver.h"
 
 namespace linuxplatform {
 namespace {

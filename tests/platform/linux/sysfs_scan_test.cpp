@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/sysfs_scan.h"
+#include "platform/linux/inventory/sysfs_scan.h"
 
 #include <gtest/gtest.h>
 

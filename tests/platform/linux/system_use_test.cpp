@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/system_use.h"
+#include "platform/linux/inventory/system_use.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The streams that read ahead of a copy and write behind it: every byte lands where it belongs,
 // unaligned starts and ends included; a failure is never lost; what was put is written at the
 // close. On files the test makes, and on loop devices of 512- and 4096-byte sectors.
-#include "platform/linux/transfer_stream.h"
+#include "platform/linux/blockio/transfer_stream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/fd_handle.h"
+#include "platform/linux/blockio/fd_handle.h"
 #include "support/loop_device.h"
 #include "support/temp_dir.h"
 

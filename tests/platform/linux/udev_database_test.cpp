@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/udev_database.h"
+#include "platform/linux/inventory/udev_database.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/udisks_client.h"
+#include "platform/linux/access/udisks_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/window_start.h"
+#include "platform/linux/session/window_start.h"
 
 #include <gtest/gtest.h>
 

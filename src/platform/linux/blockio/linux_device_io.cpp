@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/linux/blockio/linux_device_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/user_files.h"
+#include "platform/linux/blockio/volume_unmount.h"
+#include "platform/linux/errno_message.h"
+#include "platform/linux/inventory/system_use.h"
+#include "platform/linux/naming/named_device_handle.h"
+
+namespace linuxplatform {
+
+namespace {
+
+// A hold refused while nothing is mounted here from the device: something else has it.
+platform::Status heldOrRefused(platform::Status locked, const std::string& kernelName) {
+  if (locked.ok() || locked.code != EBUSY) return locked;
+  return mountedNow(kernelName) ? locked : platform::Status{platform::kErrorVolumeInUse};
+}
+
+}  // namespace
+
+bool LinuxDeviceIo::isDeviceName(const std::string& name) { return name.rfind("\\\\.\\", 0) == 0; }
+
+platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::open(const std::string& name, platform::OpenMode mode) {
+  if (isDeviceName(name)) return resolver_.openDevice(name, mode);
+  if (name.empty()) return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
+  return openPath(name, mode);
+}
+
+platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createNew(const std::string& path) {
+  using Opened = platform::Result<platform::BlockHandlePtr>;
+  if (path.empty() || isDeviceName(path)) return Opened::failure(EINVAL);
+  const platform::Result<int> created = createUserFile(path);
+  if (!created.ok()) return Opened::failure(created.error);
+  auto handle = std::make_unique<FdHandle>(created.value, path);
+  handle->allowStreams();
+  return Opened::success(std::move(handle));
+}
+
+platform::Result<std::string> LinuxDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
+  if (path.empty() || isDeviceName(path)) return platform::Result<std::string>::failure(platform::kErrorNotAFile);
+  return readPlainFile(path, limit);
+}
+
+std::string LinuxDeviceIo::identityOf(const std::string& name) {
+  if (isDeviceName(name)) return resolver_.listedIdentity(name);
+  return fileIdentity(name);
+}
+
+bool LinuxDeviceIo::fileExists(const std::string& path) {
+  // The name itself, not where it leads: a link that leads nowhere still takes the name.
+  struct stat info {};
+  return !path.empty() && ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+platform::Status LinuxDeviceIo::refusalBeforeUnmount(const std::string& kernelName) {
+  const BlockTree tree = currentBlockTree();
+  if (const platform::Status used = systemUse(kernelName, tree); !used.ok()) return used;
+  return outsideHolders(kernelName, tree, claimedNow,
+                        [this](const std::string& name) { return resolver_.heldHere(name); });
+}
+
+platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskOffline(std::uint32_t disk) {
+  using Held = platform::Result<std::vector<platform::BlockHandlePtr>>;
+  platform::Result<platform::BlockHandlePtr> whole =
+      open("\\\\.\\PhysicalDrive" + std::to_string(disk), platform::OpenMode::ReadShared);
+  if (!whole.ok()) return Held::failure(whole.error);
+  const auto* resolved = dynamic_cast<const ResolvedDeviceHandle*>(whole.value.get());
+  const std::string kernelName = resolved != nullptr ? resolved->kernelName() : std::string();
+  static_cast<void>(whole.value->close());                         // only asked; the job holds the disk itself
+  if (kernelName.empty()) return DeviceIo::takeDiskOffline(disk);  // not a block device of the machine's
+  if (const platform::Status refused = refusalBeforeUnmount(kernelName); !refused.ok()) return Held::failure(refused);
+  Held volumes = DeviceIo::takeDiskOffline(disk);
+  if (!volumes.ok()) return volumes;
+  // Held, the volumes would keep the job from holding the disk; let go, they stay unmounted until
+  // the disk is held, and a volume mounted again meanwhile makes that hold fail.
+  for (platform::BlockHandlePtr& volume : volumes.value) static_cast<void>(volume->close());
+  if (mountedNow(kernelName)) return Held::failure(EBUSY);
+  return Held::success({});
+}
+
+platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume) {
+  auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&volume);
+  if (resolved == nullptr || resolved->kernelName().empty()) return DeviceIo::takeVolumeOffline(volume);
+  const std::string& kernelName = resolved->kernelName();
+  if (const platform::Status refused = refusalBeforeUnmount(kernelName); !refused.ok()) return refused;
+  if (volume.lock().ok()) return platform::kSuccess;  // nothing was mounted from it anywhere
+  if (const platform::Status off = volume.dismount(); !off.ok()) return off;
+  return heldOrRefused(volume.lock(), kernelName);
+}
+
+platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {
+  auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&disk);
+  // Not a block device of the machine's (a file standing in): held as by default.
+  if (resolved == nullptr || resolved->kernelName().empty()) return DeviceIo::holdTarget(disk);
+  return heldOrRefused(disk.lock(), resolved->kernelName());
+}
+
+std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {
+  if (code == platform::kErrorSystemDisk) {
+    return "This disk holds the running system (its root file system or swap space) and cannot be "
+           "overwritten while it runs. Nothing was written.";
+  }
+  if (std::string own = platform::ownMessage(code); !own.empty()) return own;
+  return errnoMessage(static_cast<int>(code));
+}
+
+}  // namespace linuxplatform
