@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `burn` and `erase`: one blocking call of the recording service on a thread of its own, the disc
-// out after it, and Ctrl+C handed to the service as the window's close hands it.
+// `burn` and `erase`: the recording sessions run on a thread of their own, the disc out after
+// them, and Ctrl+C handed to them as the window's close hands it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -11,8 +11,11 @@
 
 #include "cli/session.h"
 #include "copyengine/size_question.h"
+#include "platform/main_thread.h"
 #include "platform/page_texts.h"
-#include "recording/disc_check.h"
+#include "recording/burn_session.h"
+#include "recording/erase_session.h"
+#include "recording/outcome_text.h"
 
 namespace cli {
 
@@ -20,43 +23,85 @@ namespace {
 
 constexpr const char* kNoSuchRecorder = "' is no recorder listed now. `sektoro-cli list` shows them.";
 
-// Runs job on a thread of its own while this one shows the elapsed time and passes Ctrl+C on.
-platform::JobOutcome runService(const Session& session, jobclock::JobKind kind,
-                                const std::function<platform::JobOutcome(const platform::CancelToken&)>& job) {
+// The terminal serves no queue of its own: what a session hands the main thread runs at once on
+// the session's thread. The observers below only record, and what they record is read after the
+// job's thread has been joined.
+class CallingThread final : public platform::MainThread {
+ public:
+  void post(std::function<void()> work) override { work(); }
+  void send(const std::function<void()>& work) override { work(); }
+};
+
+class BurnRecord final : public recording::BurnObserver {
+ public:
+  explicit BurnRecord(bool verify) : verify_(verify) {}
+  [[nodiscard]] bool verifyWanted() override { return verify_; }
+  void readBack(std::int64_t, std::int64_t) override {}
+  void notVerified(recording::Unverified why) override { unverified = why; }
+  void burnFinished(const platform::Outcome& ended) override { outcome = ended; }
+
+  recording::Unverified unverified = recording::Unverified::No;
+  platform::Outcome outcome = platform::Outcome::cancelled();  // a job that never reported did not finish
+
+ private:
+  bool verify_;
+};
+
+class EraseRecord final : public recording::EraseObserver {
+ public:
+  void eraseFinished(const platform::Outcome& ended) override { outcome = ended; }
+  platform::Outcome outcome = platform::Outcome::cancelled();
+};
+
+// Runs job on a thread of its own while this one shows the elapsed time and passes Ctrl+C on to
+// cancel.
+void runService(const Session& session, jobclock::JobKind kind, const std::function<void()>& job,
+                const std::function<void()>& cancel) {
   const auto awake = session.stayAwake(kind);
-  platform::CancelToken cancel;
   std::atomic<bool> ended{false};
-  platform::JobOutcome outcome;
+  bool cancelled = false;
   // Ctrl+C before the job began keeps it from beginning.
-  if (session.console().interrupted()) cancel.request();
+  if (session.console().interrupted()) {
+    cancel();
+    cancelled = true;
+  }
   std::thread worker([&]() {
-    outcome = job(cancel);
+    job();
     ended.store(true);
   });
   const auto started = std::chrono::steady_clock::now();
   ProgressLine line(session.console(), session.progressMode(), 0);
   while (!ended.load()) {
-    if (session.console().interrupted() && !cancel.requested()) cancel.request();
+    if (!cancelled && session.console().interrupted()) {
+      cancel();
+      cancelled = true;
+    }
     line.update(0, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   worker.join();
   line.finish();
-  return outcome;
 }
 
-int reportOutcome(const Session& session, const platform::JobOutcome& outcome, const char* done) {
-  switch (outcome.end) {
-    case platform::JobEnd::Done:
+int reportOutcome(const Session& session, const platform::Outcome& outcome, const char* done) {
+  switch (outcome.kind) {
+    case platform::Outcome::Kind::Done:
       session.note(done);
       return kExitSuccess;
-    case platform::JobEnd::Cancelled:
+    case platform::Outcome::Kind::Cancelled:
       session.console().writeError("Cancelled.\n");
       return kExitCancelled;
-    case platform::JobEnd::Failed:
+    case platform::Outcome::Kind::Mismatch:
+      // The disc does not hold the ISO file: a verify that failed, not a read refused.
+      static_cast<void>(session.fail(recording::failureText(outcome, session.ports().devices)));
+      return kExitVerifyMismatch;
+    case platform::Outcome::Kind::Refused:
+    case platform::Outcome::Kind::Io:
+    case platform::Outcome::Kind::ImageDamaged:
+    case platform::Outcome::Kind::ShortTransfer:
       break;
   }
-  return session.fail(outcome.text);
+  return session.fail(recording::failureText(outcome, session.ports().devices));
 }
 
 }  // namespace
@@ -78,41 +123,37 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
     static_cast<void>(file.value->close());  // only measured
   }
   if (!length.ok()) return session.fail(session.ports().devices.systemMessage(length.error));
-  // The window's "Select Disc!": a recorder without a medium it can write.
-  if (row->figures.sectors == 0) return session.fail("There is no disc to write in " + row->text + ".");
-  if (static_cast<std::int64_t>(length.value) > row->figures.freebytes) {
-    if (const int answer = session.ask(copyengine::kSourceBigger); answer != kExitSuccess) return answer;
-    // The answer was about this ISO: one replaced while it was asked burns nothing.
-    if (session.ports().devices.identityOf(iso) != isoSeen) return session.fail(platform::kChangedWhileAsked);
+  switch (recording::questionBeforeBurn(row->figures.sectors != 0, static_cast<std::int64_t>(length.value),
+                                        row->figures.freebytes)) {
+    case recording::BurnQuestion::SelectDisc:
+      // The window's "Select Disc!": a recorder without a medium it can write.
+      return session.fail("There is no disc to write in " + row->text + ".");
+    case recording::BurnQuestion::SourceBigger:
+      if (const int answer = session.ask(copyengine::kSourceBigger); answer != kExitSuccess) return answer;
+      // The answer was about this ISO: one replaced while it was asked burns nothing.
+      if (session.ports().devices.identityOf(iso) != isoSeen) return session.fail(platform::kChangedWhileAsked);
+      break;
+    case recording::BurnQuestion::None:
+      break;
   }
 
   session.note("Burning " + iso + " onto the disc in " + row->text);
-  platform::RecordingService& service = session.ports().recording;
   const bool verify = session.options().verify;
-  // A service that checks inside its write is told before it; any other is read back after it.
-  const bool inService = service.verifiesWhileWriting();
-  const platform::BurnRequest request{row->figures.uniqueid, iso, kClientName, verify && inService};
-  std::string notice;
-  bool differs = false;  // the verify found the disc different (exit 4), not a read refused
-  const platform::JobOutcome outcome =
-      runService(session, jobclock::JobKind::Burn, [&](const platform::CancelToken& cancel) {
-        platform::JobOutcome burnt = service.burn(request, cancel);
-        if (verify && !inService && burnt.end == platform::JobEnd::Done) {
-          recording::DiscCheck check(service, session.ports().devices, session.ports().hashing, request);
-          recording::DiscVerdict verdict = recording::runDiscCheck(check, cancel);
-          notice = std::move(verdict.notice);
-          differs = verdict.differs;
-          burnt = verdict.outcome;
-        }
-        // The disc comes out whatever became of the burn.
-        static_cast<void>(service.eject(request.recorderId, request.clientName));
-        return burnt;
-      });
+  CallingThread calling;
+  BurnRecord record(verify);
+  recording::BurnSession burn(session.ports().recording, session.ports().devices, session.ports().hashing, calling,
+                              record, kClientName);
+  burn.begin(row->figures.uniqueid, iso, verify);
+  runService(
+      session, jobclock::JobKind::Burn, [&burn]() { burn.run(); }, [&burn]() { burn.cancelWrite(); });
+  burn.end();
   // Asked for and not done: said even with --quiet.
-  if (!notice.empty()) session.console().writeError(notice + "\n");
-  const bool verified = verify && notice.empty();
-  int code = reportOutcome(session, outcome, verified ? "The disc is written and verified." : "The disc is written.");
-  if (code == kExitFailure && differs) code = kExitVerifyMismatch;
+  if (record.unverified != recording::Unverified::No) {
+    session.console().writeError(recording::unverifiedText(record.unverified) + "\n");
+  }
+  const bool verified = verify && record.unverified == recording::Unverified::No;
+  const int code =
+      reportOutcome(session, record.outcome, verified ? "The disc is written and verified." : "The disc is written.");
   session.shutdownIfAsked();
   return code;
 }
@@ -123,14 +164,14 @@ int eraseDisc(const Session& session, const std::string& recorder) {
   if (row == nullptr) return session.fail("'" + recorder + kNoSuchRecorder);
 
   session.note("Erasing the disc in " + row->text);
-  const platform::EraseRequest request{row->figures.uniqueid, kClientName};
-  const platform::JobOutcome outcome =
-      runService(session, jobclock::JobKind::Erase, [&](const platform::CancelToken& cancel) {
-        platform::JobOutcome erased = session.ports().recording.erase(request, cancel);
-        static_cast<void>(session.ports().recording.eject(request.recorderId, request.clientName));
-        return erased;
-      });
-  return reportOutcome(session, outcome, "The disc is erased.");
+  CallingThread calling;
+  EraseRecord record;
+  recording::EraseSession erase(session.ports().recording, calling, record, kClientName);
+  erase.begin(row->figures.uniqueid);
+  runService(
+      session, jobclock::JobKind::Erase, [&erase]() { erase.run(); }, [&erase]() { erase.cancel(); });
+  erase.end();
+  return reportOutcome(session, record.outcome, "The disc is erased.");
 }
 
 }  // namespace cli

@@ -23,8 +23,10 @@ struct Outcome {
   Kind kind = Kind::Done;
   ErrorCode code = kSuccess;  // Io only
   std::int64_t sector = -1;   // Mismatch only
-  std::string reason;         // Refused: the text of the rule; ImageDamaged: what does not hold;
-                              // ShortTransfer: which transfer, where it is not the copy's own
+  // Refused: the text of the rule; ImageDamaged: what does not hold; ShortTransfer: which
+  // transfer, where it is not the copy's own; Io: a service's own text, where it reports no
+  // system code.
+  std::string reason;
 
   [[nodiscard]] bool done() const { return kind == Kind::Done; }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "recording/service_outcome.h"
+
 namespace recording {
 
 namespace {
@@ -14,11 +16,6 @@ constexpr std::int32_t kPieceSectors = 512;
 constexpr std::uint64_t kSectorBytes = static_cast<std::uint64_t>(platform::kDiscSectorBytes);
 
 }  // namespace
-
-std::string differingDiscSectorText(std::int64_t sector) {
-  return "Verification failed: sector " + std::to_string(sector) +
-         " of the disc does not hold what the ISO file holds.";
-}
 
 DiscCheck::DiscCheck(platform::RecordingService& service, platform::DeviceIo& files, platform::Hashing& hashing,
                      platform::BurnRequest request)
@@ -39,19 +36,19 @@ DiscCheck::Step DiscCheck::step() {
 DiscCheck::Step DiscCheck::begin() {
   isoHash_ = hashing_.sha256();
   discHash_ = hashing_.sha256();
-  if (!isoHash_ || !discHash_) return {Kind::Failed, 0, kDiscNoHasher};
+  if (!isoHash_ || !discHash_) return failedWith(platform::Outcome::refused(kDiscNoHasher));
   platform::Result<platform::BlockHandlePtr> iso = files_.open(request_.isoPath, platform::OpenMode::ReadImage);
-  if (!iso.ok()) return failedWith(iso.error);
+  if (!iso.ok()) return failedWith(platform::Outcome::io(iso.error));
   iso_ = std::move(iso.value);
   const platform::Result<std::uint64_t> length = iso_->length();
-  if (!length.ok()) return failedWith(length.error);
+  if (!length.ok()) return failedWith(platform::Outcome::io(length.error));
   isoBytes_ = length.value;
   totalSectors_ = static_cast<std::int64_t>((isoBytes_ + kSectorBytes - 1) / kSectorBytes);
 
   platform::ServiceResult<std::unique_ptr<platform::DiscReader>> disc =
       service_.openReadBack(request_.recorderId, request_.clientName);
-  if (!disc.ok()) return {Kind::Failed, 0, disc.status.text};
-  if (!disc.value) return {Kind::Unverifiable, 0, kNoReadBack};
+  if (!disc.ok()) return failedWith(serviceFailure(disc.status.text));
+  if (!disc.value) return {Kind::Unverifiable, 0, {}};
   disc_ = std::move(disc.value);
   isoPiece_.resize(static_cast<std::size_t>(kPieceSectors) * kSectorBytes);
   discPiece_.resize(isoPiece_.size());
@@ -65,13 +62,14 @@ DiscCheck::Step DiscCheck::comparePiece() {
   const std::int64_t first = static_cast<std::int64_t>(position_ / kSectorBytes);
 
   const platform::Result<std::size_t> read = iso_->readAt(position_, isoPiece_.data(), want);
-  if (!read.ok()) return failedWith(read.error);
-  if (read.value != want) return {Kind::Failed, 0, kIsoChanged};
+  if (!read.ok()) return failedWith(platform::Outcome::io(read.error));
+  // The ISO file is shorter than it was measured: it changed under the verify.
+  if (read.value != want) return failedWith(platform::Outcome::shortTransfer());
   if (const platform::ServiceStatus status = disc_->read(first, sectors, discPiece_.data()); !status.ok) {
-    return {Kind::Failed, 0, status.text};
+    return failedWith(serviceFailure(status.text));
   }
   if (const std::optional<std::size_t> at = firstDifference(want, static_cast<std::size_t>(sectors) * kSectorBytes)) {
-    return {Kind::Failed, 0, differingDiscSectorText(first + static_cast<std::int64_t>(*at / kSectorBytes)), true};
+    return failedWith(platform::Outcome::mismatch(first + static_cast<std::int64_t>(*at / kSectorBytes)));
   }
   isoHash_->update(isoPiece_.data(), want);
   discHash_->update(discPiece_.data(), want);
@@ -98,31 +96,30 @@ DiscCheck::Step DiscCheck::finish() {
   disc_.reset();  // the drive is free again before the disc comes out
   const std::optional<platform::Sha256Digest> iso = isoHash_->finish();
   const std::optional<platform::Sha256Digest> disc = discHash_->finish();
-  if (!iso || !disc) return {Kind::Failed, 0, kDiscNoHasher};
-  if (*iso != *disc) return {Kind::Failed, 0, kDiscUnlocatedDifference, true};
+  if (!iso || !disc) return failedWith(platform::Outcome::refused(kDiscNoHasher));
+  // Every piece compared equal and yet the digests differ: the place is not known.
+  if (*iso != *disc) return failedWith(platform::Outcome::mismatch(-1));
   return {Kind::Verified, totalSectors_, {}};
 }
 
-DiscCheck::Step DiscCheck::failedWith(platform::ErrorCode code) {
-  return {Kind::Failed, 0, files_.systemMessage(code)};
-}
+DiscCheck::Step DiscCheck::failedWith(platform::Outcome failure) { return {Kind::Failed, 0, std::move(failure)}; }
 
 DiscVerdict runDiscCheck(DiscCheck& check, const platform::CancelToken& cancel, const DiscProgress& progress) {
   for (;;) {
-    if (cancel.requested()) return {platform::JobOutcome::cancelled(), {}, false};
-    const DiscCheck::Step step = check.step();
+    if (cancel.requested()) return {platform::Outcome::cancelled()};
+    DiscCheck::Step step = check.step();
     switch (step.kind) {
       case DiscCheck::Kind::Continue:
         if (progress) progress(step.sectors, check.totalSectors());
         break;
       case DiscCheck::Kind::Verified:
-        return {platform::JobOutcome::done(), {}, false};
+        return {platform::Outcome::success()};
       case DiscCheck::Kind::Unverifiable:
-        return {platform::JobOutcome::done(), step.text, false};
+        return {platform::Outcome::success(), Unverified::NoReadBack};
       case DiscCheck::Kind::Failed:
         // A read cut short by the cancel is the cancel's, not a failure of the disc.
-        if (cancel.requested()) return {platform::JobOutcome::cancelled(), {}, false};
-        return {platform::JobOutcome::failed(step.text), {}, step.differs};
+        if (cancel.requested()) return {platform::Outcome::cancelled()};
+        return {std::move(step.failure)};
     }
   }
 }

@@ -9,25 +9,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/cancel_token.h"
 #include "platform/device_io.h"
 #include "platform/hashing.h"
+#include "platform/outcome.h"
 #include "platform/recording.h"
+#include "recording/outcome_text.h"
 
 namespace recording {
 
-// Texts of a verify that did not pass, or could not be made.
-[[nodiscard]] std::string differingDiscSectorText(std::int64_t sector);
-inline constexpr const char* kDiscUnlocatedDifference =
-    "Verification failed: what was read back from the disc differs from the ISO file.";
+// Why a verify could not be made where the system has no hashing: the reason of its refusal.
 inline constexpr const char* kDiscNoHasher = "SHA-256 is not available on this system: the burn could not be verified.";
-inline constexpr const char* kIsoChanged =
-    "The ISO file changed while the disc was verified: the burn could not be verified.";
-inline constexpr const char* kNoReadBack =
-    "The recording service cannot read this disc back: the burn was written but not verified.";
 
 class DiscCheck {
  public:
@@ -40,9 +34,9 @@ class DiscCheck {
   enum class Kind { Continue, Verified, Unverifiable, Failed };
   struct Step {
     Kind kind = Kind::Continue;
-    std::int64_t sectors = 0;  // Continue: sectors compared so far
-    std::string text;          // Failed, Unverifiable: what the user is told
-    bool differs = false;      // Failed: the disc does not hold the ISO file (not a read that failed)
+    std::int64_t sectors = 0;   // Continue: sectors compared so far
+    platform::Outcome failure;  // Failed: a mismatch when the disc does not hold the ISO file, else
+                                // why it could not be compared
   };
   // On the burn's worker, after the burn completed: the first call opens the ISO file and the
   // disc, every later one compares one piece.
@@ -57,7 +51,7 @@ class DiscCheck {
   // Where the piece read back first differs, as a byte of the piece; nothing when it holds the
   // ISO's bytes and then zeros.
   [[nodiscard]] std::optional<std::size_t> firstDifference(std::size_t isoBytes, std::size_t readBytes) const;
-  Step failedWith(platform::ErrorCode code);
+  static Step failedWith(platform::Outcome failure);
 
   platform::RecordingService& service_;
   platform::DeviceIo& files_;
@@ -75,12 +69,11 @@ class DiscCheck {
   std::int64_t totalSectors_ = 0;
 };
 
-// How a whole check ended, as the burn's outcome: done when verified, or when it could not be made
-// (notice then says so); failed with the check's text; or cancelled.
+// How a whole check ended, as the burn's outcome: done when verified, or when the service cannot
+// read the disc back (unverified then says so); the check's failure; or cancelled.
 struct DiscVerdict {
-  platform::JobOutcome outcome;
-  std::string notice;
-  bool differs = false;  // failed because the disc does not hold the ISO file
+  platform::Outcome outcome;
+  Unverified unverified = Unverified::No;
 };
 using DiscProgress = std::function<void(std::int64_t sectors, std::int64_t total)>;
 

@@ -26,8 +26,8 @@
 #include "platform/vcl/vcl.h"
 #include "platform/worker/id_thread_component.h"
 #include "platform/worker/job_slot.h"
-#include "recording/burn_runner.h"
-#include "recording/erase_runner.h"
+#include "recording/burn_session.h"
+#include "recording/erase_session.h"
 #include "ui/copy_page.h"
 #include "ui/copy_runner.h"
 #include "ui/recording_window.h"
@@ -216,16 +216,16 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   const std::int32_t& elapsedminutes = elapsedclock.minutes();
   const std::int32_t& elapsedhours = elapsedclock.hours();
 
-  // --- Recording (recording/): the burn and the erase own their jobs; the handlers below forward
-  // to them, and the close of the window cancels the burn's write through burnjob.cancelWrite().
+  // --- Recording (recording/): the burn and the erase own their jobs, and the disc page
+  // (ui/recording_window.h) observes them; the handlers below forward to it, and the close of the
+  // window cancels the burn's write through burnjob.cancelWrite().
+  ApplicationThread mainthread;
   RecordingWindow recordingwindow{*this};
-  recording::BurnRunner burnjob{ports.recording, ports.devices, ports.hashing, recordingpage(),
-                                recordingwindow, threadrec,     clientname};
-  recording::EraseRunner erasejob{ports.recording, recordingpage(), recordingwindow, erasethread, clientname};
+  recording::BurnSession burnjob{ports.recording, ports.devices,   ports.hashing,
+                                 mainthread,      recordingwindow, clientname};
+  recording::EraseSession erasejob{ports.recording, mainthread, recordingwindow, clientname};
   // The write speed the last burn ran at, in sectors per second.
   [[nodiscard]] std::int32_t writespeed() const { return burnjob.writespeed(); }
-  // The disc page's controls as the recording jobs work on them.
-  recording::RecordingPage recordingpage();
 
   // True once the window has closed: end handlers that run later touch no control.
   bool windowclosed = false;

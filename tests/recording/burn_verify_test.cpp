@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/disc_check.h"
+#include "recording/outcome_text.h"
 #include "support/recording_fixture.h"
 
 namespace {
