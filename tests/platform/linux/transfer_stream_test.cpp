@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/open_path.h"
+#include "platform/linux/blockio/streamed_handle.h"
 #include "support/loop_device.h"
 #include "support/temp_dir.h"
 
@@ -95,7 +96,7 @@ TEST(ReadAheadStream, TakesEveryByteFromItsStartToTheEndOfTheData) {
     const Fd plain(path, O_RDONLY);
     const Fd direct(path, O_RDONLY | O_DIRECT);
     if (c.cold) dropFromCache(plain.get());
-    ReadAheadStream stream(plain.get(), direct.get(), c.from, c.size, kBlock, 3);
+    ReadAheadStream stream(plain.get(), direct.get(), c.from, c.size, {kBlock, 3, 3});
     EXPECT_EQ(stream.position(), c.from);
     const std::vector<std::uint8_t> taken = takeAll(stream, c.chunk);
     EXPECT_TRUE(taken == std::vector<std::uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(c.from), data.end()))
@@ -123,7 +124,7 @@ TEST(ReadAheadStream, EndsExactlyWhereAReadFails) {
       linuxplatform::pageCacheHolds(plain.get(), 2 * kBlock, kBlock)) {
     GTEST_SKIP() << "this system does not tell what the page cache holds";
   }
-  ReadAheadStream stream(plain.get(), refusing.get(), 0, data.size(), kBlock, 2);
+  ReadAheadStream stream(plain.get(), refusing.get(), 0, data.size(), {kBlock, 2, 2});
   const std::vector<std::uint8_t> taken = takeAll(stream, 40960);
   EXPECT_TRUE(taken == warm) << "took " << taken.size();
 }
@@ -141,7 +142,7 @@ TEST(WriteBehindStream, WritesEveryPutByteInPlaceAlignedOrNot) {
     writeFile(path, expected);
     const Fd plain(path, O_RDWR);
     const Fd direct(path, O_WRONLY | O_DIRECT);
-    WriteBehindStream stream(plain.get(), direct.get(), c.from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+    WriteBehindStream stream(plain.get(), direct.get(), c.from, {kBlock, 3, 2}, WriteBehindWindow(4 * kBlock, 2));
     std::uint32_t seed = 2;
     for (const std::size_t size : c.puts) {
       if (size == 0) {
@@ -167,7 +168,7 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
     writeFile(path, expected);
     const Fd plain(path, O_RDWR);
     const Fd direct(path, O_WRONLY | O_DIRECT);
-    WriteBehindStream stream(plain.get(), direct.get(), from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+    WriteBehindStream stream(plain.get(), direct.get(), from, {kBlock, 3, 2}, WriteBehindWindow(4 * kBlock, 2));
     std::uint32_t seed = 2;
     for (const long size : {40960L, 40960L, -40960L, 24576L, 40960L, 4096L, -7L, 40960L, 512L, -512L, 512L, 40960L}) {
       const std::vector<std::uint8_t> part =
@@ -194,7 +195,7 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
 TEST(WriteBehindStream, AFailedWriteIsGivenBackByTheNextPutAndTheFinish) {
   const Fd full("/dev/full", O_WRONLY);
   if (full.get() < 0) GTEST_SKIP() << "/dev/full is not here";
-  WriteBehindStream stream(full.get(), -1, 0, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+  WriteBehindStream stream(full.get(), -1, 0, {kBlock, 3, 2}, WriteBehindWindow(4 * kBlock, 2));
   const std::vector<std::uint8_t> part = testsupport::patternBytes(1, kBlock + 10);
   EXPECT_EQ(stream.put(part.data(), 10), platform::kSuccess);  // taken; written behind
   EXPECT_EQ(stream.finish(), static_cast<platform::ErrorCode>(ENOSPC));
@@ -311,7 +312,7 @@ TEST(FdHandleStreams, DevicesOf512And4096ByteSectorsAreWrittenAndReadExactly) {
     // A save from the device with nothing of it in the page cache.
     auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadShared);
     ASSERT_TRUE(opened.ok());
-    const auto* handle = dynamic_cast<linuxplatform::FdHandle*>(opened.value.get());
+    const linuxplatform::FdHandle* handle = linuxplatform::plainHandleOf(*opened.value);
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(::ioctl(handle->fd(), BLKFLSBUF, 0), 0);
     std::vector<std::uint8_t> read(data.size());
