@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Compares every project #include under src/ with the allowed arrows between modules:
 #   app -> everything
-#   ui -> {copyengine, recording, discovery, imagefiles, jobclock} -> {platform/vcl,
-#         platform/worker, the port headers platform/*.h}
+#   ui -> {copyengine, recording, discovery, imagefiles, jobclock} -> {platform/worker, the port
+#         headers platform/*.h}; ui itself also -> platform/vcl, the controls
 #   cli (the command line's verbs) -> the same as ui, never ui/ itself
-#   a subsystem includes its own folder and those platform parts, never ui/ or another subsystem
+#   a subsystem includes its own folder and those platform parts, never ui/, another subsystem or
+#   the controls (platform/vcl): it takes and returns plain values, and ui/ binds them to controls
 #   platform/vcl, platform/worker and the port headers include only platform/ headers
 # An arrow that still runs the wrong way today is listed in tools/include-debt.txt
 # ("file include" per line); any other wrong arrow fails the check, and so does a listed one that
@@ -40,7 +41,7 @@ allowed() {
     platform/*) [[ "$to" == platform* ]] ;;
     *)
       is_subsystem "$from" || return 1
-      [[ "$to" == platform || "$to" == platform/vcl || "$to" == platform/worker ]]
+      [[ "$to" == platform || "$to" == platform/worker ]]
       ;;
   esac
 }

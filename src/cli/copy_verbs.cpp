@@ -8,7 +8,8 @@
 #include <string>
 
 #include "cli/session.h"
-#include "copyengine/copy_core.h"
+#include "copyengine/copy_session.h"
+#include "copyengine/outcome_text.h"
 #include "copyengine/prepare.h"
 #include "copyengine/size_question.h"
 #include "copyengine/verify.h"
@@ -28,52 +29,79 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A failed verify that found the data different (exit 4), not a read-back the system refused.
-bool isMismatch(const std::string& text, const copyengine::VerifyPlan& plan) {
-  const std::string sectorText = copyengine::differingSectorText(0);
-  const std::string sectorPrefix = sectorText.substr(0, sectorText.find('0'));
-  return text == copyengine::kUnlocatedDifference || text.rfind(sectorPrefix, 0) == 0 ||
-         (!plan.expectedFrom.empty() && text == copyengine::damagedImageText(plan.expectedFrom));
-}
+// The command line's adapter over the copy session: a progress line per pass, Ctrl+C as the
+// stop, the end as texts on standard error and an exit code.
+class TerminalCopy final : public copyengine::CopySession::Observer {
+ public:
+  TerminalCopy(const Session& session, const copyengine::CopySession& copy, std::uint64_t totalBytes,
+               const std::optional<copyengine::VerifyPlan>& plan)
+      : session_(session), copy_(copy), sectorBytes_(static_cast<std::uint64_t>(copy.job().sectorbytes)), plan_(plan) {
+    line_.emplace(session.console(), session.progressMode(), totalBytes);
+  }
 
-// After a completed copy: the destination read back past the caches, hashed and compared, with
-// a second pass of progress. Ctrl+C stops it; the copy itself has completed.
-int verifyCopy(const Session& session, copyengine::CopyJob& job, copyengine::Direction direction,
-               copyengine::Verifier& verifier, const copyengine::VerifyPlan& plan,
-               std::chrono::steady_clock::time_point started) {
-  const auto sectorBytes = static_cast<std::uint64_t>(job.sectorbytes);
-  ProgressLine line(session.console(), session.progressMode(),
-                    static_cast<std::uint64_t>(job.sectorsdone) * sectorBytes, "Verifying: ");
-  for (;;) {
-    if (session.console().interrupted()) {
-      line.finish();
-      session.console().writeError(std::string(kCancelled) + " The copy completed; it was not verified.\n");
-      if (const platform::Status closed = copyengine::finishCopy(job, direction); !closed.ok()) {
-        return session.fail(session.ports().devices.systemMessage(closed));
-      }
-      return kExitCancelled;
-    }
-    const copyengine::Verifier::Step step = verifier.step(job, direction);
-    switch (step.kind) {
-      case copyengine::Verifier::Kind::Continue:
-        line.update(static_cast<std::uint64_t>(step.sectors) * sectorBytes, secondsSince(started));
-        continue;
-      case copyengine::Verifier::Kind::Verified:
-        line.finish();
-        if (const platform::Status closed = copyengine::finishCopy(job, direction); !closed.ok()) {
-          return session.fail(session.ports().devices.systemMessage(closed));
+  void progress(std::int64_t sectors, bool last) override {
+    // The read-back's line ends without a last update, as it always has.
+    if (verifying_ && last) return;
+    line_->update(static_cast<std::uint64_t>(sectors) * sectorBytes_, secondsSince(started_));
+  }
+
+  bool stopWanted() override {
+    if (!session_.console().interrupted()) return false;
+    line_->finish();
+    session_.console().writeError(std::string(kCancelled) +
+                                  (verifying_ ? " The copy completed; it was not verified.\n" : "\n"));
+    return true;
+  }
+
+  bool verifyWanted() override {
+    line_->finish();
+    verifying_ = true;
+    // The read-back covers what the copy moved.
+    const std::uint64_t copiedBytes = static_cast<std::uint64_t>(copy_.job().sectorsdone) * sectorBytes_;
+    line_.emplace(session_.console(), session_.progressMode(), copiedBytes, "Verifying: ");
+    return true;
+  }
+
+  void finished(const platform::Outcome& outcome) override {
+    line_->finish();
+    using Kind = platform::Outcome::Kind;
+    switch (outcome.kind) {
+      case Kind::Done:
+        if (verifying_) {
+          session_.note("Verified: what was read back equals what was copied." +
+                        (plan_->checksumPath.empty() ? std::string() : " SHA-256 in " + plan_->checksumPath + "."));
         }
-        session.note("Verified: what was read back equals what was copied." +
-                     (plan.checksumPath.empty() ? std::string() : " SHA-256 in " + plan.checksumPath + "."));
-        session.note(copyengine::kCopyCompleted);
-        return kExitSuccess;
-      case copyengine::Verifier::Kind::Failed:
-        line.finish();
-        session.fail(step.text);
-        return isMismatch(step.text, plan) ? kExitVerifyMismatch : kExitFailure;
+        session_.note(copyengine::kCopyCompleted);
+        code_ = kExitSuccess;
+        return;
+      case Kind::Cancelled:
+        code_ = kExitCancelled;  // said when the stop was asked for
+        return;
+      case Kind::Mismatch:
+      case Kind::ImageDamaged:
+        session_.fail(copyengine::outcomeText(session_.ports().devices, outcome));
+        code_ = kExitVerifyMismatch;
+        return;
+      case Kind::Refused:
+      case Kind::Io:
+      case Kind::ShortTransfer:
+        code_ = session_.fail(copyengine::outcomeText(session_.ports().devices, outcome));
+        return;
     }
   }
-}
+
+  [[nodiscard]] int code() const { return code_; }
+
+ private:
+  const Session& session_;
+  const copyengine::CopySession& copy_;
+  std::uint64_t sectorBytes_;
+  const std::optional<copyengine::VerifyPlan>& plan_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::optional<ProgressLine> line_;
+  bool verifying_ = false;
+  int code_ = kExitFailure;
+};
 
 // The prepared job's sectors from its source to its destination, verified when a plan is given;
 // the end as the window reports it.
@@ -85,45 +113,14 @@ int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob j
     verifier = std::make_unique<copyengine::Verifier>(session.ports().devices, session.ports().hashing, *plan);
     verifier->hashFromStart(job);
   }
-  const auto started = std::chrono::steady_clock::now();
-  ProgressLine line(session.console(), session.progressMode(), totalBytes);
-  const auto sectorBytes = static_cast<std::uint64_t>(job.sectorbytes);
-  const copyengine::StepOutcome outcome = copyengine::runCopy(
-      job, direction,
-      [&](auto sectorsdone) {
-        line.update(static_cast<std::uint64_t>(sectorsdone) * sectorBytes, secondsSince(started));
-      },
-      [&session]() { return session.console().interrupted(); });
-  line.finish();
-
-  int code = kExitFailure;
-  switch (outcome.kind) {
-    case copyengine::StepOutcome::Kind::Complete:
-      if (verifier) {
-        code = verifyCopy(session, job, direction, *verifier, *plan, started);
-      } else if (const platform::Status closed = copyengine::finishCopy(job, direction); !closed.ok()) {
-        code = session.fail(session.ports().devices.systemMessage(closed));
-      } else {
-        session.note(copyengine::kCopyCompleted);
-        code = kExitSuccess;
-      }
-      break;
-    case copyengine::StepOutcome::Kind::Continue:
-      session.console().writeError(std::string(kCancelled) + "\n");
-      code = kExitCancelled;
-      break;
-    case copyengine::StepOutcome::Kind::Failed:
-      code = session.fail(session.ports().devices.systemMessage(outcome.error));
-      break;
-    case copyengine::StepOutcome::Kind::ShortTransfer:
-      code = session.fail(copyengine::kShortTransfer);
-      break;
-  }
-  verifier.reset();
-  copyengine::closeJob(job);
+  copyengine::CopySession copy;
+  copy.begin(std::move(job), direction, std::move(verifier));
+  TerminalCopy terminal(session, copy, totalBytes, plan);
+  static_cast<void>(copy.run(terminal));
+  copy.close();
   awake.reset();  // the copy and its verify are over, however they ended
   session.shutdownIfAsked();
-  return code;
+  return terminal.code();
 }
 
 // The window's checks of a file to be written: it must not exist, its volume must have room and
@@ -156,8 +153,9 @@ std::optional<copyengine::VerifyPlan> verifyPlanOfSave(const Session& session, c
   return copyengine::saveVerifyPlan(image);
 }
 
-copyengine::CopyFigures figuresOf(std::int64_t sectorSize, std::int64_t sectors) {
-  return {std::to_string(sectorSize), std::to_string(sectors)};
+// A preparation that did not start the job: what stopped it, as the window shows it.
+int notPrepared(const Session& session, const copyengine::Prepared& prepared) {
+  return session.fail(copyengine::outcomeText(session.ports().devices, prepared.outcome));
 }
 
 }  // namespace
@@ -171,12 +169,12 @@ int saveImage(const Session& session, const std::string& source, const std::stri
   if (const auto refused = refusedName(session, image, figures.drivesize, figures.sizeinbytes)) return *refused;
 
   if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
-  std::optional<copyengine::CopyJob> job =
+  copyengine::Prepared prepared =
       copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::Save, row->deviceName,
-                                  figuresOf(figures.bytepersector, figures.sectors), image);
-  if (!job) return kExitFailure;  // the system's text has been shown
+                                  {figures.bytepersector, figures.sectors}, image);
+  if (!prepared.job) return notPrepared(session, prepared);
   session.note("Saving " + row->text + " to " + image);
-  return runJob(session, jobclock::JobKind::Save, std::move(*job), copyengine::Direction::DeviceToFile,
+  return runJob(session, jobclock::JobKind::Save, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, image));
 }
 
@@ -213,13 +211,13 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   if (session.options().verify) {
     plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
   }
-  std::optional<copyengine::CopyJob> job = copyengine::prepareRestore(
-      session.ports().devices, image, row->text, figuresOf(figures.bytepersector, figures.sectors));
-  if (!job) return kExitFailure;
+  copyengine::Prepared prepared =
+      copyengine::prepareRestore(session.ports().devices, image, row->text, {figures.bytepersector, figures.sectors});
+  if (!prepared.job) return notPrepared(session, prepared);
   session.note("Restoring " + image + " onto " + row->text);
   // The copy ends with the image when the image is the smaller.
   const std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
-  return runJob(session, jobclock::JobKind::Restore, std::move(*job), copyengine::Direction::FileToDevice,
+  return runJob(session, jobclock::JobKind::Restore, std::move(*prepared.job), copyengine::Direction::FileToDevice,
                 static_cast<std::uint64_t>(total), plan);
 }
 
@@ -233,12 +231,12 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
   if (const auto refused = refusedName(session, iso, sizeGb, figures.sizeinbytes)) return *refused;
 
   if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
-  std::optional<copyengine::CopyJob> job =
+  copyengine::Prepared prepared =
       copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::IsoSave, row->deviceName,
-                                  figuresOf(figures.bytepersector, figures.sectors), iso);
-  if (!job) return kExitFailure;
+                                  {figures.bytepersector, figures.sectors}, iso);
+  if (!prepared.job) return notPrepared(session, prepared);
   session.note("Saving " + row->text + " to " + iso);
-  return runJob(session, jobclock::JobKind::IsoSave, std::move(*job), copyengine::Direction::DeviceToFile,
+  return runJob(session, jobclock::JobKind::IsoSave, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, iso));
 }
 

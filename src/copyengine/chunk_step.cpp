@@ -8,13 +8,13 @@ namespace copyengine {
 
 namespace {
 
-StepOutcome failed(platform::ErrorCode error) { return {StepOutcome::Kind::Failed, error}; }
-StepOutcome shortTransfer() { return {StepOutcome::Kind::ShortTransfer, platform::kSuccess}; }
+StepOutcome failed(platform::ErrorCode error) { return StepOutcome::failed(platform::Outcome::io(error)); }
+StepOutcome shortTransfer() { return StepOutcome::failed(platform::Outcome::shortTransfer()); }
 
 }  // namespace
 
 StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
-  if (job.sectorsdone >= job.totalsectors) return {StepOutcome::Kind::Complete, platform::kSuccess};
+  if (job.sectorsdone >= job.totalsectors) return StepOutcome::complete();
 
   platform::BlockHandle& source = direction == Direction::DeviceToFile ? *job.devicehandle : *job.imagehandle;
   platform::BlockHandle& destination = direction == Direction::DeviceToFile ? *job.imagehandle : *job.devicehandle;
@@ -31,7 +31,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
     sectors = job.totalsectors - job.sectorsdone;
   }
   std::size_t bytes = static_cast<std::size_t>(sectors) * sectorbytes;
-  const auto offset = static_cast<std::uint64_t>(job.byteoffset);
+  const auto offset = static_cast<std::uint64_t>(job.byteoffset());
 
   // Read straight into the destination's own room where it offers some: no copy in between.
   auto* buffer = static_cast<std::uint8_t*>(destination.writeSpace(offset, bytes));
@@ -39,7 +39,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   const platform::Result<std::size_t> read = source.readAt(offset, buffer, bytes);
   // The volume is whole in the image; sectors past it that do not read are run-out, not data.
   if (pastVolume && direction == Direction::DeviceToFile && (!read.ok() || read.value < bytes)) {
-    return {StepOutcome::Kind::Complete, platform::kSuccess};
+    return StepOutcome::complete();
   }
   if (!read.ok()) return failed(read.error);
   bool sourceEnded = false;
@@ -65,14 +65,12 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   }
 
   job.sectorsdone += sectors;
-  job.byteoffset = job.sectorsdone * std::int64_t{job.sectorbytes};
   if (job.sectorsdone + std::int64_t{job.chunksectors} >= job.totalsectors) {
     // The buffer keeps its size: one sector is its start.
     job.chunksectors = 1;
-    job.chunkbytes = job.sectorbytes;
   }
-  if (sourceEnded || job.sectorsdone >= job.totalsectors) return {StepOutcome::Kind::Complete, platform::kSuccess};
-  return {StepOutcome::Kind::Continue, platform::kSuccess};
+  if (sourceEnded || job.sectorsdone >= job.totalsectors) return StepOutcome::complete();
+  return StepOutcome::more();
 }
 
 }  // namespace copyengine

@@ -3,9 +3,10 @@
 // One step of a sector copy: the next chunk from the source to the destination, at the same byte
 // offset in both.
 #include <cstdint>
+#include <utility>
 
 #include "copyengine/copy_job.h"
-#include "platform/os_result.h"
+#include "platform/outcome.h"
 
 namespace copyengine {
 
@@ -15,14 +16,15 @@ enum class Direction {
 };
 
 struct StepOutcome {
-  enum class Kind {
-    Continue,
-    Complete,
-    Failed,         // the system refused a transfer: error holds its code
-    ShortTransfer,  // a transfer moved fewer bytes than asked, with no error of the system's
-  };
+  enum class Kind { Continue, Complete, Failed };
   Kind kind = Kind::Continue;
-  platform::ErrorCode error = platform::kSuccess;  // Failed only
+  // Failed only: Io with the system's code, or ShortTransfer (fewer bytes than asked, with no
+  // error of the system's).
+  platform::Outcome failure;
+
+  static StepOutcome more() { return {}; }
+  static StepOutcome complete() { return {Kind::Complete, {}}; }
+  static StepOutcome failed(platform::Outcome why) { return {Kind::Failed, std::move(why)}; }
 };
 
 // Copies the next chunk and advances the job, or reports why it cannot. A chunk never reaches

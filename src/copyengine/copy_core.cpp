@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/copy_core.h"
 
-#include <vector>
-
 namespace copyengine {
 
 StepOutcome copyStep(CopyJob& job, Direction direction) {
@@ -14,11 +12,11 @@ StepOutcome copyStep(CopyJob& job, Direction direction) {
   if (stored != platform::kSuccess) {
     static_cast<void>(destination->close());  // the failure to store is what is reported
     destination.reset();
-    return {StepOutcome::Kind::Failed, stored};
+    return StepOutcome::failed(platform::Outcome::io(stored));
   }
   if (destination->readsBackInPlace()) return step;
   const platform::ErrorCode closed = finishCopy(job, direction);
-  if (closed != platform::kSuccess) return {StepOutcome::Kind::Failed, closed};
+  if (closed != platform::kSuccess) return StepOutcome::failed(platform::Outcome::io(closed));
   return step;
 }
 
@@ -29,17 +27,6 @@ platform::Status finishCopy(CopyJob& job, Direction direction) {
   const platform::Status closed = destination->close();
   destination.reset();
   return closed;
-}
-
-StepOutcome runCopy(CopyJob& job, Direction direction, const std::function<void(std::int64_t)>& progress,
-                    const std::function<bool()>& stopRequested) {
-  for (;;) {
-    if (stopRequested && stopRequested()) return {StepOutcome::Kind::Continue, platform::kSuccess};
-    const StepOutcome step = copyStep(job, direction);
-    if (step.kind == StepOutcome::Kind::Failed || step.kind == StepOutcome::Kind::ShortTransfer) return step;
-    if (progress) progress(job.sectorsdone);
-    if (step.kind == StepOutcome::Kind::Complete) return step;
-  }
 }
 
 void closeJob(CopyJob& job) {

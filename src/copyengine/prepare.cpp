@@ -12,8 +12,6 @@
 #include "copyengine/disk_start_last.h"
 #include "copyengine/run_out.h"
 #include "platform/device_names.h"
-#include "platform/vcl/forms.h"
-#include "platform/vcl/sysutils.h"
 
 namespace copyengine {
 
@@ -22,33 +20,15 @@ namespace {
 using platform::BlockHandlePtr;
 using platform::OpenMode;
 
-void showSystemText(platform::DeviceIo& devices, platform::ErrorCode code) {
-  vcl::Application->MessageBox(devices.systemMessage(code), vcl::Application->Title, platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-}
-
-// The handle, or null after the system's text for the failure was shown.
-BlockHandlePtr openOrShow(platform::DeviceIo& devices, const std::string& name, OpenMode mode) {
-  platform::Result<BlockHandlePtr> opened = devices.open(name, mode);
-  if (!opened.ok()) {
-    showSystemText(devices, opened.error);
-    return nullptr;
-  }
-  return std::move(opened.value);
-}
-
-// A job with its figures and buffer, nothing opened yet. Parsing raises the library's error,
-// which the application's handler shows.
-CopyJob parsedJob(CopyKind kind, const CopyFigures& figures) {
+// A job with its figures and buffer, nothing opened yet.
+CopyJob newJob(CopyKind kind, const CopyFigures& figures) {
   CopyJob job;
-  job.sectorbytes = vcl::StrToInt(figures.sectorSize);
-  job.totalsectors = vcl::StrToInt64(figures.total);
+  job.sectorbytes = figures.sectorSize;
+  job.totalsectors = figures.total;
   job.chunksectors = chunkSectors(kind, job.sectorbytes);
-  job.chunkbytes = static_cast<std::int32_t>(std::int64_t{job.sectorbytes} * job.chunksectors);
   // Allocated once for the whole job; the single-sector tail reuses its start.
-  job.chunkbuffer.resize(static_cast<std::size_t>(job.chunkbytes));
+  job.chunkbuffer.resize(static_cast<std::size_t>(job.chunkbytes()));
   job.sectorsdone = 0;
-  job.byteoffset = 0;
   return job;
 }
 
@@ -74,82 +54,72 @@ platform::Result<std::uint32_t> diskNumberOf(platform::BlockHandle& disk, const 
 }
 
 // What a failed preparation opened is closed as it goes.
-std::optional<CopyJob> notStarted(CopyJob& job) {
+Prepared notStarted(CopyJob& job, platform::ErrorCode code) {
   closeJob(job);
-  return std::nullopt;
+  return {std::nullopt, platform::Outcome::io(code)};
 }
+
+Prepared started(CopyJob& job) { return {std::move(job), platform::Outcome::success()}; }
 
 }  // namespace
 
-std::optional<CopyJob> prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
-                                       const CopyFigures& figures, const std::string& imagePath) {
-  CopyJob job = parsedJob(kind, figures);
+Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
+                         const CopyFigures& figures, const std::string& imagePath) {
+  CopyJob job = newJob(kind, figures);
   // The device before the file: a device that cannot be read leaves the file system untouched.
-  job.devicehandle = openOrShow(devices, devicePath, OpenMode::ReadShared);
-  if (!job.devicehandle) return notStarted(job);
+  platform::Result<BlockHandlePtr> device = devices.open(devicePath, OpenMode::ReadShared);
+  if (!device.ok()) return notStarted(job, device.error);
+  job.devicehandle = std::move(device.value);
   if (kind == CopyKind::IsoSave) job.volumeend = runOutEnd(job, *job.devicehandle);
   // Created here and kept: a name that appeared since it was checked is refused, never replaced.
   platform::Result<BlockHandlePtr> created = devices.createNew(imagePath);
-  if (!created.ok()) {
-    showSystemText(devices, created.error);
-    return notStarted(job);
-  }
+  if (!created.ok()) return notStarted(job, created.error);
   job.imagehandle = std::move(created.value);
-  return job;
+  return started(job);
 }
 
-std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::string& imagePath,
-                                      const std::string& entry, const CopyFigures& figures) {
-  CopyJob job = parsedJob(CopyKind::Restore, figures);
+Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath, const std::string& entry,
+                        const CopyFigures& figures) {
+  CopyJob job = newJob(CopyKind::Restore, figures);
   // The image first: a missing image must not cost the target its mounts.
-  job.imagehandle = openOrShow(devices, imagePath, OpenMode::ReadImage);
-  if (!job.imagehandle) return notStarted(job);
+  platform::Result<BlockHandlePtr> image = devices.open(imagePath, OpenMode::ReadImage);
+  if (!image.ok()) return notStarted(job, image.error);
+  job.imagehandle = std::move(image.value);
 
-  job.devicehandle = openOrShow(devices, volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
-  if (!job.devicehandle) return notStarted(job);
+  platform::Result<BlockHandlePtr> target = devices.open(volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
+  if (!target.ok()) return notStarted(job, target.error);
+  job.devicehandle = std::move(target.value);
   if (!isDiskEntry(entry)) {
     if (const platform::ErrorCode offline = devices.takeVolumeOffline(*job.devicehandle);
         offline != platform::kSuccess) {
-      showSystemText(devices, offline);
-      return notStarted(job);
+      return notStarted(job, offline);
     }
-    return job;
+    return started(job);
   }
   const platform::Status diskLock = job.devicehandle->lock();
-  if (isRefusal(diskLock)) {
-    showSystemText(devices, diskLock);
-    return notStarted(job);
-  }
+  if (isRefusal(diskLock)) return notStarted(job, diskLock);
   const bool diskLocked = diskLock == platform::kSuccess;
   // Every volume that lies on the disk is locked and taken offline; where the platform refuses,
   // nothing is written. The number is the opened disk's own, so the volumes taken offline are
   // those of the disk that will be written, whatever the row's text says.
   const platform::Result<std::uint32_t> number = diskNumberOf(*job.devicehandle, entry);
-  if (!number.ok()) {
-    showSystemText(devices, number.error);
-    return notStarted(job);
-  }
+  if (!number.ok()) return notStarted(job, number.error);
   platform::Result<std::vector<BlockHandlePtr>> volumes = devices.takeDiskOffline(number.value);
-  if (!volumes.ok()) {
-    showSystemText(devices, volumes.error);
-    return notStarted(job);
-  }
+  if (!volumes.ok()) return notStarted(job, volumes.error);
   job.lockhandles = std::move(volumes.value);
   if (!diskLocked) {
     if (const platform::Status held = devices.holdTarget(*job.devicehandle); held != platform::kSuccess) {
-      showSystemText(devices, held);
-      return notStarted(job);
+      return notStarted(job, held);
     }
   }
   // Both ends blank before the body, the image's start written last (see DiskStartLast).
   auto startLast = std::make_unique<DiskStartLast>(std::move(job.devicehandle));
   if (const platform::Status blanked = startLast->blankEnds(); !blanked.ok()) {
     job.devicehandle = std::move(startLast);
-    showSystemText(devices, blanked);
-    return notStarted(job);
+    return notStarted(job, blanked);
   }
   job.devicehandle = std::move(startLast);
-  return job;
+  return started(job);
 }
 
 }  // namespace copyengine

@@ -1,31 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Preparing a sector copy: every figure is parsed before anything is opened, the device before
-// the file is created, and a job whose device or file does not open never starts.
+// Preparing a sector copy: the device is opened before the file is created, and a job whose
+// device or file does not open never starts. The caller has its figures as numbers before anything
+// is opened (the window parses its captions first).
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "copyengine/chunk_table.h"
 #include "copyengine/copy_job.h"
 #include "platform/device_io.h"
+#include "platform/outcome.h"
 
 namespace copyengine {
 
-// The figures as the page shows them: texts to parse.
+// The source's figures: bytes of one sector, and the sectors to copy.
 struct CopyFigures {
-  std::string sectorSize;
-  std::string total;
+  std::int32_t sectorSize = 0;
+  std::int64_t total = 0;
 };
 
-// Save and ISO save: devicePath is read into a new file at imagePath. nullopt when the job did not
-// start: a figure did not parse (the library's error is raised), or the device or file did not
-// open (the system's text has been shown); nothing stays open.
-[[nodiscard]] std::optional<CopyJob> prepareFileSave(platform::DeviceIo& devices, CopyKind kind,
-                                                     const std::string& devicePath, const CopyFigures& figures,
-                                                     const std::string& imagePath);
+// A prepared job, or why there is none (Io with the system's code: a device or file did not open,
+// lock or go offline). When there is none, nothing stays open.
+struct Prepared {
+  std::optional<CopyJob> job;
+  platform::Outcome outcome;
+};
+
+// Save and ISO save: devicePath is read into a new file at imagePath.
+[[nodiscard]] Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
+                                       const CopyFigures& figures, const std::string& imagePath);
 // Restore: the image at imagePath onto the volume or disk of the selector's entry, which is locked
 // and taken offline, with every volume that lies on a disk target.
-[[nodiscard]] std::optional<CopyJob> prepareRestore(platform::DeviceIo& devices, const std::string& imagePath,
-                                                    const std::string& entry, const CopyFigures& figures);
+[[nodiscard]] Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath,
+                                      const std::string& entry, const CopyFigures& figures);
 
 }  // namespace copyengine

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "copyengine/outcome_text.h"
+
 namespace copyengine {
 
 namespace {
@@ -23,91 +25,7 @@ std::uint64_t readLength(std::uint64_t bytes, bool file) {
   return (bytes + platform::kReadBackAlignment - 1) / platform::kReadBackAlignment * platform::kReadBackAlignment;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The name part of a line that began with a backslash: sha256sum escapes "\" and newlines there.
-std::string unescaped(const std::string& name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 1 < name.size()) {
-      ++i;
-      out.push_back(name[i] == 'n' ? '\n' : name[i]);
-    } else {
-      out.push_back(name[i]);
-    }
-  }
-  return out;
-}
-
 }  // namespace
-
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string checksumLine(const platform::Sha256Digest& digest, const std::string& name) {
-  const bool escape = name.find_first_of("\\\n") != std::string::npos;
-  std::string line = escape ? "\\" : "";
-  line += platform::hexDigest(digest) + "  ";
-  for (const char c : name) {
-    if (escape && c == '\\') {
-      line += "\\\\";
-    } else if (escape && c == '\n') {
-      line += "\\n";
-    } else {
-      line.push_back(c);
-    }
-  }
-  return line + "\n";
-}
-
-std::optional<platform::Sha256Digest> parseChecksumFile(const std::string& text, const std::string& name) {
-  std::vector<std::pair<platform::Sha256Digest, std::string>> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const bool escaped = !line.empty() && line.front() == '\\';
-    if (escaped) line.erase(0, 1);
-    // 64 hex digits, a blank, then " " (text) or "*" (binary) before the name.
-    if (line.size() < 66 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) continue;
-    platform::Sha256Digest digest{};
-    bool hex = true;
-    for (std::size_t i = 0; i < digest.size() && hex; ++i) {
-      const int high = hexValue(line[2 * i]);
-      const int low = hexValue(line[2 * i + 1]);
-      hex = high >= 0 && low >= 0;
-      digest[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    if (!hex) continue;
-    const std::string named = line.substr(66);
-    lines.emplace_back(digest, escaped ? unescaped(named) : named);
-  }
-  for (const auto& [digest, named] : lines) {
-    if (named == name) return digest;
-  }
-  // A file of one line belongs to the image beside it, even after both were renamed.
-  if (lines.size() == 1) return lines.front().first;
-  return std::nullopt;
-}
-
-std::string differingSectorText(std::int64_t sector) {
-  return "Verification failed: sector " + std::to_string(sector) + " of the destination does not hold what was copied.";
-}
-
-std::string damagedImageText(const std::string& checksumFile) {
-  return "The image is damaged: its SHA-256 differs from the one in " + checksumFile +
-         ". What it holds was written, but it is not the image that file describes.";
-}
 
 VerifyPlan saveVerifyPlan(const std::string& imagePath) {
   VerifyPlan plan;
@@ -160,7 +78,7 @@ Verifier::Step Verifier::step(CopyJob& job, Direction direction) {
     case Phase::Compare:
       return comparePiece(job, direction);
   }
-  return {Kind::Failed, 0, kUnlocatedDifference};
+  return failedWith(platform::Outcome::mismatch(-1));
 }
 
 Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
@@ -171,18 +89,18 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
   if (copyHash_) {
     copyDigest_ = copyHash_->finish();
     copyHash_.reset();
-    if (!copyDigest_) return {Kind::Failed, 0, kNoHasher};
+    if (!copyDigest_) return failedWith(platform::Outcome::refused(kNoHasher));
     // The image is checked when the copy read all of it: a tail the target had no room for was
     // never read.
     if (plan_.expectedImage && direction == Direction::FileToDevice && job.imagehandle) {
       const platform::Result<std::uint64_t> length = job.imagehandle->length();
       if (length.ok() && length.value == hashedBytes_ && *plan_.expectedImage != *copyDigest_) {
-        return {Kind::Failed, 0, damagedImageText(plan_.expectedFrom)};
+        return failedWith(platform::Outcome::imageDamaged(damagedImageText(plan_.expectedFrom)));
       }
     }
   }
   std::unique_ptr<platform::Sha256> readHash = hashing_.sha256();
-  if (!readHash) return {Kind::Failed, 0, kNoHasher};
+  if (!readHash) return failedWith(platform::Outcome::refused(kNoHasher));
   readHash_ = std::make_unique<HashPipe>(std::move(readHash));
   platform::BlockHandle* destination =
       direction == Direction::DeviceToFile ? job.imagehandle.get() : job.devicehandle.get();
@@ -191,7 +109,7 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
     reader_ = destination;
   } else {
     platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, platform::OpenMode::ReadBack);
-    if (!opened.ok()) return failedWith(opened.error);
+    if (!opened.ok()) return failedWith(platform::Outcome::io(opened.error));
     readBack_ = std::move(opened.value);
     reader_ = readBack_.get();
   }
@@ -208,28 +126,29 @@ Verifier::Step Verifier::readBackPiece(const CopyJob&) {
   const std::uint64_t want = std::min<std::uint64_t>(kPiece, copiedBytes_ - position_);
   const platform::Result<std::size_t> read =
       reader_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
-  if (!read.ok()) return failedWith(read.error);
+  if (!read.ok()) return failedWith(platform::Outcome::io(read.error));
   const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(read.value, want));
   // What the copy hashed, then zeros: a restore pads the image's partial last sector.
   const auto hashed = static_cast<std::size_t>(
       position_ < hashedBytes_ ? std::min<std::uint64_t>(usable, hashedBytes_ - position_) : 0);
   readHash_->add(piece_.get(), hashed);
   for (std::size_t i = hashed; i < usable; ++i) {
-    if (piece_.get()[i] != 0)
-      return {
-          Kind::Failed, 0,
-          differingSectorText(static_cast<std::int64_t>((position_ + i) / static_cast<std::uint64_t>(sectorbytes_)))};
+    if (piece_.get()[i] != 0) {
+      return failedWith(platform::Outcome::mismatch(
+          static_cast<std::int64_t>((position_ + i) / static_cast<std::uint64_t>(sectorbytes_))));
+    }
   }
   position_ += usable;
   // A destination that ends early has lost what should follow.
-  if (usable < want)
-    return {Kind::Failed, 0,
-            differingSectorText(static_cast<std::int64_t>(position_ / static_cast<std::uint64_t>(sectorbytes_)))};
+  if (usable < want) {
+    return failedWith(
+        platform::Outcome::mismatch(static_cast<std::int64_t>(position_ / static_cast<std::uint64_t>(sectorbytes_))));
+  }
   if (position_ < copiedBytes_)
     return {Kind::Continue, static_cast<std::int64_t>(position_ / static_cast<std::uint64_t>(sectorbytes_)), {}};
 
   writtenDigest_ = readHash_->finish();
-  if (!writtenDigest_) return {Kind::Failed, 0, kNoHasher};
+  if (!writtenDigest_) return failedWith(platform::Outcome::refused(kNoHasher));
   if (*writtenDigest_ == *copyDigest_) return passed();
   // The digests differ: source and destination are compared to find where.
   phase_ = Phase::Compare;
@@ -245,25 +164,25 @@ Verifier::Step Verifier::comparePiece(CopyJob& job, Direction direction) {
   const std::uint64_t want = std::min<std::uint64_t>(kPiece, copiedBytes_ - position_);
   const platform::Result<std::size_t> read =
       reader_->readAt(position_, piece_.get(), static_cast<std::size_t>(readLength(want, destinationIsFile_)));
-  if (!read.ok()) return failedWith(read.error);
+  if (!read.ok()) return failedWith(platform::Outcome::io(read.error));
   const auto usable = static_cast<std::size_t>(std::min<std::uint64_t>(read.value, want));
 
   platform::BlockHandle* source = direction == Direction::DeviceToFile ? job.devicehandle.get() : job.imagehandle.get();
-  if (source == nullptr) return {Kind::Failed, 0, kUnlocatedDifference};
+  if (source == nullptr) return failedWith(platform::Outcome::mismatch(-1));
   sourcePiece_.assign(static_cast<std::size_t>(want), 0);
   const platform::Result<std::size_t> original = source->readAt(position_, sourcePiece_.data(), sourcePiece_.size());
-  if (!original.ok()) return failedWith(original.error);
+  if (!original.ok()) return failedWith(platform::Outcome::io(original.error));
   // Past a restore's image come the zeros that padded its partial last sector.
   for (std::size_t i = 0; i < usable; ++i) {
-    if (piece_.get()[i] != sourcePiece_[i]) return {Kind::Failed, 0, differingSectorText(sector(position_ + i))};
+    if (piece_.get()[i] != sourcePiece_[i]) return failedWith(platform::Outcome::mismatch(sector(position_ + i)));
   }
   if (!locating_) readHash_->add(piece_.get(), usable);
   position_ += usable;
-  if (usable < want) return {Kind::Failed, 0, differingSectorText(sector(position_))};
+  if (usable < want) return failedWith(platform::Outcome::mismatch(sector(position_)));
   if (position_ < copiedBytes_) return {Kind::Continue, sector(position_), {}};
-  if (locating_) return {Kind::Failed, 0, kUnlocatedDifference};
+  if (locating_) return failedWith(platform::Outcome::mismatch(-1));
   writtenDigest_ = readHash_->finish();
-  if (!writtenDigest_) return {Kind::Failed, 0, kNoHasher};
+  if (!writtenDigest_) return failedWith(platform::Outcome::refused(kNoHasher));
   return passed();
 }
 
@@ -271,29 +190,30 @@ Verifier::Step Verifier::passed() {
   if (readBack_) static_cast<void>(readBack_->close());  // only read
   readBack_.reset();
   reader_ = nullptr;
-  if (plan_.checksumPath.empty() || !writtenDigest_) return {Kind::Verified, 0, {}};
+  if (plan_.checksumPath.empty() || !writtenDigest_) return {Kind::Verified, 0, platform::Outcome::success()};
   const std::string line = checksumLine(*writtenDigest_, plan_.imageName);
   // Created as the image was: a name that exists (a link planted there included) is never written.
   platform::Result<platform::BlockHandlePtr> file = devices_.createNew(plan_.checksumPath);
   if (!file.ok() && file.error == platform::kErrorFileExists) {
-    return {Kind::Failed, 0,
-            "The checksum file " + plan_.checksumPath +
-                " was not written: a file of that name exists. The image was written and read back equal."};
+    return failedWith(platform::Outcome::refused(
+        "The checksum file " + plan_.checksumPath +
+        " was not written: a file of that name exists. The image was written and read back equal."));
   }
-  if (!file.ok()) return failedWith(file.error);
+  if (!file.ok()) return failedWith(platform::Outcome::io(file.error));
   const platform::Result<std::size_t> written = file.value->writeAt(0, line.data(), line.size());
   const platform::ErrorCode stored = file.value->flush();
   const platform::ErrorCode closed = file.value->close();
-  if (!written.ok()) return failedWith(written.error);
-  if (written.value != line.size())
-    return {Kind::Failed, 0, "The checksum file " + plan_.checksumPath + " could not be written whole."};
-  if (stored != platform::kSuccess) return failedWith(stored);
-  if (closed != platform::kSuccess) return failedWith(closed);
-  return {Kind::Verified, 0, {}};
+  if (!written.ok()) return failedWith(platform::Outcome::io(written.error));
+  if (written.value != line.size()) {
+    platform::Outcome shortLine = platform::Outcome::shortTransfer();
+    shortLine.reason = "The checksum file " + plan_.checksumPath + " could not be written whole.";
+    return failedWith(shortLine);
+  }
+  if (stored != platform::kSuccess) return failedWith(platform::Outcome::io(stored));
+  if (closed != platform::kSuccess) return failedWith(platform::Outcome::io(closed));
+  return {Kind::Verified, 0, platform::Outcome::success()};
 }
 
-Verifier::Step Verifier::failedWith(platform::ErrorCode code) {
-  return {Kind::Failed, 0, devices_.systemMessage(code)};
-}
+Verifier::Step Verifier::failedWith(platform::Outcome outcome) { return {Kind::Failed, 0, std::move(outcome)}; }
 
 }  // namespace copyengine

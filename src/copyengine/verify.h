@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "copyengine/checksum_file.h"
 #include "copyengine/chunk_step.h"
 #include "copyengine/copy_job.h"
 #include "copyengine/hash_pipe.h"
 #include "platform/device_io.h"
 #include "platform/hashing.h"
+#include "platform/outcome.h"
 
 namespace copyengine {
 
@@ -37,20 +39,6 @@ struct VerifyPlan {
 [[nodiscard]] VerifyPlan restoreVerifyPlan(platform::DeviceIo& devices, const std::string& imagePath,
                                            const std::string& destination);
 
-// The file name in a path of either platform.
-[[nodiscard]] std::string fileNameOf(const std::string& path);
-// One line in sha256sum's format: the digest, two blanks, the name (escaped as sha256sum does).
-[[nodiscard]] std::string checksumLine(const platform::Sha256Digest& digest, const std::string& name);
-// The digest a NAME.sha256 gives for the file name: the line naming it, or the only line.
-[[nodiscard]] std::optional<platform::Sha256Digest> parseChecksumFile(const std::string& text, const std::string& name);
-
-// Texts of a verify that did not pass.
-[[nodiscard]] std::string differingSectorText(std::int64_t sector);
-[[nodiscard]] std::string damagedImageText(const std::string& checksumFile);
-inline constexpr const char* kUnlocatedDifference =
-    "Verification failed: what was read back from the destination differs from what was copied.";
-inline constexpr const char* kNoHasher = "SHA-256 is not available on this system: the copy could not be verified.";
-
 class Verifier {
  public:
   Verifier(platform::DeviceIo& devices, platform::Hashing& hashing, VerifyPlan plan);
@@ -65,8 +53,8 @@ class Verifier {
   enum class Kind { Continue, Verified, Failed };
   struct Step {
     Kind kind = Kind::Continue;
-    std::int64_t sectors = 0;  // Continue: sectors through this pass
-    std::string text;          // Failed: what the user is told
+    std::int64_t sectors = 0;   // Continue: sectors through this pass
+    platform::Outcome outcome;  // Failed: why (mismatch, image damaged, I/O, refused, short)
   };
   // After the copy completed, on the worker: one piece of the verify per call.
   Step step(CopyJob& job, Direction direction);
@@ -77,7 +65,7 @@ class Verifier {
   Step readBackPiece(const CopyJob& job);
   Step comparePiece(CopyJob& job, Direction direction);
   Step passed();
-  Step failedWith(platform::ErrorCode code);
+  static Step failedWith(platform::Outcome outcome);
 
   platform::DeviceIo& devices_;
   platform::Hashing& hashing_;

@@ -22,10 +22,6 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-void refuse(const char* text) {
-  vcl::Application->MessageBox(text, kRefusalCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 }  // namespace
 
 std::string withExtension(const std::string& name, const std::string& extension) {
@@ -49,24 +45,6 @@ const char* saveNameRefusal(platform::DeviceIo& devices, platform::Shell& shell,
   // Refused now rather than at the 4 GiB mark of the copy.
   if (sourceSizeBytes > static_cast<double>(shell.largestFile(root))) return kTooBigForFat;
   return nullptr;
-}
-
-void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target) {
-  // Each refusal opens the dialog anew; a cancel at any round leaves the field as it was.
-  for (;;) {
-    target.dialog.Filter = target.filter;
-    if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
-    const std::string name = target.dialog.FileName;
-    const char* refusal =
-        saveNameRefusal(devices, shell, name, target.extension, vcl::StrToInt(target.sourceSizeGb.Caption),
-                        vcl::StrToFloat(target.sourceSizeBytes.Caption));
-    if (refusal != nullptr) {
-      refuse(refusal);
-      continue;
-    }
-    target.field.Text = withExtension(name, target.extension);
-    return;
-  }
 }
 
 }  // namespace imagefiles

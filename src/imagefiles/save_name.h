@@ -1,50 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Module imagefiles: choosing the files a job reads or writes (Save As of pages 0 and 2, Browse of
-// pages 1 and 3) and the system's text for an error code.
+// Module imagefiles: the rules for the files a job reads or writes (the name Save As may take, the
+// size Browse measures) and the system's text for an error code. It takes and returns plain
+// values; the dialogs, fields and captions they fill are the window's (ui/file_choice.cpp).
 //
-// Owns no state between calls: each choice works on a small struct of references to its page's
-// dialog, file field and size captions.
-//
-// May include: its own folder, platform/vcl and the port headers (device_io, shell).
+// May include: its own folder and the port headers (device_io, shell).
 //
 // Save As refuses a name that exists (with or without the extension), a volume whose free space,
 // in whole GB, does not exceed the source's size, and a file system whose files cannot be as large
 // as the source.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/device_io.h"
 #include "platform/shell.h"
-#include "platform/vcl/vcl.h"
 
 namespace imagefiles {
 
-struct SaveTarget {
-  vcl::TSaveDialog& dialog;
-  const char* filter;     // "description|pattern"
-  const char* extension;  // with its dot, in lower case
-  vcl::TStaticText& sourceSizeGb;
-  vcl::TStaticText& sourceSizeBytes;
-  vcl::TEdit& field;
+// What Browse learns of a picked file: its length, when it opens and has one, and the system's
+// text for how the open went (the window keeps it in a hidden caption).
+struct ImageMeasure {
+  std::optional<std::int64_t> bytes;
+  std::string openText;
 };
-
-// Shows the dialog until the user picks an acceptable name or cancels; an accepted name, with the
-// extension added when it does not end in it, becomes the field's text.
-void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target);
-
-struct BrowseTarget {
-  vcl::TOpenDialog& dialog;
-  const char* filter;
-  vcl::TEdit& field;
-  vcl::TStaticText& sizeBytes;
-  vcl::TStaticText& sizeGb;
-  vcl::TStaticText& message;  // the hidden caption that keeps the open's system text
-};
-
-// Shows the open dialog; a picked name becomes the field's text and the file under it is measured
-// into the size captions (their zero texts when it cannot be).
-void browseImage(platform::DeviceIo& devices, const BrowseTarget& target);
+[[nodiscard]] ImageMeasure measureImage(platform::DeviceIo& devices, const std::string& name);
 
 // The operating system's message text for an error code.
 [[nodiscard]] std::string systemmessage(platform::DeviceIo& devices, platform::ErrorCode code);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jobclock/job_watch.h"
 
+#include <utility>
+
 namespace jobclock {
 
 namespace {
@@ -44,8 +46,8 @@ platform::DoneSignal::Notice noticeOf(JobKind kind, JobResult result, const std:
   return notice;
 }
 
-JobWatch::JobWatch(platform::StayAwake* stayAwake, platform::DoneSignal* doneSignal, const vcl::TForm& window)
-    : stayAwake_(stayAwake), doneSignal_(doneSignal), window_(window) {}
+JobWatch::JobWatch(platform::StayAwake* stayAwake, platform::DoneSignal* doneSignal, std::function<bool()> windowActive)
+    : stayAwake_(stayAwake), doneSignal_(doneSignal), windowActive_(std::move(windowActive)) {}
 
 void JobWatch::started(JobKind kind) noexcept {
   // One job at a time: a job that never reported its end (its end handler was replaced) lets go
@@ -66,7 +68,7 @@ void JobWatch::finished(JobResult result, const std::string& detail) noexcept {
   resultKnown_ = true;
   // The work is over: a message waiting for its OK does not keep the machine awake.
   hold_.reset();
-  if (doneSignal_ == nullptr || window_.Active) return;
+  if (doneSignal_ == nullptr || (windowActive_ && windowActive_())) return;
   try {
     doneSignal_->jobEnded(noticeOf(*kind_, result, detail));
   } catch (...) {

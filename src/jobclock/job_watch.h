@@ -3,13 +3,13 @@
 // What goes with every job for its whole life: the machine kept awake from its start to its end,
 // and a signal when it ends while the user works in another window. Neither changes anything the
 // window shows. Every call is made on the main thread.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/done_signal.h"
 #include "platform/stay_awake.h"
-#include "platform/vcl/forms.h"
 
 namespace jobclock {
 
@@ -18,9 +18,9 @@ enum class JobResult { Succeeded, Failed, Cancelled };
 
 class JobWatch {
  public:
-  // window's Active tells whether the user works in it. A port the platform does not offer (null)
-  // leaves its part out.
-  JobWatch(platform::StayAwake* stayAwake, platform::DoneSignal* doneSignal, const vcl::TForm& window);
+  // windowActive tells whether the user works in the window. A port the platform does not offer
+  // (null) leaves its part out.
+  JobWatch(platform::StayAwake* stayAwake, platform::DoneSignal* doneSignal, std::function<bool()> windowActive);
 
   // The job's worker starts: the machine stays awake from now on.
   void started(JobKind kind) noexcept;
@@ -37,7 +37,7 @@ class JobWatch {
  private:
   platform::StayAwake* stayAwake_;
   platform::DoneSignal* doneSignal_;
-  const vcl::TForm& window_;
+  std::function<bool()> windowActive_;
   std::optional<JobKind> kind_;
   bool resultKnown_ = false;
   std::unique_ptr<platform::StayAwake::Hold> hold_;

@@ -18,7 +18,7 @@ void endJob(TForm1& form, const std::function<void()>& resetPage, std::initializ
   form.copyrunner.end();
   if (form.windowclosed) {
     // The window is gone: its controls are left alone.
-    form.elapsedclock.resetUnseen();
+    form.resetclockunseen();
     form.jobrunning = false;
   } else {
     form.progresbar.Position = 0;

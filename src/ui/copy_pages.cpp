@@ -4,11 +4,12 @@
 
 namespace faqja1 {
 
-copyengine::CopyWindow TForm1::copywindow() {
-  return {ports.devices, *this, copyrunner, progresbar, Timer1, TabControl1, jobrunning, &ports.hashing, &CheckBox2};
+CopyWindow TForm1::copywindow() {
+  return {ports.devices, *this,      copyrunner,        progresbar,     Timer1,
+          TabControl1,   jobrunning, *vcl::Application, &ports.hashing, &CheckBox2};
 }
 
-copyengine::CopyPage TForm1::copypage(int page) {
+CopyPage TForm1::copypage(int page) {
   using copyengine::CopyKind;
   switch (page) {
     case 0:
@@ -37,20 +38,20 @@ copyengine::CopyPage TForm1::copypage(int page) {
   }
 }
 
-bool TForm1::preparesave() { return copyengine::prepareCopy(copywindow(), copypage(0)); }
-bool TForm1::preparerestore() { return copyengine::prepareCopy(copywindow(), copypage(1)); }
-bool TForm1::prepareisosave() { return copyengine::prepareCopy(copywindow(), copypage(2)); }
+bool TForm1::preparesave() { return prepareCopy(copywindow(), copypage(0)); }
+bool TForm1::preparerestore() { return prepareCopy(copywindow(), copypage(1)); }
+bool TForm1::prepareisosave() { return prepareCopy(copywindow(), copypage(2)); }
 
-void TForm1::start0Click(vcl::TObject*) { copyengine::startCopy(copywindow(), copypage(0)); }
-void TForm1::start1Click(vcl::TObject*) { copyengine::startCopy(copywindow(), copypage(1)); }
-void TForm1::start2Click(vcl::TObject*) { copyengine::startCopy(copywindow(), copypage(2)); }
+void TForm1::start0Click(vcl::TObject*) { startCopy(copywindow(), copypage(0)); }
+void TForm1::start1Click(vcl::TObject*) { startCopy(copywindow(), copypage(1)); }
+void TForm1::start2Click(vcl::TObject*) { startCopy(copywindow(), copypage(2)); }
 
-void TForm1::thread0Run(TIdThreadComponent* Sender) { copyrunner.run(*Sender); }
-void TForm1::thread1Run(TIdThreadComponent* Sender) { copyrunner.run(*Sender); }
-void TForm1::thread2Run(TIdThreadComponent* Sender) { copyrunner.run(*Sender); }
+void TForm1::thread0Run(TIdThreadComponent*) { copyrunner.run(); }
+void TForm1::thread1Run(TIdThreadComponent*) { copyrunner.run(); }
+void TForm1::thread2Run(TIdThreadComponent*) { copyrunner.run(); }
 
-void TForm1::cancel0Clic(vcl::TObject*) { copyengine::cancelCopy(copyrunner); }
-void TForm1::cancel1Click(vcl::TObject*) { copyengine::cancelCopy(copyrunner); }
-void TForm1::cancel2Click(vcl::TObject*) { copyengine::cancelCopy(copyrunner); }
+void TForm1::cancel0Clic(vcl::TObject*) { cancelCopy(copyrunner); }
+void TForm1::cancel1Click(vcl::TObject*) { cancelCopy(copyrunner); }
+void TForm1::cancel2Click(vcl::TObject*) { cancelCopy(copyrunner); }
 
 }  // namespace faqja1

@@ -2,6 +2,9 @@
 #include "ui/faqja1.h"
 
 #include <initializer_list>
+#include <string>
+
+#include "copyengine/outcome_text.h"
 
 namespace faqja1 {
 
@@ -42,9 +45,9 @@ void selector(vcl::TComboBox& c, const char* text, int left, int top, int width,
 TForm1::TForm1(vcl::TComponent* owner, platform::Platform platformPorts)
     : vcl::TForm(owner, "Form1"),
       ports(platformPorts),
-      copyrunner([this](platform::ErrorCode code) { return systemmessage(code); },
-                 {.failed =
-                      [this](const std::string& text) {
+      copyrunner({.failed =
+                      [this](const platform::Outcome& outcome) {
+                        const std::string text = copyengine::outcomeText(ports.devices, outcome);
                         jobwatch.finished(jobclock::JobResult::Failed, text);
                         vcl::Application->MessageBox(text, vcl::Application->Title, platform::MsgButtons::Ok,
                                                      platform::MsgIcon::Error);

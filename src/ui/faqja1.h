@@ -16,10 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "copyengine/copy_core.h"
 #include "copyengine/copy_job.h"
-#include "copyengine/copy_page.h"
-#include "copyengine/copy_runner.h"
+#include "copyengine/outcome_text.h"
 #include "discovery/device_lists.h"
 #include "jobclock/job_clock.h"
 #include "jobclock/job_watch.h"
@@ -30,6 +28,8 @@
 #include "platform/worker/job_slot.h"
 #include "recording/burn_runner.h"
 #include "recording/erase_runner.h"
+#include "ui/copy_page.h"
+#include "ui/copy_runner.h"
 #include "ui/recording_window.h"
 
 namespace izoti {
@@ -191,10 +191,9 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   int discblank3 = 0, imagechosen3 = 0;
 
   // The device lists (discovery/) own their rows and figures; the names below read them.
-  discovery::DiskList disks{ports.devices, ports.shell, diskpages(), [this](int page) { resetdevicechoice(page); }};
-  discovery::DiscList discs{ports.devices, discpage()};
-  discovery::RecorderList recorders{ports.recording, clientname, recorderpage(),
-                                    [this](int page) { resetdevicechoice(page); }};
+  discovery::DiskList disks{ports.devices, ports.shell};
+  discovery::DiscList discs{ports.devices};
+  discovery::RecorderList recorders{ports.recording, clientname};
   const std::vector<discovery::DiskEntry>& disklist = disks.entries();
   const int& diskcount = disks.count();
   const std::vector<discovery::DiscEntry>& disclist = discs.entries();
@@ -204,15 +203,15 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   const int& recorderindex = recorders.index();
 
   // The copies of pages 0 to 2 and the running one's job.
-  copyengine::CopyRunner copyrunner;
-  copyengine::CopyJob& CopyJob = copyrunner.job;
+  CopyRunner copyrunner;
+  copyengine::CopyJob& CopyJob = copyrunner.session.job();
   copyengine::ProgressMailbox& progressmailbox = copyrunner.mailbox;
 
   // Every job's life beyond the window: the machine kept awake, a signal at its end.
-  jobclock::JobWatch jobwatch{ports.stayAwake, ports.doneSignal, *this};
+  jobclock::JobWatch jobwatch{ports.stayAwake, ports.doneSignal, [this]() -> bool { return Active; }};
 
   // The elapsed-time clock (jobclock/) owns its counters; the names below read them.
-  jobclock::JobClock elapsedclock{{Timer1, ora, minuti, sekonda}};
+  jobclock::JobClock elapsedclock;
   const std::int32_t& elapsedseconds = elapsedclock.seconds();
   const std::int32_t& elapsedminutes = elapsedclock.minutes();
   const std::int32_t& elapsedhours = elapsedclock.hours();
@@ -261,9 +260,6 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   [[nodiscard]] bool jobActive() const override { return jobrunning || workerActive(); }
 
   // --- Device discovery (discovery/).
-  [[nodiscard]] discovery::DiskPages diskpages();
-  [[nodiscard]] discovery::DiscPage discpage();
-  [[nodiscard]] discovery::RecorderPage recorderpage();
   void listpartitions();
   void listphysicaldrives();
   void listcdroms();
@@ -304,8 +300,8 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   bool preparerestore();
   bool prepareisosave();
   // What pages 0 to 2 hand the copy engine.
-  [[nodiscard]] copyengine::CopyWindow copywindow();
-  [[nodiscard]] copyengine::CopyPage copypage(int page);
+  [[nodiscard]] CopyWindow copywindow();
+  [[nodiscard]] CopyPage copypage(int page);
 
   // --- Recording (recording/).
   void start3Click(vcl::TObject* Sender);
@@ -320,6 +316,8 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
   // --- Clock and shutdown (jobclock/).
   void Timer1Timer(vcl::TObject* Sender);
   void resetclock();
+  // As resetclock, for a window that has closed: its captions are left alone.
+  void resetclockunseen();
   void shutdownmachine();
 };
 

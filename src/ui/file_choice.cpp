@@ -1,27 +1,96 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Save As and Browse of the four pages: each handler of the window forwards to imagefiles/.
+// Save As and Browse of the four pages: the dialogs, fields and captions, over the rules of
+// imagefiles/.
+#include <cstdint>
+#include <string>
+
 #include "imagefiles/save_name.h"
+#include "platform/page_texts.h"
+#include "platform/units.h"
 #include "ui/faqja1.h"
 
 namespace faqja1 {
 
+namespace {
+
+struct SaveTarget {
+  vcl::TSaveDialog& dialog;
+  const char* filter;     // "description|pattern"
+  const char* extension;  // with its dot, in lower case
+  const vcl::TStaticText& sourceSizeGb;
+  const vcl::TStaticText& sourceSizeBytes;
+  vcl::TEdit& field;
+};
+
+// Shows the dialog until the user picks an acceptable name or cancels; an accepted name, with the
+// extension added when it does not end in it, becomes the field's text.
+void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const SaveTarget& target) {
+  // Each refusal opens the dialog anew; a cancel at any round leaves the field as it was.
+  for (;;) {
+    target.dialog.Filter = target.filter;
+    if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
+    const std::string name = target.dialog.FileName;
+    const char* refusal =
+        imagefiles::saveNameRefusal(devices, shell, name, target.extension, vcl::StrToInt(target.sourceSizeGb.Caption),
+                                    vcl::StrToFloat(target.sourceSizeBytes.Caption));
+    if (refusal != nullptr) {
+      vcl::Application->MessageBox(refusal, imagefiles::kRefusalCaption, platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Error);
+      continue;
+    }
+    target.field.Text = imagefiles::withExtension(name, target.extension);
+    return;
+  }
+}
+
+struct BrowseTarget {
+  vcl::TOpenDialog& dialog;
+  const char* filter;
+  vcl::TEdit& field;
+  vcl::TStaticText& sizeBytes;
+  vcl::TStaticText& sizeGb;
+  vcl::TStaticText& message;  // the hidden caption that keeps the open's system text
+};
+
+// Shows the open dialog; a picked name becomes the field's text and the file under it is measured
+// into the size captions (their zero texts when it cannot be).
+void browseImage(platform::DeviceIo& devices, const BrowseTarget& target) {
+  target.dialog.Filter = target.filter;
+  if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
+  target.field.Text = target.dialog.FileName;
+
+  // The field's change handler has run; the file is opened under the field's text.
+  const imagefiles::ImageMeasure measure = imagefiles::measureImage(devices, target.field.Text);
+  if (measure.bytes) {
+    // Whole GB are kept in 32 bits.
+    target.sizeBytes.Caption = std::to_string(*measure.bytes);
+    target.sizeGb.Caption =
+        std::to_string(static_cast<std::int32_t>(*measure.bytes / static_cast<std::int64_t>(platform::kGigabyte)));
+  } else {
+    // Unknown length: the captions show their zero texts, which stand for nothing measured.
+    target.sizeBytes.Caption = platform::kZero15;
+    target.sizeGb.Caption = platform::kZero5;
+  }
+  target.message.Caption = measure.openText;
+}
+
+}  // namespace
+
 void TForm1::saveas0Click(vcl::TObject*) {
-  imagefiles::chooseSaveName(ports.devices, ports.shell,
-                             {SaveDialog1, "*.dskraw | *.dskraw", ".dskraw", drivesize0, sizeinbytes0, image0});
+  chooseSaveName(ports.devices, ports.shell,
+                 {SaveDialog1, "*.dskraw | *.dskraw", ".dskraw", drivesize0, sizeinbytes0, image0});
 }
 
 void TForm1::saveas2Click(vcl::TObject*) {
-  imagefiles::chooseSaveName(ports.devices, ports.shell,
-                             {SaveDialog2, "*.iso | *.iso", ".iso", drivesize2, sizeinbytes2, image2});
+  chooseSaveName(ports.devices, ports.shell, {SaveDialog2, "*.iso | *.iso", ".iso", drivesize2, sizeinbytes2, image2});
 }
 
 void TForm1::browse1Click(vcl::TObject*) {
-  imagefiles::browseImage(ports.devices,
-                          {OpenDialog1, "*.dskraw | *.dskraw", image1, imagesizebyte1, imagesize1, palidhje});
+  browseImage(ports.devices, {OpenDialog1, "*.dskraw | *.dskraw", image1, imagesizebyte1, imagesize1, palidhje});
 }
 
 void TForm1::browse3Click(vcl::TObject*) {
-  imagefiles::browseImage(ports.devices, {OpenDialog1, "*.iso | *.iso", image3, imagesizebyte3, imagesize3, palidhje});
+  browseImage(ports.devices, {OpenDialog1, "*.iso | *.iso", image3, imagesizebyte3, imagesize3, palidhje});
 }
 
 std::string TForm1::systemmessage(platform::ErrorCode code) { return imagefiles::systemmessage(ports.devices, code); }

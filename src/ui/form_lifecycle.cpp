@@ -20,7 +20,8 @@ void TForm1::FormCreate(vcl::TObject*) {
 }
 
 void TForm1::FormShow(vcl::TObject*) {
-  disks.refresh();
+  disks.restart();
+  listpartitions();
   listcdroms();
   listrecorders();
 }

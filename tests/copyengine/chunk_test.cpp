@@ -50,16 +50,14 @@ TEST(ChunkStep, OffsetsPastFourGibibytesUseSixtyFourBitArithmetic) {
   job.imagehandle = io.open("img", platform::OpenMode::WriteImage).value;
   job.sectorbytes = 512;
   job.chunksectors = 80;
-  job.chunkbytes = 40960;
   job.chunkbuffer.resize(40960);
   job.totalsectors = 8388800;
   job.sectorsdone = 104857 * 80;
-  job.byteoffset = std::int64_t{job.sectorsdone} * 512;
 
   ASSERT_EQ(copyengine::copyNextChunk(job, copyengine::Direction::DeviceToFile).kind,
             copyengine::StepOutcome::Kind::Continue);
   EXPECT_EQ(job.sectorsdone, 8388640);
-  EXPECT_EQ(job.byteoffset, 4294983680);
+  EXPECT_EQ(job.byteoffset(), 4294983680);
   ASSERT_EQ(copyengine::copyNextChunk(job, copyengine::Direction::DeviceToFile).kind,
             copyengine::StepOutcome::Kind::Continue);
   const fake::Medium& device = *io.find("\\\\.\\PhysicalDrive1");

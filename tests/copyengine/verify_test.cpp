@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "copyengine/outcome_text.h"
 #include "support/copy_fixture.h"
 #include "support/pattern_bytes.h"
 

@@ -200,6 +200,11 @@ void LoopDevice::fillPattern(std::uint32_t seed) {
 
 std::vector<std::uint8_t> LoopDevice::contents() const { return fileContents(path_); }
 
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<std::uint8_t> fileContents(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -72,5 +72,7 @@ class LoopDevice {
 
 // A file's whole contents.
 std::vector<std::uint8_t> fileContents(const std::string& path);
+// Writes bytes as the whole file at path (made, or cut to them).
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace testsupport

@@ -114,8 +114,7 @@ TEST_F(CliProcessTest, ARestoreOntoAMountedVolumeTakesItOfflineAndWritesEveryByt
   const TempDir folder;
   const std::string image = folder.file("volume.dskraw");
   const std::vector<std::uint8_t> pattern = testsupport::patternBytes(11, bytes);
-  std::ofstream(image, std::ios::binary)
-      .write(reinterpret_cast<const char*>(pattern.data()), static_cast<std::streamsize>(pattern.size()));
+  testsupport::writeFile(image, pattern);
   // The volume by its letter, as the window shows it.
   const CliRun restore = runProcess({kCli, "restore", image, row.at("name").get<std::string>()});
   ASSERT_EQ(restore.code, 0) << restore.error;

@@ -19,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#define REQUIRE_ROW(row, what) \
-  if ((row) < 0) GTEST_SKIP() << (what) << " is not in the list (more than ten disks on this machine?)"
-
 // The buses outlive the window, which the fixture's TearDown takes down.
 class JobSignalsFormTest : public LinuxFormTest {
  protected:
@@ -43,9 +40,7 @@ TEST_F(JobSignalsFormTest, ASaveHoldsTheInhibitorLockWhileItRunsAndNotifiesItsEn
   testsupport::LoopDevice& loop = makeLoop(8ull << 20);
   loop.fillPattern(3);
   createAndShow();
-  const int row = diskRow(form->drive0, loop);
-  REQUIRE_ROW(row, loop.name());
-  form->drive0.userPick(row);
+  ASSERT_TRUE(pickDisk(form->drive0, loop)) << loop.name() << " is not among the rows";
   const std::string chosen = loop.folder() + "/saved";
   dialogs.fileAnswers.push_back(chosen);
   form->saveas0.Click();

@@ -28,6 +28,9 @@
 #include "support/guarded_device_io.h"
 #include "support/loop_device.h"
 
+// A row the test looks for must be listed: every disk and volume of the machine is.
+#define REQUIRE_ROW(row, what) ASSERT_GE((row), 0) << (what) << " is not among the rows"
+
 namespace linuxtests {
 
 // Resolves each name once and opens exactly what it resolved to, so the check and the open
@@ -154,6 +157,22 @@ class LinuxFormTest : public ::testing::Test {
     const int number = diskNumberOf(loop);
     if (number < 0) return -1;
     return rowStartingWith(combo, "PhysicalDrive" + std::to_string(number) + "   ");
+  }
+  // Picks the test's disk in combo as the user does; false when it is not among the rows.
+  bool pickDisk(vcl::TComboBox& combo, const testsupport::LoopDevice& loop) {
+    const int row = diskRow(combo, loop);
+    if (row < 0) return false;
+    combo.userPick(row);
+    return true;
+  }
+  // Page 1 ready to restore the image at imagePath onto the test's disk, as the user makes it:
+  // the tab, the disk's row, Browse. False when the disk is not listed or Start stays disabled.
+  bool chooseDiskRestore(const testsupport::LoopDevice& loop, const std::string& imagePath) {
+    form->TabControl1.userSelect(1);
+    if (!pickDisk(form->drive1, loop)) return false;
+    dialogs.fileAnswers.push_back(imagePath);
+    form->browse1.Click();
+    return form->start1.Enabled.get();
   }
   int volumeRow(const vcl::TComboBox& combo, const std::string& kernelName) {
     const char letter = letterOf(kernelName);

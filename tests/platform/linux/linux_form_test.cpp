@@ -17,8 +17,6 @@ constexpr const char* kCompleted = "Clone process completed successfully.";
 
 // A device of the test's own that the lists do not show fails the test: a skip would hide a
 // listing that lost it.
-#define REQUIRE_ROW(row, what) ASSERT_GE((row), 0) << what << " is not among the rows"
-
 TEST_F(LinuxFormTest, LoopDevicesOf512And4096ByteSectorsAreListedWithTheirTrueFigures) {
   LoopDevice& small = makeLoop(48ull << 20, 512);
   LoopDevice& big = makeLoop((64ull << 20) + 4096 * 3, 4096);
@@ -83,9 +81,7 @@ TEST_F(LinuxFormTest, SaveOfALoopDeviceGivesAByteIdenticalImage) {
   LoopDevice& loop = makeLoop(64ull << 20);
   loop.fillPattern(7);
   createAndShow();
-  const int row = diskRow(form->drive0, loop);
-  REQUIRE_ROW(row, loop.name());
-  form->drive0.userPick(row);
+  ASSERT_TRUE(pickDisk(form->drive0, loop)) << loop.name() << " is not among the rows";
 
   const std::string chosen = loop.folder() + "/saved";
   dialogs.fileAnswers.push_back(chosen);
@@ -112,14 +108,11 @@ TEST_F(LinuxFormTest, RestoreOntoADiskWithAMountedPartitionUnmountsItAndWritesTh
   const std::string imagePath = loop.folder() + "/image.dskraw";
   {
     const auto bytes = testsupport::patternBytes(11, loop.size());
-    std::ofstream(imagePath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::writeFile(imagePath, bytes);
   }
   createAndShow();
   form->TabControl1.userSelect(1);
-  const int row = diskRow(form->drive1, loop);
-  REQUIRE_ROW(row, loop.name());
-  form->drive1.userPick(row);
+  ASSERT_TRUE(pickDisk(form->drive1, loop)) << loop.name() << " is not among the rows";
   dialogs.fileAnswers.push_back(imagePath);
   form->browse1.Click();
   ASSERT_EQ(form->imagesizebyte1.Caption.get(), std::to_string(loop.size()));
@@ -147,8 +140,7 @@ TEST_F(LinuxFormTest, RestoreOntoAMountedVolumeUnmountsItAndWritesOnlyThatVolume
   const std::uint64_t length = 16ull << 20;
   const std::string imagePath = loop.folder() + "/volume.dskraw";
   const auto image = testsupport::patternBytes(5, length);
-  std::ofstream(imagePath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  testsupport::writeFile(imagePath, image);
   createAndShow();
   form->TabControl1.userSelect(1);
   const int row = volumeRow(form->drive1, loop.partitionName(1));
@@ -197,8 +189,7 @@ TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSay
   const std::string target = loop.mount(loop.partitionPath(1));
   const std::string imagePath = loop.folder() + "/busy.dskraw";
   const auto image = testsupport::patternBytes(9, 16ull << 20);
-  std::ofstream(imagePath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  testsupport::writeFile(imagePath, image);
   {
     // A file open on the volume keeps it busy: it cannot be unmounted. (Some kernels refuse
     // writes to a mounted device themselves; the outcome must be the same on every kernel.)
@@ -247,8 +238,7 @@ TEST_F(LinuxFormTest, RestoreOntoADiskOrVolumeTheSystemSwapsToIsRefusedBeforeAny
   loop.swapOn(loop.partitionPath(2));
   const std::string imagePath = loop.folder() + "/image.dskraw";
   const auto image = testsupport::patternBytes(13, loop.size());
-  std::ofstream(imagePath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  testsupport::writeFile(imagePath, image);
   const std::string refusal =
       "This disk holds the running system (its root file system or swap space) and cannot be overwritten while "
       "it runs. Nothing was written.";

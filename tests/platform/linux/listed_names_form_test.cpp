@@ -48,8 +48,7 @@ class ListedNamesTest : public LinuxFormTest {
   std::string writeImage(const std::string& name, std::uint32_t seed, std::uint64_t size) {
     const std::string path = files.file(name + ".dskraw");
     const auto bytes = testsupport::patternBytes(seed, size);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::writeFile(path, bytes);
     return path;
   }
 

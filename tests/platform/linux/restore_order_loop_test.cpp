@@ -18,9 +18,6 @@ using testsupport::LoopDevice;
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr const char* kCompleted = "Clone process completed successfully.";
 
-#define REQUIRE_ROW(row, what) \
-  if ((row) < 0) GTEST_SKIP() << what << " is not among the rows (too many disks on this machine?)"
-
 std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::uint64_t from, std::uint64_t count) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
@@ -31,8 +28,7 @@ TEST_F(LinuxFormTest, ADiskRestoreZeroesBothEndsAndWritesTheImagesStartLast) {
   LoopDevice& loop = makeLoop(diskBytes);
   const std::string imagePath = loop.folder() + "/image.dskraw";
   const auto image = testsupport::patternBytes(13, imageBytes);
-  std::ofstream(imagePath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  testsupport::writeFile(imagePath, image);
   createAndShow();
 
   for (const bool cancel : {true, false}) {
@@ -40,13 +36,7 @@ TEST_F(LinuxFormTest, ADiskRestoreZeroesBothEndsAndWritesTheImagesStartLast) {
     loop.fillPattern(3);  // an old disk, its partition tables at both ends
     const auto old = loop.contents();
     dialogs.shown.clear();
-    form->TabControl1.userSelect(1);
-    const int row = diskRow(form->drive1, loop);
-    REQUIRE_ROW(row, loop.name());
-    form->drive1.userPick(row);
-    dialogs.fileAnswers.push_back(imagePath);
-    form->browse1.Click();
-    ASSERT_TRUE(form->start1.Enabled.get());
+    ASSERT_TRUE(chooseDiskRestore(loop, imagePath)) << loop.name() << " and " << imagePath;
     dialogs.answers = {platform::MsgResult::Yes};  // the image is smaller than the disk
     {
       testsupport::RunGate gate(form->thread1);

@@ -26,13 +26,6 @@ using testsupport::LoopDevice;
 
 constexpr const char* kCompleted = "Clone process completed successfully.";
 
-#define REQUIRE_ROW(row, what) ASSERT_GE((row), 0) << what << " is not among the rows"
-
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Sets an environment variable for the test's life and puts the old value back.
 class ScopedEnv {
  public:
@@ -176,7 +169,7 @@ TEST_F(RootTrustTest, FilesAreCreatedAndNeverFollowed) {
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    writeBytes(victimFile, precious);
+    testsupport::writeFile(victimFile, precious);
     const std::string image = folder + "/image" + std::to_string(++round) + ".dskraw";
     const std::string planted = c.sidecar ? image + ".sha256" : image;
     const std::string pointsTo = c.plant == Plant::Dangling ? folder + "/made-by-root" + std::to_string(round)
@@ -218,7 +211,7 @@ TEST_F(RootTrustTest, AChecksumFileThatIsAPipeIsPassedOverBeforeTheTargetIsTouch
   target.fillPattern(1);
   const std::string image = target.folder() + "/image.dskraw";
   const auto bytes = testsupport::patternBytes(9, target.size());
-  writeBytes(image, bytes);
+  testsupport::writeFile(image, bytes);
   ASSERT_EQ(::mkfifo((image + ".sha256").c_str(), 0600), 0);
   createAndShow();
   EXPECT_EQ(restore(image, target, true), std::vector<std::string>{kCompleted});
@@ -265,7 +258,7 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
     const std::string mountedHere = c.mountHere ? disk.mount(disk.partitionPath(1)) : std::string();
     const std::string image = disk.folder() + "/image.dskraw";
     const auto bytes = testsupport::patternBytes(17, disk.size());
-    writeBytes(image, bytes);
+    testsupport::writeFile(image, bytes);
     const Holder holder(c.holder(disk));
     ASSERT_TRUE(holder.ready());
     if (!windows) createAndShow();
@@ -286,12 +279,12 @@ TEST_F(RootTrustTest, ASwapFileOnAPartitionOfTheTargetIsRefused) {
   disk.makeFileSystem(disk.partitionPath(1), "ext4", "SEKSWAP");
   const std::string mounted = disk.mount(disk.partitionPath(1));
   const std::string swapFile = mounted + "/swapfile";
-  writeBytes(swapFile, std::vector<std::uint8_t>(16u << 20, 0));
+  testsupport::writeFile(swapFile, std::vector<std::uint8_t>(16u << 20, 0));
   ASSERT_EQ(::chmod(swapFile.c_str(), 0600), 0);
   disk.swapOn(swapFile);
   const std::string image = disk.folder() + "/image.dskraw";
   const auto bytes = testsupport::patternBytes(23, disk.size());
-  writeBytes(image, bytes);
+  testsupport::writeFile(image, bytes);
   createAndShow();
 
   const std::vector<std::string> texts = restore(image, disk, false);
@@ -337,7 +330,7 @@ TEST_F(RootTrustTest, ManyLoopDevicesAreAllListedAfterTheRealDisksAndDiskTwelveI
 
   const std::string image = far->folder() + "/image.dskraw";
   const auto bytes = testsupport::patternBytes(31, far->size());
-  writeBytes(image, bytes);
+  testsupport::writeFile(image, bytes);
   EXPECT_EQ(restore(image, *far, false), std::vector<std::string>{kCompleted});
   EXPECT_EQ(far->contents(), bytes);
   for (std::size_t i = 0; i < made.size(); ++i) {

@@ -36,9 +36,8 @@ std::vector<std::string> boxes(const std::string& output) {
   return shown;
 }
 
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+void writeUserReadableFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  testsupport::writeFile(path, bytes);
   ::chmod(path.c_str(), 0644);
 }
 
@@ -91,7 +90,7 @@ TEST_F(UdisksUserTest, RestoreOntoAMountedVolumeUnmountsItThroughUdisksAndWrites
   const std::uint64_t start = 1ull << 20;  // the first partition's offset
   const auto image = testsupport::patternBytes(8, 8ull << 20);
   const std::string imagePath = stack->userFolder() + "/volume.dskraw";
-  writeFile(imagePath, image);
+  writeUserReadableFile(imagePath, image);
 
   const auto run = stack->runAsUser({SEKTORO_USER_WINDOW_PATH, "restore", imagePath, loop.partitionName(1)});
   ASSERT_TRUE(run.ok) << run.output;
@@ -114,7 +113,7 @@ TEST_F(UdisksUserTest, VerifiedRestoreOntoAWholeDiskAsTheUserWritesAndReadsItBac
   ASSERT_TRUE(stack->waitForDevice(loop.path()));
   const auto image = testsupport::patternBytes(12, loop.size());
   const std::string imagePath = stack->userFolder() + "/whole.dskraw";
-  writeFile(imagePath, image);
+  writeUserReadableFile(imagePath, image);
 
   const auto run = stack->runAsUser({SEKTORO_USER_WINDOW_PATH, "restore", imagePath, loop.name(), "verify"});
   ASSERT_TRUE(run.ok) << run.output;
@@ -128,7 +127,7 @@ TEST_F(UdisksUserTest, ADiskAnotherProcessHoldsExclusivelyIsNotWritten) {
   ASSERT_TRUE(stack->waitForDevice(loop.path()));
   const auto before = loop.contents();
   const std::string imagePath = stack->userFolder() + "/disk.dskraw";
-  writeFile(imagePath, testsupport::patternBytes(9, loop.size()));
+  writeUserReadableFile(imagePath, testsupport::patternBytes(9, loop.size()));
   const int holder = ::open(loop.path().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
   ASSERT_GE(holder, 0);
 

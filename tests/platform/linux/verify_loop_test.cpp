@@ -16,9 +16,6 @@ using testsupport::LoopDevice;
 
 constexpr const char* kCompleted = "Clone process completed successfully.";
 
-#define REQUIRE_ROW(row, what) \
-  if ((row) < 0) GTEST_SKIP() << what << " is not among the rows (too many disks on this machine?)"
-
 // Sectors of 512 bytes read from the device so far (the third figure of /sys/block/NAME/stat).
 std::uint64_t sectorsRead(const std::string& kernelName) {
   std::ifstream stat("/sys/block/" + kernelName + "/stat");
@@ -31,9 +28,7 @@ TEST_F(LinuxFormTest, SavedImageWithVerifyHasAChecksumFileThatSha256sumAccepts) 
   LoopDevice& loop = makeLoop((16ull << 20) + 512 * 7);  // not a whole number of read-back pieces
   loop.fillPattern(5);
   createAndShow();
-  const int row = diskRow(form->drive0, loop);
-  REQUIRE_ROW(row, loop.name());
-  form->drive0.userPick(row);
+  ASSERT_TRUE(pickDisk(form->drive0, loop)) << loop.name() << " is not among the rows";
   const std::string chosen = loop.folder() + "/verified";
   dialogs.fileAnswers.push_back(chosen);
   form->saveas0.Click();
@@ -60,20 +55,13 @@ TEST_F(LinuxFormTest, RestoreWithVerifyReadsTheDeviceBackAndWithoutItDoesNot) {
   const std::string imagePath = loop.folder() + "/image.dskraw";
   {
     const auto bytes = testsupport::patternBytes(13, size);
-    std::ofstream(imagePath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::writeFile(imagePath, bytes);
   }
   createAndShow();
   for (const bool verify : {true, false}) {
     SCOPED_TRACE(verify ? "Verify ticked" : "Verify clear");
     dialogs.shown.clear();
-    form->TabControl1.userSelect(1);
-    const int row = diskRow(form->drive1, loop);
-    REQUIRE_ROW(row, loop.name());
-    form->drive1.userPick(row);
-    dialogs.fileAnswers.push_back(imagePath);
-    form->browse1.Click();
-    ASSERT_TRUE(form->start1.Enabled.get());
+    ASSERT_TRUE(chooseDiskRestore(loop, imagePath)) << loop.name() << " and " << imagePath;
     form->CheckBox2.Checked = verify;
     const std::uint64_t before = sectorsRead(loop.name());
     form->start1.Click();

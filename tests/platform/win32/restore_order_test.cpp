@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "copyengine/copy_core.h"
+#include "copyengine/copy_session.h"
+#include "copyengine/outcome_text.h"
 #include "copyengine/prepare.h"
+#include "copyengine/session_observer.h"
 #include "copyengine/verify.h"
 #include "platform/vcl/forms.h"
 #include "platform/win32/bcrypt_sha256.h"
@@ -60,8 +64,10 @@ class RestoreOrder : public ::testing::Test {
   }
 
   std::optional<copyengine::CopyJob> prepare() {
-    const copyengine::CopyFigures figures{"512", std::to_string(kernel.disks[1].length / 512)};
-    return copyengine::prepareRestore(io, kImage, kEntry, figures);
+    const copyengine::CopyFigures figures{512, static_cast<std::int64_t>(kernel.disks[1].length / 512)};
+    copyengine::Prepared prepared = copyengine::prepareRestore(io, kImage, kEntry, figures);
+    if (!prepared.job) failure = copyengine::outcomeText(io, prepared.outcome);
+    return std::move(prepared.job);
   }
 
   // The bytes of disk 1 as the stand-in holds them; never-written sectors read 0xA5.
@@ -81,26 +87,25 @@ class RestoreOrder : public ::testing::Test {
   win32::WinDeviceIo io{kernel};
   RecordingDialogs dialogs;
   vcl::TApplication application{dialogs, nullptr};
+  std::string failure;  // why the last preparation did not start its job
 };
 
 TEST_F(RestoreOrder, ACompletedRestoreIsVerifiedBeforeUnlockAndAnnouncedLast) {
   list();
   std::optional<copyengine::CopyJob> job = prepare();
-  ASSERT_TRUE(job) << (dialogs.texts.empty() ? "" : dialogs.texts.back());
+  ASSERT_TRUE(job) << failure;
   win32::BcryptHashing hashing;
   copyengine::VerifyPlan plan;
   plan.destination = kDisk;
-  copyengine::Verifier verifier(io, hashing, plan);
-  verifier.hashFromStart(*job);
-  const copyengine::StepOutcome end = copyengine::runCopy(*job, copyengine::Direction::FileToDevice, nullptr, nullptr);
-  ASSERT_EQ(end.kind, copyengine::StepOutcome::Kind::Complete);
-  copyengine::Verifier::Step step;
-  do {
-    step = verifier.step(*job, copyengine::Direction::FileToDevice);
-  } while (step.kind == copyengine::Verifier::Kind::Continue);
-  EXPECT_EQ(step.kind, copyengine::Verifier::Kind::Verified) << step.text;
-  EXPECT_EQ(copyengine::finishCopy(*job, copyengine::Direction::FileToDevice), platform::kSuccess);
-  copyengine::closeJob(*job);
+  auto verifier = std::make_unique<copyengine::Verifier>(io, hashing, plan);
+  verifier->hashFromStart(*job);
+  copyengine::CopySession session;
+  session.begin(std::move(*job), copyengine::Direction::FileToDevice, std::move(verifier));
+  testsupport::SessionLog log;
+  const platform::Outcome end = session.run(log);
+  EXPECT_EQ(end.kind, platform::Outcome::Kind::Done) << copyengine::outcomeText(io, end);
+  EXPECT_EQ(log.verifyAsked, 1);
+  session.close();
 
   EXPECT_EQ(diskBytes(0, image.size()), std::vector<unsigned char>(image.begin(), image.end()));
   EXPECT_EQ(diskBytes(5 * kMiB, kMiB), std::vector<unsigned char>(kMiB, 0)) << "the old backup table is gone";
@@ -155,12 +160,13 @@ TEST_F(RestoreOrder, AnUnfinishedRestoreLeavesBothEndsZeroAndIsNotAnnounced) {
     list();
     std::optional<copyengine::CopyJob> job = prepare();
     ASSERT_TRUE(job);
-    int chunks = 0;
-    const copyengine::StepOutcome end = copyengine::runCopy(
-        *job, copyengine::Direction::FileToDevice, [&](std::int64_t) { ++chunks; },
-        [&]() { return c.chunksBeforeCancel >= 0 && chunks >= c.chunksBeforeCancel; });
-    EXPECT_NE(end.kind, copyengine::StepOutcome::Kind::Complete);
-    copyengine::closeJob(*job);
+    copyengine::CopySession session;
+    session.begin(std::move(*job), copyengine::Direction::FileToDevice);
+    testsupport::SessionLog log;
+    log.stop = [&]() { return c.chunksBeforeCancel >= 0 && std::ssize(log.figures) >= c.chunksBeforeCancel; };
+    const platform::Outcome end = session.run(log);
+    EXPECT_NE(end.kind, platform::Outcome::Kind::Done);
+    session.close();
 
     EXPECT_EQ(diskBytes(0, kMiB), std::vector<unsigned char>(kMiB, 0));
     EXPECT_EQ(diskBytes(5 * kMiB, kMiB), std::vector<unsigned char>(kMiB, 0));
@@ -200,9 +206,11 @@ TEST_F(RestoreOrder, ADiskThatChangedSinceTheListingIsRefusedWithNothingWritten)
     c.change(kernel);
     kernel.log.clear();
     dialogs.texts.clear();
-    const copyengine::CopyFigures figures{"512", std::to_string(kernel.disks[1].length / 512)};
-    EXPECT_FALSE(copyengine::prepareRestore(fresh, kImage, kEntry, figures));
-    EXPECT_EQ(dialogs.texts, std::vector<std::string>{"No such device"});
+    const copyengine::CopyFigures figures{512, static_cast<std::int64_t>(kernel.disks[1].length / 512)};
+    const copyengine::Prepared prepared = copyengine::prepareRestore(fresh, kImage, kEntry, figures);
+    EXPECT_FALSE(prepared.job);
+    EXPECT_EQ(prepared.outcome.kind, platform::Outcome::Kind::Io);
+    EXPECT_EQ(copyengine::outcomeText(fresh, prepared.outcome), "No such device");
     EXPECT_EQ(kernel.count("write"), 0);
     EXPECT_EQ(kernel.count("lock"), 0);
     EXPECT_EQ(kernel.count("dismount"), 0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "copyengine/copy_page.h"
+#include "ui/copy_page.h"
 
 #include <memory>
 #include <optional>
@@ -7,15 +7,20 @@
 #include <utility>
 
 #include "copyengine/device_name.h"
+#include "copyengine/outcome_text.h"
 #include "copyengine/prepare.h"
 #include "copyengine/size_question.h"
 #include "copyengine/verify.h"
 #include "platform/bar_scale.h"
 #include "platform/page_texts.h"
 
-namespace copyengine {
+namespace faqja1 {
 
 namespace {
+
+using copyengine::CopyKind;
+using copyengine::opticalPath;
+using copyengine::volumeOrDiskPath;
 
 constexpr const char* kCancelQuestion = "Are you sure to Cancel? (Click Yes to Cancel, click No to Continue)";
 
@@ -24,7 +29,7 @@ bool sizesAccepted(const CopyPage& page) {
   if (page.imagesizebyte == nullptr || page.sizeinbytes == nullptr) return true;
   const std::int64_t image = vcl::Trunc(vcl::StrToFloat(page.imagesizebyte->Caption));
   const std::int64_t target = vcl::Trunc(vcl::StrToFloat(page.sizeinbytes->Caption));
-  const char* question = sizeQuestion(image, target);
+  const char* question = copyengine::sizeQuestion(image, target);
   if (question == nullptr) return true;
   return vcl::Application->MessageBox(question, vcl::Application->Title, platform::MsgButtons::YesNo,
                                       platform::MsgIcon::Error) == platform::MsgResult::Yes;
@@ -46,8 +51,14 @@ ChoiceSeen choiceSeen(const CopyWindow& window, const CopyPage& page) {
   return seen;
 }
 
-std::optional<CopyJob> preparedJob(const CopyWindow& window, const CopyPage& page) {
-  const CopyFigures figures{page.bytepersector.Caption, page.sectors.Caption};
+// The figures the page shows, parsed as the library parses; a caption that does not parse raises
+// its error, which the application's handler shows.
+copyengine::CopyFigures figuresOf(const CopyPage& page) {
+  return {vcl::StrToInt(page.bytepersector.Caption), vcl::StrToInt64(page.sectors.Caption)};
+}
+
+copyengine::Prepared preparedJob(const CopyWindow& window, const CopyPage& page,
+                                 const copyengine::CopyFigures& figures) {
   switch (page.kind) {
     case CopyKind::Save:
       return prepareFileSave(window.devices, page.kind, volumeOrDiskPath(page.drive.Text), figures, page.image.Text);
@@ -56,36 +67,42 @@ std::optional<CopyJob> preparedJob(const CopyWindow& window, const CopyPage& pag
     case CopyKind::Restore:
       return prepareRestore(window.devices, page.image.Text, page.drive.Text, figures);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
 bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
   if (window.runner.running()) return false;
+  const copyengine::CopyFigures figures = figuresOf(page);
   const bool ticked = window.verify != nullptr && window.verify->Checked;
   const bool restore = page.kind == CopyKind::Restore;
   // The plan first: a restore reads the image's checksum file before its target is touched.
-  VerifyPlan plan;
+  copyengine::VerifyPlan plan;
   if (!restore) {
-    plan = saveVerifyPlan(page.image.Text);
+    plan = copyengine::saveVerifyPlan(page.image.Text);
   } else if (ticked && window.hashing != nullptr) {
-    plan = restoreVerifyPlan(window.devices, page.image.Text, volumeOrDiskPath(page.drive.Text));
+    plan = copyengine::restoreVerifyPlan(window.devices, page.image.Text, volumeOrDiskPath(page.drive.Text));
   } else {
     plan.destination = volumeOrDiskPath(page.drive.Text);
   }
-  std::optional<CopyJob> job = preparedJob(window, page);
-  if (!job) return false;
-  std::unique_ptr<Verifier> verifier;
+  copyengine::Prepared prepared = preparedJob(window, page, figures);
+  if (!prepared.job) {
+    showCopyFailure(window.devices, prepared.outcome);
+    return false;
+  }
+  std::optional<copyengine::CopyJob>& job = prepared.job;
+  std::unique_ptr<copyengine::Verifier> verifier;
   if (window.hashing != nullptr) {
-    verifier = std::make_unique<Verifier>(window.devices, *window.hashing, std::move(plan));
+    verifier = std::make_unique<copyengine::Verifier>(window.devices, *window.hashing, std::move(plan));
     if (ticked) verifier->hashFromStart(*job);
   }
   window.progresbar.Max = platform::BarScale(job->totalsectors).max();
   window.progresbar.Position = 0;
   window.clock.Enabled = true;
-  const Direction direction = page.kind == CopyKind::Restore ? Direction::FileToDevice : Direction::DeviceToFile;
-  return window.runner.start(std::move(*job), direction, page.worker, std::move(verifier));
+  const copyengine::Direction direction =
+      restore ? copyengine::Direction::FileToDevice : copyengine::Direction::DeviceToFile;
+  return window.runner.start(std::move(*job), direction, page.worker, window.mainThread, std::move(verifier));
 }
 
 bool startCopy(const CopyWindow& window, const CopyPage& page) {
@@ -111,6 +128,11 @@ bool startCopy(const CopyWindow& window, const CopyPage& page) {
   return true;
 }
 
+void showCopyFailure(platform::DeviceIo& devices, const platform::Outcome& outcome) {
+  vcl::Application->MessageBox(copyengine::outcomeText(devices, outcome), vcl::Application->Title,
+                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
 void cancelCopy(CopyRunner& runner) {
   const std::uint64_t asked = runner.ticket();
   const platform::MsgResult answer = vcl::Application->MessageBox(
@@ -118,4 +140,4 @@ void cancelCopy(CopyRunner& runner) {
   if (answer == platform::MsgResult::Yes) runner.cancel(asked);
 }
 
-}  // namespace copyengine
+}  // namespace faqja1

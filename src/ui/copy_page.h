@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Module copyengine: the sector copies of pages 0 to 2 (save, restore, ISO save).
-//
-// Owns, privately, the running copy (CopyRunner: CopyJob, the progress mailbox, whether it runs);
-// the copy core (copy_core.h) steps chunks between two block handles with no window in sight.
-// The Start and Cancel below work on a small struct of references to the page's controls and the
-// few the window shares.
-//
-// May include: its own folder, platform/vcl, platform/worker and the port headers. Uses one
-// interface of the window's: worker::JobSlot, so that no copy starts while any other job of the
-// window runs.
+// The page code of the sector copies of pages 0 to 2 (save, restore, ISO save): which control
+// gives the copy engine which figure and name, the questions a Start and a Cancel ask, how the
+// end of a copy is shown, and what is enabled while one runs. The copy itself is copyengine's
+// (CopySession), stepped by CopyRunner on the page's worker.
 #include <cstdint>
 #include <vector>
 
 #include "copyengine/chunk_table.h"
-#include "copyengine/copy_runner.h"
 #include "platform/device_io.h"
 #include "platform/hashing.h"
+#include "platform/main_thread.h"
 #include "platform/vcl/vcl.h"
 #include "platform/worker/job_slot.h"
+#include "ui/copy_runner.h"
 
-namespace copyengine {
+namespace faqja1 {
 
 // What every copy sets on the window around its job.
 struct CopyWindow {
@@ -31,6 +26,7 @@ struct CopyWindow {
   vcl::TTimer& clock;
   vcl::TTabControl& tabs;
   bool& jobrunning;
+  platform::MainThread& mainThread;
   // Verify: SHA-256 while copying when the box is ticked at Start, and the read-back once the
   // copy has completed when it is ticked then (see CopyRunner::Events::verifyWanted).
   platform::Hashing* hashing = nullptr;
@@ -40,7 +36,7 @@ struct CopyWindow {
 // One copy page. Save and ISO save read drive into image; a restore writes image onto drive after
 // the size question (imagesizebyte against sizeinbytes).
 struct CopyPage {
-  CopyKind kind;
+  copyengine::CopyKind kind;
   const vcl::TComboBox& drive;
   const vcl::TEdit& image;
   const vcl::TStaticText& bytepersector;
@@ -52,9 +48,11 @@ struct CopyPage {
   const vcl::TStaticText* sizeinbytes = nullptr;    // restore only
 };
 
-// The preparation of the page's job (see prepare.h); once it has opened everything, the progress
-// bar's range is set, the clock enabled and the page's worker started, as its last step. False
-// when the job did not start.
+// The preparation of the page's job (see copyengine/prepare.h): the captions' figures are parsed
+// before anything is opened (a caption that does not parse raises the library's error); once
+// everything is open, the progress bar's range is set, the clock enabled and the page's worker
+// started, as its last step. False when the job did not start: the system's text has been shown
+// and nothing stays open.
 bool prepareCopy(const CopyWindow& window, const CopyPage& page);
 
 // The page's Start: the size question where the page asks one, the preparation, the running
@@ -62,8 +60,11 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page);
 // True when the job started.
 bool startCopy(const CopyWindow& window, const CopyPage& page);
 
-// The page's Cancel: after Yes the job the question was asked about stops after its chunk in
+// The page's Cancel: after Yes the job the question was asked about stops after its piece in
 // progress; when that job has ended meanwhile, the answer does nothing.
 void cancelCopy(CopyRunner& runner);
 
-}  // namespace copyengine
+// How a copy that did not complete is shown: the outcome's text in the error box.
+void showCopyFailure(platform::DeviceIo& devices, const platform::Outcome& outcome);
+
+}  // namespace faqja1

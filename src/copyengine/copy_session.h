@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The one driver of a sector copy: it takes a prepared job and owns its copy, the verify that may
+// follow, the flush and the close, and tells an observer how it goes. It runs on whatever thread
+// its caller steps it on and knows no window, terminal or thread component: the window's worker,
+// the command line and the benchmark are adapters that step it and show what it reports.
+//
+// Its invariant: finished() is told Done only once the destination holds the data, flushed and
+// closed with their results looked at (and read back equal, where a verify ran); the close's
+// result is the job's.
+#include <cstdint>
+#include <memory>
+
+#include "copyengine/chunk_step.h"
+#include "copyengine/copy_job.h"
+#include "copyengine/verify.h"
+#include "platform/outcome.h"
+
+namespace copyengine {
+
+class CopySession {
+ public:
+  // Called on the thread that steps the session.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    // Sectors through the current pass (the copy's, then the verify's, which starts again from
+    // 0) after every piece; last marks a pass's final figure.
+    virtual void progress(std::int64_t sectors, bool last) = 0;
+    // Asked before every piece: true stops the job there. A copy stopped mid-way is left as it is
+    // (close() closes it); one stopped in its verify has completed, and is closed as completed.
+    virtual bool stopWanted() = 0;
+    // Once the copy has completed and its destination is stored, where a verifier was given:
+    // whether to read it back now.
+    virtual bool verifyWanted() = 0;
+    // The job's end, once: Done, or why not.
+    virtual void finished(const platform::Outcome& outcome) = 0;
+  };
+
+  CopySession() = default;
+  ~CopySession() { close(); }
+  CopySession(const CopySession&) = delete;
+  CopySession& operator=(const CopySession&) = delete;
+
+  // Takes the prepared job. With a verifier the completed copy is verified when the observer
+  // wants it: success only when what was read back is what was copied.
+  void begin(CopyJob prepared, Direction direction, std::unique_ptr<Verifier> verifier = nullptr);
+  // One piece of the copy or its verify; false once the job has finished or stopped (the
+  // observer has been told), and from then on.
+  bool step(Observer& observer);
+  // Steps until the job has finished or stopped; returns how it ended.
+  platform::Outcome run(Observer& observer);
+  // Closes whatever the job still holds and drops the verifier. A job that did not finish never
+  // tells its destination it completed.
+  void close();
+
+  // The running job; empty handles and buffer when none runs.
+  [[nodiscard]] CopyJob& job() { return job_; }
+  [[nodiscard]] const CopyJob& job() const { return job_; }
+  [[nodiscard]] Direction direction() const { return direction_; }
+  // After step() returned false: how the job ended.
+  [[nodiscard]] const platform::Outcome& outcome() const { return outcome_; }
+
+ private:
+  bool copyPiece(Observer& observer);
+  bool verifyPiece(Observer& observer);
+  bool complete(Observer& observer);
+  bool finish(Observer& observer, platform::Outcome outcome);
+
+  CopyJob job_;
+  Direction direction_ = Direction::DeviceToFile;
+  std::unique_ptr<Verifier> verifier_;
+  bool verifying_ = false;
+  bool over_ = true;
+  platform::Outcome outcome_;
+};
+
+}  // namespace copyengine

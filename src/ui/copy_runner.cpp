@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/copy_runner.h"
+
+#include <utility>
+
+#include "copyengine/copy_core.h"
+
+namespace faqja1 {
+
+bool CopyRunner::start(copyengine::CopyJob prepared, copyengine::Direction direction,
+                       worker::TIdThreadComponent& worker, platform::MainThread& mainThread,
+                       std::unique_ptr<copyengine::Verifier> verifier) {
+  if (running()) {
+    // Never replace the job under a running worker: its handles and buffer are in use.
+    copyengine::closeJob(prepared);
+    return false;
+  }
+  scale = platform::BarScale(prepared.totalsectors);
+  mailbox.reset(prepared.totalsectors, prepared.sectorbytes);
+  session.begin(std::move(prepared), direction, std::move(verifier));
+  worker_ = &worker;
+  mainThread_ = &mainThread;
+  ticket_ = ++lastTicket_;
+  worker.Start();
+  return true;
+}
+
+void CopyRunner::run() { session.step(*this); }
+
+void CopyRunner::progress(std::int64_t sectors, bool last) {
+  // Progress goes by time and distance; a pass's last figure is always asked for.
+  if (!mailbox.deposit(sectors, last)) return;
+  mainThread_->post([this]() {
+    const std::int64_t collected = mailbox.collect();
+    if (events_.progress) events_.progress(collected);
+  });
+}
+
+bool CopyRunner::verifyWanted() {
+  bool wanted = false;
+  mainThread_->send([this, &wanted]() { wanted = events_.verifyWanted && events_.verifyWanted(); });
+  return wanted;
+}
+
+void CopyRunner::finished(const platform::Outcome& outcome) {
+  if (outcome.done()) {
+    worker_->Stop();
+    mainThread_->send([this]() {
+      if (events_.completed) events_.completed();
+    });
+    return;
+  }
+  worker_->Terminate();
+  mainThread_->send([this, &outcome]() {
+    if (events_.failed) events_.failed(outcome);
+  });
+}
+
+void CopyRunner::cancel(std::uint64_t ticket) {
+  if (ticket == 0 || ticket != ticket_ || worker_ == nullptr) return;
+  worker_->Stop();
+}
+
+void CopyRunner::end() {
+  session.close();
+  worker_ = nullptr;
+  ticket_ = 0;
+}
+
+}  // namespace faqja1
