@@ -15,6 +15,7 @@
 // Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -55,11 +56,13 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
-// One contender of a path: the engine or a dd.
+// One contender of a path: the engine, a peer that copies (dd, ddrescue, dcfldd), or fio measuring
+// the device's own limit (it copies nothing, so cmp does not look at it).
 struct Contender {
   std::string name;
   std::vector<std::string> argv;
   bool engine = false;
+  bool copies = true;
 };
 
 struct Path {
@@ -93,6 +96,40 @@ Contender dd(const std::string& name, const std::string& from, const std::string
   return {name, argv, false};
 }
 
+// fio's limit on a device or file: 4 MiB blocks, 16 in flight, direct I/O, the same size as the
+// copy; a write limit includes the final flush, as a copy's does. Timed by fio itself (its job's
+// runtime, which holds the final fsync), not by the process: fio's own start and end take about a
+// second here, which no copy pays.
+Contender fio(const std::string& name, const std::string& file, bool write, std::uint64_t mib) {
+  std::vector<std::string> argv{"fio",
+                                "--name=limit",
+                                "--filename=" + file,
+                                "--bs=4M",
+                                "--iodepth=16",
+                                "--ioengine=libaio",
+                                "--direct=1",
+                                "--size=" + std::to_string(mib) + "M",
+                                "--output=/dev/null",
+                                write ? "--rw=write" : "--rw=read"};
+  if (write) argv.emplace_back("--end_fsync=1");
+  return {name, argv, false, false};
+}
+
+// GNU ddrescue with direct reads, its output stored at the end as every other copy's is.
+Contender ddrescue(const std::string& from, const std::string& to) {
+  const std::string command =
+      "ddrescue -d -f -q " + bench::quoted(from) + " " + bench::quoted(to) + " && sync " + bench::quoted(to);
+  return {"ddrescue -d", {"sh", "-c", command}, false};
+}
+
+// dcfldd hashing what it copies (SHA-256), its output stored at the end.
+Contender dcfldd(const std::string& from, const std::string& to) {
+  const std::string command = "dcfldd if=" + bench::quoted(from) + " of=" + bench::quoted(to) +
+                              " bs=4M hash=sha256 hashlog=/dev/null status=off conv=notrunc && sync " +
+                              bench::quoted(to);
+  return {"dcfldd hash=sha256", {"sh", "-c", command}, false};
+}
+
 Contender engine(const std::string& kind, const std::string& from, const std::string& to) {
   return {"engine", {selfPath(), "--engine", kind, from, to}, true};
 }
@@ -116,13 +153,24 @@ bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figur
         if (const std::size_t at = arg.find(kOriginal); at != std::string::npos)
           arg.replace(at, kOriginal.size(), original);
       }
-      const bench::Measured run = bench::runMeasured(argv);
-      const bool equal = run.status == 0 && bench::sameBytes(path.copy, original);
+      bench::Measured run = bench::runMeasured(argv);
+      if (!contender.copies) {
+        // fio's JSON: the longest "runtime" (ms) of its directions.
+        double ms = 0;
+        for (std::size_t at = run.output.find("\"runtime\""); at != std::string::npos;
+             at = run.output.find("\"runtime\"", at + 1)) {
+          const std::size_t colon = run.output.find(':', at);
+          if (colon != std::string::npos) ms = std::max(ms, std::strtod(run.output.c_str() + colon + 1, nullptr));
+        }
+        if (ms > 0) run.seconds = ms / 1000.0;
+      }
+      const bool equal = run.status == 0 && (!contender.copies || bench::sameBytes(path.copy, original));
       std::fprintf(stderr, "  %-10s round %d %-28s %7.2f s %s\n", path.name.c_str(), round + 1, contender.name.c_str(),
                    run.seconds,
-                   run.status != 0 ? "FAILED"
-                   : equal         ? "cmp equal"
-                                   : "DIFFERS (cmp)");
+                   run.status != 0     ? "FAILED"
+                   : !contender.copies ? "(limit, no copy)"
+                   : equal             ? "cmp equal"
+                                       : "DIFFERS (cmp)");
       allEqual = allEqual && equal;
       Figures& f = figures[contender.name];
       f.seconds.push_back(run.seconds);
@@ -180,6 +228,24 @@ void report(std::string& table, const Path& path, const std::map<std::string, Fi
     }
     appendf(table, "%-10s   engine / %-34s %s   (%s MiB/s)\n", "", c.name.c_str(),
             range(bench::spread(ratios), 2).c_str(), range(bench::spread(rates), 0).c_str());
+  }
+  // Against the device's limits: the slower of fio's read and write for a save, fio's write for a
+  // restore, and one write pass plus one read pass at fio's rates for a save with Verify.
+  const auto limit = [&figures](const char* name) -> const Figures* {
+    const auto found = figures.find(name);
+    return found == figures.end() ? nullptr : &found->second;
+  };
+  const Figures* read = limit("fio read limit");
+  const Figures* write = limit("fio write limit");
+  if (read != nullptr && write != nullptr) {
+    std::vector<double> slower;
+    std::vector<double> passes;
+    for (std::size_t i = 0; i < e.seconds.size() && i < read->seconds.size() && i < write->seconds.size(); ++i) {
+      slower.push_back(std::max(read->seconds[i], write->seconds[i]) / e.seconds[i]);
+      passes.push_back(e.seconds[i] / (read->seconds[i] + write->seconds[i]));
+    }
+    appendf(table, "%-10s   engine / slower of the fio limits %s; engine time / (fio write + fio read) %s\n", "",
+            range(bench::spread(slower), 2).c_str(), range(bench::spread(passes), 2).c_str());
   }
   appendf(table, "%-10s   main-thread wake-ups per GiB %s, chunks per GiB %.0f\n", "",
           range(bench::spread(perGib(e.wakes, gib)), 0).c_str(), bench::spread(perGib(e.chunks, gib)).median);
@@ -257,7 +323,7 @@ int main(int argc, char** argv) {
       fs::remove(memorySource);
     }
     if (wants("cold")) {
-      const bench::LoopDevice loop(source);
+      const bench::LoopDevice loop(source, true);
       if (loop.path().empty()) throw std::runtime_error("no loop device");
       const std::string image = (dir / "image.dskraw").string();
       const std::string dirName = dir.string();
@@ -270,34 +336,37 @@ int main(int argc, char** argv) {
             return source;
           },
           image,
-          {engine("save", loop.path(), image), dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
-           dd("dd bs=40960 conv=fsync", loop.path(), image, dd40k + " conv=fsync"),
-           dd("dd bs=4M direct in+out conv=fsync", loop.path(), image,
-              dd4m + " iflag=direct oflag=direct conv=fsync")}};
+          {engine("save", loop.path(), image), fio("fio read limit", loop.path(), false, options.mib),
+           fio("fio write limit", image, true, options.mib),
+           dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
+           dd("dd bs=4M direct in+out conv=fsync", loop.path(), image, dd4m + " iflag=direct oflag=direct conv=fsync"),
+           ddrescue(loop.path(), image), dcfldd(loop.path(), image)}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
       fs::remove(image);
     }
     if (wants("verify")) {
-      const bench::LoopDevice loop(source);
+      const bench::LoopDevice loop(source, true);
       if (loop.path().empty()) throw std::runtime_error("no loop device");
       const std::string image = (dir / "image.dskraw").string();
       const std::string dirName = dir.string();
       const std::string byHand = "dd if=" + bench::quoted(loop.path()) + " of=" + bench::quoted(image) +
                                  " bs=4M conv=fsync status=none && sha256sum " + bench::quoted(image) + " > " +
                                  bench::quoted(image + ".sha256");
-      const Path path{
-          "verify",
-          [&image, &dirName, &source]() {
-            fs::remove(image);
-            fs::remove(image + ".sha256");
-            bench::settle(dirName);
-            bench::dropCaches();
-            return source;
-          },
-          image,
-          {engine("save-verify", loop.path(), image), {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}}};
+      const Path path{"verify",
+                      [&image, &dirName, &source]() {
+                        fs::remove(image);
+                        fs::remove(image + ".sha256");
+                        bench::settle(dirName);
+                        bench::dropCaches();
+                        return source;
+                      },
+                      image,
+                      {engine("save-verify", loop.path(), image),
+                       fio("fio read limit", loop.path(), false, options.mib),
+                       fio("fio write limit", image, true, options.mib),
+                       {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -312,7 +381,7 @@ int main(int argc, char** argv) {
       bench::writeRandomFile(other, bytes, 2);
       const std::string backing = (dir / "target.bin").string();
       fs::copy_file(source, backing);
-      const bench::LoopDevice loop(backing);
+      const bench::LoopDevice loop(backing, true);
       if (loop.path().empty()) throw std::runtime_error("no loop device");
       const std::string dirName = dir.string();
       std::string held = source;
@@ -325,10 +394,11 @@ int main(int argc, char** argv) {
             return held;
           },
           loop.path(),
-          {engine("restore", kOriginal, loop.path()),
+          {engine("restore", kOriginal, loop.path()), fio("fio write limit", loop.path(), true, options.mib),
+           fio("fio read limit", kOriginal, false, options.mib),
            dd("dd bs=4M conv=fsync", kOriginal, loop.path(), dd4m + " conv=notrunc,fsync"),
-           dd("dd bs=40960 conv=fsync", kOriginal, loop.path(), dd40k + " conv=notrunc,fsync"),
-           dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync")}};
+           dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync"),
+           ddrescue(kOriginal, loop.path()), dcfldd(kOriginal, loop.path())}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
