@@ -5,14 +5,18 @@
 //   save warm: a loop device over memory, held open so its cache stays full; the image in memory;
 //   save cold: a loop device over a file on disk, the cache dropped; the image on disk, flushed;
 //   restore:   the image on disk to a loop device over a file on disk, re-allocated before each run;
+//   per-request: (only when asked) a save from storage that waits a fixed time on every request
+//              (a FUSE file system of its own), against a synchronous loop of 40 KiB requests;
 //   verify:    (only when asked) save cold with Verify ticked, against dd and then sha256sum of the
 //              image into NAME.sha256, the way a user checks a copy by hand.
 // Prints one table: engine ÷ reference (median, min-max of the paired rounds), the engine's
 // main-thread wake-ups, its CPU time and context switches against dd's, its peak memory, and the
 // time from its last chunk to the end of its final flush. Every copy is compared with cmp.
 //
-//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify]
+//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify,per-request]
 // Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,6 +86,46 @@ struct Figures {
 const std::string kOriginal = "@ORIGINAL@";
 
 std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// The per-request storage (sektoro_slow_fuse, built beside the benchmark) mounted on a folder of
+// the run's own, over a backing file; unmounted, and its process ended by its id, when this goes.
+class SlowStorage {
+ public:
+  SlowStorage(const std::string& backing, long delayMicroseconds, const fs::path& mountPoint)
+      : mountPoint_(mountPoint.string()) {
+    fs::create_directories(mountPoint);
+    const std::string program = (fs::path(selfPath()).parent_path() / "sektoro_slow_fuse").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string delay = std::to_string(delayMicroseconds);
+      ::execl(program.c_str(), program.c_str(), backing.c_str(), delay.c_str(), mountPoint_.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid_ < 0) throw std::runtime_error("cannot start " + program);
+    for (int i = 0; i < 100 && !fs::exists(mountPoint / "data"); ++i) ::usleep(50 * 1000);
+    if (!fs::exists(mountPoint / "data")) throw std::runtime_error("the per-request storage did not mount");
+  }
+  ~SlowStorage() {
+    bench::run("fusermount3 -u " + bench::quoted(mountPoint_) + " 2>/dev/null");
+    if (pid_ > 0) {
+      int status = 0;
+      for (int i = 0; i < 40; ++i) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) return;
+        ::usleep(50 * 1000);
+      }
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  SlowStorage(const SlowStorage&) = delete;
+  SlowStorage& operator=(const SlowStorage&) = delete;
+  [[nodiscard]] std::string file() const { return mountPoint_ + "/data"; }
+
+ private:
+  std::string mountPoint_;
+  pid_t pid_ = -1;
+};
 
 Contender dd(const std::string& name, const std::string& from, const std::string& to, const std::string& flags) {
   std::vector<std::string> argv{"dd", "if=" + from, "of=" + to, "status=none"};
@@ -372,6 +417,25 @@ int main(int argc, char** argv) {
       report(table, path, figures, mib);
       fs::remove(image);
       fs::remove(image + ".sha256");
+    }
+    if (wants("per-request")) {
+      // A save from storage that waits 300 us on every request, to an image in memory: the
+      // engine's requests (size and depth) against a plain synchronous loop of 40 KiB requests.
+      const SlowStorage storage(source, 300, dir / "slow");
+      const std::string image = (memory / "image.dskraw").string();
+      const Path path{"per-request",
+                      [&image, &source]() {
+                        fs::remove(image);
+                        return source;
+                      },
+                      image,
+                      {engine("save", storage.file(), image),
+                       dd("sync 40 KiB loop (dd bs=40960 direct)", storage.file(), image, "bs=40960 iflag=direct"),
+                       dd("dd bs=4M direct", storage.file(), image, "bs=4M iflag=direct")}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+      fs::remove(image);
     }
     if (wants("restore")) {
       // Two images restored by turns: each run writes data other than what the target holds, so
