@@ -28,14 +28,17 @@ bool readsOnly(platform::OpenMode mode) {
 
 // The read-back of a verify: O_DIRECT, so the medium answers and not the pages the copy wrote.
 // Where the file system has no direct I/O (tmpfs), the clean cached pages are dropped instead
-// (the destination was flushed before), and a block device's buffers with them. No streams: the
-// read-back reads whole aligned pieces itself.
+// (the destination was flushed before), and a block device's buffers with them. A direct read-back
+// is streamed like a copy's reads: the stream's blocks go past the cache too, several in flight.
 Result<platform::BlockHandlePtr> openReadBack(const std::string& path) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) return Result<platform::BlockHandlePtr>::success(std::make_unique<FdHandle>(fd, path, true));
+  if (fd >= 0) {
+    return Result<platform::BlockHandlePtr>::success(
+        forTransfers(std::make_unique<FdHandle>(fd, path, true), platform::OpenMode::ReadBack));
+  }
   if (errno != EINVAL) return Result<platform::BlockHandlePtr>::failure(lastError());
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -51,7 +54,10 @@ Result<platform::BlockHandlePtr> openReadBack(const std::string& path) {
 }  // namespace
 
 platform::BlockHandlePtr forTransfers(std::unique_ptr<FdHandle> plain, platform::OpenMode mode) {
-  if (mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadBack) return plain;
+  if (mode == platform::OpenMode::Probe) return plain;
+  // A read-back past the caches reads only through direct I/O: a descriptor without it reads the
+  // pieces itself.
+  if (mode == platform::OpenMode::ReadBack && !plain->direct()) return plain;
   // Copies read front to back: let the kernel read ahead generously.
   ::posix_fadvise(plain->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
   const bool optical = ::ioctl(plain->fd(), CDROM_GET_CAPABILITY, 0) >= 0;

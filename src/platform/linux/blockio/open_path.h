@@ -14,8 +14,8 @@ namespace linuxplatform {
 platform::Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::OpenMode mode);
 
 // The handle a copy uses for a descriptor opened in mode: streamed, except for a listing's look
-// (a sector or two) and for an optical drive, which is read only as far as the copy asks (past a
-// disc's data, reads can retry for minutes before they fail).
+// (a sector or two), a read-back without direct I/O, and an optical drive, which is read only as
+// far as the copy asks (past a disc's data, reads can retry for minutes before they fail).
 platform::BlockHandlePtr forTransfers(std::unique_ptr<FdHandle> plain, platform::OpenMode mode);
 
 }  // namespace linuxplatform
