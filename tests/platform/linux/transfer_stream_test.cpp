@@ -425,7 +425,7 @@ TEST(FdHandleStreams, AWriteThatFailsInFlightIsReportedWhileLaterOnesSucceed) {
   platform::ErrorCode failure = platform::kSuccess;
   std::uint64_t at = 0;
   int built = 0;
-  for (const std::size_t bytes : copyChunks(data.size(), 1 << 20, 512)) {
+  for (const std::size_t bytes : copyChunks(data.size(), linuxplatform::kSpaceRoom, 512)) {
     const void* from = data.data() + at;
     if (void* room = opened.value->writeSpace(at, bytes)) {
       std::memcpy(room, from, bytes);
@@ -461,7 +461,7 @@ TEST(FdHandleStreams, NothingIsWrittenAfterTheCloseOfACancelledCopyReturns) {
     ASSERT_TRUE(opened.ok());
     int built = 0;
     std::uint64_t at = 0;
-    for (const std::size_t bytes : copyChunks(stoppedAt, 1 << 20, 512)) {
+    for (const std::size_t bytes : copyChunks(stoppedAt, linuxplatform::kSpaceRoom, 512)) {
       ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, bytes, built), bytes);
       at += bytes;
     }

@@ -34,11 +34,12 @@ struct StreamShape {
   std::size_t workers = 1;
 };
 
-// Blocks of 4 MiB (a device moves few large transfers faster than many small ones). Reads: 6
-// ahead, 4 of them in flight. Writes: 6, up to 4 in flight while the copy fills the next. Both
-// rings of a save together stay at 48 MiB, so a copy's memory stays within 64 MiB.
-inline constexpr StreamShape kReadStream{std::size_t{4} << 20, 6, 4};
-inline constexpr StreamShape kWriteStream{std::size_t{4} << 20, 6, 4};
+// Blocks of 4 MiB (a device moves few large transfers faster than many small ones). Reads: 5
+// ahead, 4 of them in flight. Writes: 5, up to 4 in flight while the copy fills the next. Both
+// rings of a save together hold 40 MiB, so a copy's memory, its Verify's included, stays within
+// 64 MiB.
+inline constexpr StreamShape kReadStream{std::size_t{4} << 20, 5, 4};
+inline constexpr StreamShape kWriteStream{std::size_t{4} << 20, 5, 4};
 
 // Whether the page cache holds the range of the file, at least three quarters of it (the rest is
 // read with it): false where the system cannot tell.
