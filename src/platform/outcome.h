@@ -23,7 +23,8 @@ struct Outcome {
   Kind kind = Kind::Done;
   ErrorCode code = kSuccess;  // Io only
   std::int64_t sector = -1;   // Mismatch only
-  std::string reason;         // Refused: the text of the rule; ImageDamaged: what does not hold
+  std::string reason;         // Refused: the text of the rule; ImageDamaged: what does not hold;
+                              // ShortTransfer: which transfer, where it is not the copy's own
 
   [[nodiscard]] bool done() const { return kind == Kind::Done; }
 

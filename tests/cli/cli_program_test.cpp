@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,62 @@ TEST_F(CliProgramTest, VerifyReadsBackPassesAndEndsWithFourOnADifference) {
   const int readBacks = disk.readBacks;
   EXPECT_EQ(run({"restore", image, "PhysicalDrive1"}), 0) << console.error;
   EXPECT_EQ(disk.readBacks, readBacks);
+}
+
+// The exit code follows how the verify ended, not its words: only a difference is 4.
+TEST_F(CliProgramTest, AVerifyThatCouldNotFinishIsNoDifference) {
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"the read-back is refused by the system",
+       [this]() {
+         // Once the copy has been stored, every read of the image fails.
+         console.onLook = [this]() {
+           fake::Medium* image = fake.devices.find(kImage);
+           if (image != nullptr && image->flushes > 0 && image->faults.empty())
+             image->faults.push_back(fake::Fault{fake::Op::Read, 23, 0});
+         };
+       },
+       1, "Sektoro: "},
+      {"a checksum file of that name appeared",
+       [this]() {
+         // Created once the copy has been stored, before the read-back ends.
+         console.onLook = [this]() {
+           const fake::Medium* image = fake.devices.find(kImage);
+           if (image != nullptr && image->flushes > 0 && fake.devices.find(std::string(kImage) + ".sha256") == nullptr)
+             fake.devices.addFile(std::string(kImage) + ".sha256", std::vector<std::uint8_t>{'x'});
+         };
+       },
+       1, "a file of that name exists"},
+      {"Ctrl+C while reading back",
+       [this]() {
+         console.onLook = [this]() {
+           const fake::Medium* image = fake.devices.find(kImage);
+           if (image != nullptr && image->flushes > 0) console.ctrlC = true;
+         };
+       },
+       3, "Cancelled. The copy completed; it was not verified."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.devices.remove(kImage);
+    fake.devices.remove(std::string(kImage) + ".sha256");
+    console.error.clear();
+    console.ctrlC = false;
+    console.onLook = nullptr;
+    c.arrange();
+    EXPECT_EQ(run({"--verify", "save", "PhysicalDrive1", kImage}), c.code) << console.error;
+    EXPECT_NE(console.error.find(c.said), std::string::npos) << console.error;
+    EXPECT_EQ(console.error.find("completed successfully"), std::string::npos) << console.error;
+    // The copy itself was stored and closed whatever the verify did.
+    const fake::Medium* image = fake.devices.find(kImage);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->length, kDiskBytes);
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
 }
 
 class CliRecordingTest : public CliProgramTest {
