@@ -57,9 +57,10 @@ void writeRandomFile(const std::string& path, std::uint64_t bytes, std::uint64_t
   ::close(fd);
 }
 
-LoopDevice::LoopDevice(const std::string& backing) {
+LoopDevice::LoopDevice(const std::string& backing, bool direct) {
   if (::geteuid() != 0) return;
-  FILE* pipe = ::popen(("losetup --find --show " + quoted(backing) + " 2>/dev/null").c_str(), "r");
+  const std::string options = direct ? "--direct-io=on " : "";
+  FILE* pipe = ::popen(("losetup --find --show " + options + quoted(backing) + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return;
   std::array<char, 128> line{};
   if (std::fgets(line.data(), static_cast<int>(line.size()), pipe) != nullptr) path_ = line.data();

@@ -14,10 +14,11 @@ double now();
 // Writes bytes of random data to path and stores them; another seed gives other data.
 void writeRandomFile(const std::string& path, std::uint64_t bytes, std::uint64_t seed);
 
-// A loop device over a file, detached when this goes; empty path when none could be made.
+// A loop device over a file, detached when this goes; empty path when none could be made. direct:
+// the loop device reaches its file with direct I/O (as a disk is reached, past the page cache).
 class LoopDevice {
  public:
-  explicit LoopDevice(const std::string& backing);
+  explicit LoopDevice(const std::string& backing, bool direct = false);
   ~LoopDevice();
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;

@@ -5,16 +5,21 @@
 //   save warm: a loop device over memory, held open so its cache stays full; the image in memory;
 //   save cold: a loop device over a file on disk, the cache dropped; the image on disk, flushed;
 //   restore:   the image on disk to a loop device over a file on disk, re-allocated before each run;
+//   per-request: (only when asked) a save from storage that waits a fixed time on every request
+//              (a FUSE file system of its own), against a synchronous loop of 40 KiB requests;
 //   verify:    (only when asked) save cold with Verify ticked, against dd and then sha256sum of the
 //              image into NAME.sha256, the way a user checks a copy by hand.
 // Prints one table: engine ÷ reference (median, min-max of the paired rounds), the engine's
 // main-thread wake-ups, its CPU time and context switches against dd's, its peak memory, and the
 // time from its last chunk to the end of its final flush. Every copy is compared with cmp.
 //
-//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify]
+//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify,per-request]
 // Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,11 +61,13 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
-// One contender of a path: the engine or a dd.
+// One contender of a path: the engine, a peer that copies (dd, ddrescue, dcfldd), or fio measuring
+// the device's own limit (it copies nothing, so cmp does not look at it).
 struct Contender {
   std::string name;
   std::vector<std::string> argv;
   bool engine = false;
+  bool copies = true;
 };
 
 struct Path {
@@ -79,6 +87,46 @@ const std::string kOriginal = "@ORIGINAL@";
 
 std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
+// The per-request storage (sektoro_slow_fuse, built beside the benchmark) mounted on a folder of
+// the run's own, over a backing file; unmounted, and its process ended by its id, when this goes.
+class SlowStorage {
+ public:
+  SlowStorage(const std::string& backing, long delayMicroseconds, const fs::path& mountPoint)
+      : mountPoint_(mountPoint.string()) {
+    fs::create_directories(mountPoint);
+    const std::string program = (fs::path(selfPath()).parent_path() / "sektoro_slow_fuse").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string delay = std::to_string(delayMicroseconds);
+      ::execl(program.c_str(), program.c_str(), backing.c_str(), delay.c_str(), mountPoint_.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid_ < 0) throw std::runtime_error("cannot start " + program);
+    for (int i = 0; i < 100 && !fs::exists(mountPoint / "data"); ++i) ::usleep(50 * 1000);
+    if (!fs::exists(mountPoint / "data")) throw std::runtime_error("the per-request storage did not mount");
+  }
+  ~SlowStorage() {
+    bench::run("fusermount3 -u " + bench::quoted(mountPoint_) + " 2>/dev/null");
+    if (pid_ > 0) {
+      int status = 0;
+      for (int i = 0; i < 40; ++i) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) return;
+        ::usleep(50 * 1000);
+      }
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  SlowStorage(const SlowStorage&) = delete;
+  SlowStorage& operator=(const SlowStorage&) = delete;
+  [[nodiscard]] std::string file() const { return mountPoint_ + "/data"; }
+
+ private:
+  std::string mountPoint_;
+  pid_t pid_ = -1;
+};
+
 Contender dd(const std::string& name, const std::string& from, const std::string& to, const std::string& flags) {
   std::vector<std::string> argv{"dd", "if=" + from, "of=" + to, "status=none"};
   std::string word;
@@ -91,6 +139,40 @@ Contender dd(const std::string& name, const std::string& from, const std::string
     }
   }
   return {name, argv, false};
+}
+
+// fio's limit on a device or file: 4 MiB blocks, 16 in flight, direct I/O, the same size as the
+// copy; a write limit includes the final flush, as a copy's does. Timed by fio itself (its job's
+// runtime, which holds the final fsync), not by the process: fio's own start and end take about a
+// second here, which no copy pays.
+Contender fio(const std::string& name, const std::string& file, bool write, std::uint64_t mib) {
+  std::vector<std::string> argv{"fio",
+                                "--name=limit",
+                                "--filename=" + file,
+                                "--bs=4M",
+                                "--iodepth=16",
+                                "--ioengine=libaio",
+                                "--direct=1",
+                                "--size=" + std::to_string(mib) + "M",
+                                "--output=/dev/null",
+                                write ? "--rw=write" : "--rw=read"};
+  if (write) argv.emplace_back("--end_fsync=1");
+  return {name, argv, false, false};
+}
+
+// GNU ddrescue with direct reads, its output stored at the end as every other copy's is.
+Contender ddrescue(const std::string& from, const std::string& to) {
+  const std::string command =
+      "ddrescue -d -f -q " + bench::quoted(from) + " " + bench::quoted(to) + " && sync " + bench::quoted(to);
+  return {"ddrescue -d", {"sh", "-c", command}, false};
+}
+
+// dcfldd hashing what it copies (SHA-256), its output stored at the end.
+Contender dcfldd(const std::string& from, const std::string& to) {
+  const std::string command = "dcfldd if=" + bench::quoted(from) + " of=" + bench::quoted(to) +
+                              " bs=4M hash=sha256 hashlog=/dev/null status=off conv=notrunc && sync " +
+                              bench::quoted(to);
+  return {"dcfldd hash=sha256", {"sh", "-c", command}, false};
 }
 
 Contender engine(const std::string& kind, const std::string& from, const std::string& to) {
@@ -116,13 +198,24 @@ bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figur
         if (const std::size_t at = arg.find(kOriginal); at != std::string::npos)
           arg.replace(at, kOriginal.size(), original);
       }
-      const bench::Measured run = bench::runMeasured(argv);
-      const bool equal = run.status == 0 && bench::sameBytes(path.copy, original);
+      bench::Measured run = bench::runMeasured(argv);
+      if (!contender.copies) {
+        // fio's JSON: the longest "runtime" (ms) of its directions.
+        double ms = 0;
+        for (std::size_t at = run.output.find("\"runtime\""); at != std::string::npos;
+             at = run.output.find("\"runtime\"", at + 1)) {
+          const std::size_t colon = run.output.find(':', at);
+          if (colon != std::string::npos) ms = std::max(ms, std::strtod(run.output.c_str() + colon + 1, nullptr));
+        }
+        if (ms > 0) run.seconds = ms / 1000.0;
+      }
+      const bool equal = run.status == 0 && (!contender.copies || bench::sameBytes(path.copy, original));
       std::fprintf(stderr, "  %-10s round %d %-28s %7.2f s %s\n", path.name.c_str(), round + 1, contender.name.c_str(),
                    run.seconds,
-                   run.status != 0 ? "FAILED"
-                   : equal         ? "cmp equal"
-                                   : "DIFFERS (cmp)");
+                   run.status != 0     ? "FAILED"
+                   : !contender.copies ? "(limit, no copy)"
+                   : equal             ? "cmp equal"
+                                       : "DIFFERS (cmp)");
       allEqual = allEqual && equal;
       Figures& f = figures[contender.name];
       f.seconds.push_back(run.seconds);
@@ -180,6 +273,24 @@ void report(std::string& table, const Path& path, const std::map<std::string, Fi
     }
     appendf(table, "%-10s   engine / %-34s %s   (%s MiB/s)\n", "", c.name.c_str(),
             range(bench::spread(ratios), 2).c_str(), range(bench::spread(rates), 0).c_str());
+  }
+  // Against the device's limits: the slower of fio's read and write for a save, fio's write for a
+  // restore, and one write pass plus one read pass at fio's rates for a save with Verify.
+  const auto limit = [&figures](const char* name) -> const Figures* {
+    const auto found = figures.find(name);
+    return found == figures.end() ? nullptr : &found->second;
+  };
+  const Figures* read = limit("fio read limit");
+  const Figures* write = limit("fio write limit");
+  if (read != nullptr && write != nullptr) {
+    std::vector<double> slower;
+    std::vector<double> passes;
+    for (std::size_t i = 0; i < e.seconds.size() && i < read->seconds.size() && i < write->seconds.size(); ++i) {
+      slower.push_back(std::max(read->seconds[i], write->seconds[i]) / e.seconds[i]);
+      passes.push_back(e.seconds[i] / (read->seconds[i] + write->seconds[i]));
+    }
+    appendf(table, "%-10s   engine / slower of the fio limits %s; engine time / (fio write + fio read) %s\n", "",
+            range(bench::spread(slower), 2).c_str(), range(bench::spread(passes), 2).c_str());
   }
   appendf(table, "%-10s   main-thread wake-ups per GiB %s, chunks per GiB %.0f\n", "",
           range(bench::spread(perGib(e.wakes, gib)), 0).c_str(), bench::spread(perGib(e.chunks, gib)).median);
@@ -257,7 +368,7 @@ int main(int argc, char** argv) {
       fs::remove(memorySource);
     }
     if (wants("cold")) {
-      const bench::LoopDevice loop(source);
+      const bench::LoopDevice loop(source, true);
       if (loop.path().empty()) throw std::runtime_error("no loop device");
       const std::string image = (dir / "image.dskraw").string();
       const std::string dirName = dir.string();
@@ -270,39 +381,61 @@ int main(int argc, char** argv) {
             return source;
           },
           image,
-          {engine("save", loop.path(), image), dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
-           dd("dd bs=40960 conv=fsync", loop.path(), image, dd40k + " conv=fsync"),
-           dd("dd bs=4M direct in+out conv=fsync", loop.path(), image,
-              dd4m + " iflag=direct oflag=direct conv=fsync")}};
+          {engine("save", loop.path(), image), fio("fio read limit", loop.path(), false, options.mib),
+           fio("fio write limit", image, true, options.mib),
+           dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
+           dd("dd bs=4M direct in+out conv=fsync", loop.path(), image, dd4m + " iflag=direct oflag=direct conv=fsync"),
+           ddrescue(loop.path(), image), dcfldd(loop.path(), image)}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
       fs::remove(image);
     }
     if (wants("verify")) {
-      const bench::LoopDevice loop(source);
+      const bench::LoopDevice loop(source, true);
       if (loop.path().empty()) throw std::runtime_error("no loop device");
       const std::string image = (dir / "image.dskraw").string();
       const std::string dirName = dir.string();
       const std::string byHand = "dd if=" + bench::quoted(loop.path()) + " of=" + bench::quoted(image) +
                                  " bs=4M conv=fsync status=none && sha256sum " + bench::quoted(image) + " > " +
                                  bench::quoted(image + ".sha256");
-      const Path path{
-          "verify",
-          [&image, &dirName, &source]() {
-            fs::remove(image);
-            fs::remove(image + ".sha256");
-            bench::settle(dirName);
-            bench::dropCaches();
-            return source;
-          },
-          image,
-          {engine("save-verify", loop.path(), image), {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}}};
+      const Path path{"verify",
+                      [&image, &dirName, &source]() {
+                        fs::remove(image);
+                        fs::remove(image + ".sha256");
+                        bench::settle(dirName);
+                        bench::dropCaches();
+                        return source;
+                      },
+                      image,
+                      {engine("save-verify", loop.path(), image),
+                       fio("fio read limit", loop.path(), false, options.mib),
+                       fio("fio write limit", image, true, options.mib),
+                       {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
       fs::remove(image);
       fs::remove(image + ".sha256");
+    }
+    if (wants("per-request")) {
+      // A save from storage that waits 300 us on every request, to an image in memory: the
+      // engine's requests (size and depth) against a plain synchronous loop of 40 KiB requests.
+      const SlowStorage storage(source, 300, dir / "slow");
+      const std::string image = (memory / "image.dskraw").string();
+      const Path path{"per-request",
+                      [&image, &source]() {
+                        fs::remove(image);
+                        return source;
+                      },
+                      image,
+                      {engine("save", storage.file(), image),
+                       dd("sync 40 KiB loop (dd bs=40960 direct)", storage.file(), image, "bs=40960 iflag=direct"),
+                       dd("dd bs=4M direct", storage.file(), image, "bs=4M iflag=direct")}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+      fs::remove(image);
     }
     if (wants("restore")) {
       // Two images restored by turns: each run writes data other than what the target holds, so
@@ -312,7 +445,7 @@ int main(int argc, char** argv) {
       bench::writeRandomFile(other, bytes, 2);
       const std::string backing = (dir / "target.bin").string();
       fs::copy_file(source, backing);
-      const bench::LoopDevice loop(backing);
+      const bench::LoopDevice loop(backing, true);
       if (loop.path().empty()) throw std::runtime_error("no loop device");
       const std::string dirName = dir.string();
       std::string held = source;
@@ -325,10 +458,11 @@ int main(int argc, char** argv) {
             return held;
           },
           loop.path(),
-          {engine("restore", kOriginal, loop.path()),
+          {engine("restore", kOriginal, loop.path()), fio("fio write limit", loop.path(), true, options.mib),
+           fio("fio read limit", kOriginal, false, options.mib),
            dd("dd bs=4M conv=fsync", kOriginal, loop.path(), dd4m + " conv=notrunc,fsync"),
-           dd("dd bs=40960 conv=fsync", kOriginal, loop.path(), dd40k + " conv=notrunc,fsync"),
-           dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync")}};
+           dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync"),
+           ddrescue(kOriginal, loop.path()), dcfldd(kOriginal, loop.path())}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);

@@ -2,7 +2,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include "platform/linux/access/udisks_device_open.h"
-#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/open_path.h"
 
 namespace linuxplatform {
 

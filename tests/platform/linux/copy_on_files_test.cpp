@@ -16,8 +16,8 @@
 
 #include "app/program_windows.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/linux/blockio/fd_handle.h"
 #include "platform/linux/blockio/linux_device_io.h"
+#include "platform/linux/blockio/open_path.h"
 #include "platform/linux/naming/named_device_handle.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The descriptor handle and the Linux device port on temporary files, and on a loop device the
 // test makes itself when it runs as root.
-#include "platform/linux/blockio/fd_handle.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/linux/blockio/linux_device_io.h"
+#include "platform/linux/blockio/open_path.h"
 #include "platform/linux/errno_message.h"
 #include "support/pattern_bytes.h"
 #include "support/temp_dir.h"

@@ -18,10 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/open_path.h"
+#include "platform/linux/blockio/streamed_handle.h"
 #include "support/loop_device.h"
 #include "support/temp_dir.h"
 
@@ -95,7 +97,7 @@ TEST(ReadAheadStream, TakesEveryByteFromItsStartToTheEndOfTheData) {
     const Fd plain(path, O_RDONLY);
     const Fd direct(path, O_RDONLY | O_DIRECT);
     if (c.cold) dropFromCache(plain.get());
-    ReadAheadStream stream(plain.get(), direct.get(), c.from, c.size, kBlock, 3);
+    ReadAheadStream stream(plain.get(), direct.get(), c.from, c.size, {kBlock, 3, 3});
     EXPECT_EQ(stream.position(), c.from);
     const std::vector<std::uint8_t> taken = takeAll(stream, c.chunk);
     EXPECT_TRUE(taken == std::vector<std::uint8_t>(data.begin() + static_cast<std::ptrdiff_t>(c.from), data.end()))
@@ -123,7 +125,7 @@ TEST(ReadAheadStream, EndsExactlyWhereAReadFails) {
       linuxplatform::pageCacheHolds(plain.get(), 2 * kBlock, kBlock)) {
     GTEST_SKIP() << "this system does not tell what the page cache holds";
   }
-  ReadAheadStream stream(plain.get(), refusing.get(), 0, data.size(), kBlock, 2);
+  ReadAheadStream stream(plain.get(), refusing.get(), 0, data.size(), {kBlock, 2, 2});
   const std::vector<std::uint8_t> taken = takeAll(stream, 40960);
   EXPECT_TRUE(taken == warm) << "took " << taken.size();
 }
@@ -141,7 +143,7 @@ TEST(WriteBehindStream, WritesEveryPutByteInPlaceAlignedOrNot) {
     writeFile(path, expected);
     const Fd plain(path, O_RDWR);
     const Fd direct(path, O_WRONLY | O_DIRECT);
-    WriteBehindStream stream(plain.get(), direct.get(), c.from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+    WriteBehindStream stream(plain.get(), direct.get(), c.from, {kBlock, 3, 2}, WriteBehindWindow(4 * kBlock, 2));
     std::uint32_t seed = 2;
     for (const std::size_t size : c.puts) {
       if (size == 0) {
@@ -167,7 +169,7 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
     writeFile(path, expected);
     const Fd plain(path, O_RDWR);
     const Fd direct(path, O_WRONLY | O_DIRECT);
-    WriteBehindStream stream(plain.get(), direct.get(), from, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+    WriteBehindStream stream(plain.get(), direct.get(), from, {kBlock, 3, 2}, WriteBehindWindow(4 * kBlock, 2));
     std::uint32_t seed = 2;
     for (const long size : {40960L, 40960L, -40960L, 24576L, 40960L, 4096L, -7L, 40960L, 512L, -512L, 512L, 40960L}) {
       const std::vector<std::uint8_t> part =
@@ -194,7 +196,7 @@ TEST(WriteBehindStream, WritesBuiltInItsRoomMixedWithPutsInPlace) {
 TEST(WriteBehindStream, AFailedWriteIsGivenBackByTheNextPutAndTheFinish) {
   const Fd full("/dev/full", O_WRONLY);
   if (full.get() < 0) GTEST_SKIP() << "/dev/full is not here";
-  WriteBehindStream stream(full.get(), -1, 0, kBlock, 2, WriteBehindWindow(4 * kBlock, 2));
+  WriteBehindStream stream(full.get(), -1, 0, {kBlock, 3, 2}, WriteBehindWindow(4 * kBlock, 2));
   const std::vector<std::uint8_t> part = testsupport::patternBytes(1, kBlock + 10);
   EXPECT_EQ(stream.put(part.data(), 10), platform::kSuccess);  // taken; written behind
   EXPECT_EQ(stream.finish(), static_cast<platform::ErrorCode>(ENOSPC));
@@ -311,7 +313,7 @@ TEST(FdHandleStreams, DevicesOf512And4096ByteSectorsAreWrittenAndReadExactly) {
     // A save from the device with nothing of it in the page cache.
     auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadShared);
     ASSERT_TRUE(opened.ok());
-    const auto* handle = dynamic_cast<linuxplatform::FdHandle*>(opened.value.get());
+    const linuxplatform::FdHandle* handle = linuxplatform::plainHandleOf(*opened.value);
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(::ioctl(handle->fd(), BLKFLSBUF, 0), 0);
     std::vector<std::uint8_t> read(data.size());
@@ -369,6 +371,111 @@ TEST(FdHandleStreams, AWriteElsewhereAfterWritesPastTheEndGivesTheirFailureBack)
   const platform::Status failure = elsewhere.ok() ? opened.value->flush() : platform::Status(elsewhere.error);
   EXPECT_EQ(failure, static_cast<platform::ErrorCode>(ENOSPC));
   static_cast<void>(opened.value->close());
+}
+
+// A loop device over a file on a small tmpfs of the test's own: the file's last quarter is written
+// beforehand, and the file system has room for a quarter more. Written front to back, the first
+// part fits, the middle meets a full file system, and the end lands on what is there already: a
+// write in the middle fails while later ones, in flight beside it, succeed.
+class HoleyDevice {
+ public:
+  static constexpr std::uint64_t kBytes = std::uint64_t{32} << 20;
+
+  HoleyDevice() : dir_("sektoro-holey") {
+    if (!testsupport::runCommand({"mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", dir_.path().string()}).ok) {
+      throw std::runtime_error("cannot mount a tmpfs");
+    }
+    mounted_ = true;
+    const std::string file = dir_.file("backing");
+    {
+      const Fd backing(file, O_RDWR | O_CREAT);
+      if (::ftruncate(backing.get(), static_cast<off_t>(kBytes)) != 0) throw std::runtime_error("ftruncate");
+      const std::vector<std::uint8_t> last(kBytes / 4, 0xee);
+      if (::pwrite(backing.get(), last.data(), last.size(), static_cast<off_t>(kBytes - last.size())) !=
+          static_cast<ssize_t>(last.size())) {
+        throw std::runtime_error("cannot fill the backing file's end");
+      }
+    }
+    const testsupport::CommandResult attached = testsupport::runCommand({"losetup", "--find", "--show", file});
+    path_ = attached.output.substr(0, attached.output.find('\n'));
+    if (!attached.ok || path_.rfind("/dev/loop", 0) != 0) throw std::runtime_error("cannot attach a loop device");
+  }
+  ~HoleyDevice() {
+    if (!path_.empty()) testsupport::runCommand({"losetup", "--detach", path_});
+    if (mounted_) testsupport::runCommand({"umount", dir_.path().string()});
+  }
+  HoleyDevice(const HoleyDevice&) = delete;
+  HoleyDevice& operator=(const HoleyDevice&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+  std::string path_;
+};
+
+TEST(FdHandleStreams, AWriteThatFailsInFlightIsReportedWhileLaterOnesSucceed) {
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const HoleyDevice device;
+  auto opened = linuxplatform::openPath(device.path(), OpenMode::ReadWriteShared);
+  ASSERT_TRUE(opened.ok());
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(5, HoleyDevice::kBytes);
+  // The copy goes on until a write or the flush says what failed; it never ends as a success.
+  platform::ErrorCode failure = platform::kSuccess;
+  std::uint64_t at = 0;
+  int built = 0;
+  for (const std::size_t bytes : copyChunks(data.size(), linuxplatform::kSpaceRoom, 512)) {
+    const void* from = data.data() + at;
+    if (void* room = opened.value->writeSpace(at, bytes)) {
+      std::memcpy(room, from, bytes);
+      from = room;
+      ++built;
+    }
+    const auto written = opened.value->writeAt(at, from, bytes);
+    if (!written.ok()) {
+      failure = written.error;
+      break;
+    }
+    at += bytes;
+  }
+  if (failure == platform::kSuccess) failure = opened.value->flush();
+  EXPECT_GT(built, 0) << "the writes were streamed";
+  EXPECT_TRUE(failure == EIO || failure == ENOSPC) << "failure " << failure << " after " << at << " bytes";
+  // Once failed, it stays failed: a flush after it does not turn the copy into a success.
+  EXPECT_NE(opened.value->flush(), platform::kSuccess);
+  static_cast<void>(opened.value->close());
+}
+
+TEST(FdHandleStreams, NothingIsWrittenAfterTheCloseOfACancelledCopyReturns) {
+  const std::string why = testsupport::loopDevicesUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  // On a disk, so the writes in flight take a while; blocks of the ring are still outstanding
+  // when the copy stops.
+  const std::uint64_t size = std::uint64_t{96} << 20;
+  testsupport::LoopDevice loop(size, 512);
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(9, static_cast<std::size_t>(size));
+  const std::uint64_t stoppedAt = std::uint64_t{72} << 20;
+  {
+    auto opened = linuxplatform::openPath(loop.path(), OpenMode::ReadWriteShared);
+    ASSERT_TRUE(opened.ok());
+    int built = 0;
+    std::uint64_t at = 0;
+    for (const std::size_t bytes : copyChunks(stoppedAt, linuxplatform::kSpaceRoom, 512)) {
+      ASSERT_EQ(copyWrite(*opened.value, at, data.data() + at, bytes, built), bytes);
+      at += bytes;
+    }
+    ASSERT_GT(built, 0);
+    // Cancelled here: the job closes the target without its flush.
+    EXPECT_EQ(opened.value->close(), platform::kSuccess);
+  }
+  const std::vector<std::uint8_t> afterClose = loop.contents();
+  // Every chunk the copy counted is there, and nothing past where it stopped.
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(stoppedAt), afterClose.begin()));
+  EXPECT_TRUE(std::all_of(afterClose.begin() + static_cast<std::ptrdiff_t>(stoppedAt), afterClose.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+  ::usleep(300 * 1000);
+  EXPECT_TRUE(loop.contents() == afterClose) << "something was written after the close returned";
 }
 
 }  // namespace

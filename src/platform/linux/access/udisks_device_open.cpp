@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "platform/linux/access/udisks_client.h"
-#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/open_path.h"
 #include "platform/linux/blockio/volume_unmount.h"
 #include "platform/linux/inventory/sysfs_attributes.h"
 #include "platform/linux/inventory/sysfs_scan.h"
@@ -73,10 +73,6 @@ class UdisksDeviceHandle : public FdHandle {
     }
     locked_ = true;
     return platform::kSuccess;
-  }
-
-  void* writeSpace(std::uint64_t offset, std::size_t bytes) override {
-    return locked_ ? FdHandle::writeSpace(offset, bytes) : nullptr;
   }
 
   Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
@@ -156,14 +152,9 @@ Opened openAsUser(const std::string& path, platform::OpenMode mode) {
   const bool direct = mode == platform::OpenMode::ReadBack;
   const Result<int> fd = udisksOpenDevice(path, readsOnly(mode) ? "r" : "rw", direct ? O_DIRECT : 0);
   if (!fd.ok()) return Opened::failure(fd.error);
-  auto handle = std::make_unique<UdisksDeviceHandle>(fd.value, path, direct);
-  if (!direct) {
-    // As a direct open does: copies read front to back, and only an optical drive is read no
-    // further than asked.
-    ::posix_fadvise(fd.value, 0, 0, POSIX_FADV_SEQUENTIAL);
-    if (::ioctl(fd.value, CDROM_GET_CAPABILITY, 0) < 0) handle->allowStreams();
-  }
-  return Opened::success(std::move(handle));
+  // Streamed as a direct open is. The streams write only after a write through this handle went
+  // out, so its lock has been had before anything is written.
+  return Opened::success(forTransfers(std::make_unique<UdisksDeviceHandle>(fd.value, path, direct), mode));
 }
 
 Opened openAlone(const std::string& path, platform::OpenMode mode) {

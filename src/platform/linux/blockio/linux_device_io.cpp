@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/open_path.h"
+#include "platform/linux/blockio/streamed_handle.h"
 #include "platform/linux/blockio/user_files.h"
 #include "platform/linux/blockio/volume_unmount.h"
 #include "platform/linux/errno_message.h"
@@ -42,9 +43,7 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createNew(const std::s
   if (path.empty() || isDeviceName(path)) return Opened::failure(EINVAL);
   const platform::Result<int> created = createUserFile(path);
   if (!created.ok()) return Opened::failure(created.error);
-  auto handle = std::make_unique<FdHandle>(created.value, path);
-  handle->allowStreams();
-  return Opened::success(std::move(handle));
+  return Opened::success(std::make_unique<StreamedHandle>(std::make_unique<FdHandle>(created.value, path), true));
 }
 
 platform::Result<std::string> LinuxDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {

@@ -53,33 +53,57 @@ void AlignedBuffer::Free::operator()(std::byte* p) const {
   std::free(p);  // NOLINT(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc): aligned_alloc's pair
 }
 
-ReadAheadStream::ReadAheadStream(int fd, int directFd, std::uint64_t from, std::uint64_t end, std::size_t block,
-                                 std::size_t depth)
-    : fd_(fd), directFd_(directFd), end_(end), block_(block), position_(from), from_(from) {
-  slots_.reserve(depth);
-  for (std::size_t i = 0; i < depth; ++i) slots_.emplace_back(block);
-  thread_ = std::thread([this]() { readBlocks(); });
+ReadAheadStream::ReadAheadStream(int fd, int directFd, std::uint64_t from, std::uint64_t end, StreamShape shape)
+    : fd_(fd), directFd_(directFd), end_(end), block_(shape.block), from_(from), position_(from) {
+  slots_.reserve(shape.depth);
+  for (std::size_t i = 0; i < shape.depth; ++i) slots_.emplace_back(block_);
+  const std::size_t workers = std::max<std::size_t>(1, std::min(shape.workers, shape.depth));
+  try {
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this]() { readBlocks(); });
+  } catch (...) {
+    stopWorkers();  // the workers already started end before the members go
+    throw;
+  }
 }
 
-ReadAheadStream::~ReadAheadStream() {
+ReadAheadStream::~ReadAheadStream() { stopWorkers(); }
+
+void ReadAheadStream::stopWorkers() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+std::uint64_t ReadAheadStream::blockOffset(std::uint64_t index) const {
+  if (index == 0) return from_;
+  return from_ + firstBlock(from_, block_) + (index - 1) * block_;
+}
+
+std::size_t ReadAheadStream::blockBytes(std::uint64_t index) const {
+  if (blockOffset(index) >= end_) return 0;
+  return index == 0 ? firstBlock(from_, block_) : block_;
 }
 
 void ReadAheadStream::readBlocks() {
-  std::uint64_t offset = from_;
-  std::size_t asked = firstBlock(from_, block_);
-  for (std::size_t index = 0;; index = (index + 1) % slots_.size()) {
-    TransferSlot& slot = slots_[index];
+  for (;;) {
+    std::uint64_t index = 0;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this, &slot]() { return stopping_ || !slot.ready; });
-      if (stopping_) return;
+      index = issued_;
+      if (stopping_ || index >= endBlock_ || blockBytes(index) == 0) return;
+      ++issued_;
+      // Its slot is free once the copy has used the block the ring's depth before it.
+      changed_.wait(lock, [this, index]() { return stopping_ || index < taking_ + slots_.size(); });
+      if (stopping_ || index >= endBlock_) return;
     }
+    TransferSlot& slot = slots_[index % slots_.size()];
+    const std::uint64_t offset = blockOffset(index);
+    const std::size_t asked = blockBytes(index);
     std::size_t got = 0;
     platform::ErrorCode error = platform::kSuccess;
     const bool direct = directFd_ >= 0 && offset % kTransferAlignment == 0 && !pageCacheHolds(fd_, offset, asked);
@@ -99,16 +123,14 @@ void ReadAheadStream::readBlocks() {
     {
       const std::lock_guard lock(mutex_);
       slot.offset = offset;
+      slot.index = index;
       slot.capacity = asked;
       slot.length = got;
       slot.error = error;
       slot.ready = true;
-      finished_ = last;
+      if (last) endBlock_ = std::min(endBlock_, index + 1);
     }
     changed_.notify_all();
-    if (last) return;
-    offset += asked;
-    asked = block_;
   }
 }
 
@@ -116,11 +138,11 @@ std::size_t ReadAheadStream::take(void* buffer, std::size_t bytes) {
   auto* out = static_cast<std::byte*>(buffer);
   std::size_t copied = 0;
   while (copied < bytes) {
-    TransferSlot& slot = slots_[taking_];
+    TransferSlot& slot = slots_[taking_ % slots_.size()];
     if (!holding_) {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this, &slot]() { return slot.ready || finished_; });
-      if (!slot.ready) return copied;  // the stream ended with the slot before
+      changed_.wait(lock, [this, &slot]() { return taking_ >= endBlock_ || (slot.ready && slot.index == taking_); });
+      if (taking_ >= endBlock_) return copied;  // the stream ended with the block before
       holding_ = true;
     }
     const auto into = static_cast<std::size_t>(position_ - slot.offset);
@@ -131,35 +153,50 @@ std::size_t ReadAheadStream::take(void* buffer, std::size_t bytes) {
       position_ += n;
       if (into + n < slot.length) break;
     }
-    // Used up. A slot that is not full ends the stream: the data ended or a read failed there.
+    // Used up. A block that is not full ends the stream: the data ended or a read failed there.
     if (slot.length < slot.capacity) return copied;
     {
       const std::lock_guard lock(mutex_);
       slot.ready = false;
+      ++taking_;
     }
     changed_.notify_all();
     holding_ = false;
-    taking_ = (taking_ + 1) % slots_.size();
   }
   return copied;
 }
 
-WriteBehindStream::WriteBehindStream(int fd, int directFd, std::uint64_t from, std::size_t block, std::size_t depth,
+WriteBehindStream::WriteBehindStream(int fd, int directFd, std::uint64_t from, StreamShape shape,
                                      WriteBehindWindow writeOut)
-    : fd_(fd), directFd_(directFd), block_(block), position_(from), writeOut_(writeOut) {
-  slots_.reserve(depth);
-  for (std::size_t i = 0; i < depth; ++i) slots_.emplace_back(block);
-  thread_ = std::thread([this]() { writeBlocks(); });
+    : fd_(fd), directFd_(directFd), block_(shape.block), position_(from), writeOut_(writeOut) {
+  slots_.reserve(shape.depth);
+  for (std::size_t i = 0; i < shape.depth; ++i) slots_.emplace_back(block_);
+  // Buffered writes land in the page cache: more writers there only contend. The copy fills one
+  // block while the others are written.
+  const std::size_t depthLeft = shape.depth > 1 ? shape.depth - 1 : 1;
+  const std::size_t workers = directFd >= 0 ? std::max<std::size_t>(1, std::min(shape.workers, depthLeft)) : 1;
+  try {
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this]() { writeBlocks(); });
+  } catch (...) {
+    stopWorkers();  // the workers already started end before the members go
+    throw;
+  }
 }
 
 WriteBehindStream::~WriteBehindStream() {
   static_cast<void>(finish());  // whoever needed its result has asked finish before
+  stopWorkers();
+}
+
+void WriteBehindStream::stopWorkers() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
 }
 
 TransferSlot& WriteBehindStream::hold() {
@@ -237,21 +274,28 @@ platform::Status WriteBehindStream::finish() {
 }
 
 void WriteBehindStream::writeBlocks() {
-  for (std::size_t index = 0;; index = (index + 1) % slots_.size()) {
-    TransferSlot& slot = slots_[index];
+  for (;;) {
+    std::size_t index = 0;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this, &slot]() { return stopping_ || slot.ready; });
-      if (!slot.ready) return;
+      // The workers take the blocks in the order they were handed over.
+      const auto waiting = [this]() { return slots_[next_].ready && !slots_[next_].writing; };
+      changed_.wait(lock, [this, &waiting]() { return stopping_ || waiting(); });
+      if (!waiting()) return;
+      index = next_;
+      slots_[index].writing = true;
+      next_ = (next_ + 1) % slots_.size();
     }
+    TransferSlot& slot = slots_[index];
     // After a failure nothing more is written: the copy fails and stops.
     const platform::ErrorCode error =
-        failure_.load(std::memory_order_relaxed) == platform::kSuccess ? writeSlot(slot) : platform::kSuccess;
+        failure_.load(std::memory_order_acquire) == platform::kSuccess ? writeSlot(slot) : platform::kSuccess;
     {
       const std::lock_guard lock(mutex_);
       if (error != platform::kSuccess && failure_.load(std::memory_order_relaxed) == platform::kSuccess) {
-        failure_.store(error, std::memory_order_relaxed);
+        failure_.store(error, std::memory_order_release);
       }
+      slot.writing = false;
       slot.ready = false;
       --outstanding_;
     }
@@ -262,19 +306,20 @@ void WriteBehindStream::writeBlocks() {
 platform::ErrorCode WriteBehindStream::writeSlot(const TransferSlot& slot) {
   // The aligned part goes direct where it can; the rest, and everything when direct I/O is not to
   // be had, through the ordinary descriptor.
-  const bool directable = directFd_ >= 0 && slot.offset % kTransferAlignment == 0;
+  const int directFd = directFd_.load(std::memory_order_relaxed);
+  const bool directable = directFd >= 0 && slot.offset % kTransferAlignment == 0;
   const std::size_t aligned = directable ? slot.length / kTransferAlignment * kTransferAlignment : 0;
   std::size_t done = 0;
   while (done < slot.length) {
     const bool direct = done < aligned && done % kTransferAlignment == 0;
     const std::size_t want = (direct ? aligned : slot.length) - done;
     const ssize_t n =
-        ::pwrite(direct ? directFd_ : fd_, slot.buffer.data() + done, want, static_cast<off_t>(slot.offset + done));
+        ::pwrite(direct ? directFd : fd_, slot.buffer.data() + done, want, static_cast<off_t>(slot.offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (direct && errno == EINVAL) {
         // This file or device takes no direct transfer of this shape: the ordinary way from here.
-        directFd_ = -1;
+        directFd_.store(-1, std::memory_order_relaxed);
         return writeSlot(slot);
       }
       return static_cast<platform::ErrorCode>(errno);
@@ -282,21 +327,25 @@ platform::ErrorCode WriteBehindStream::writeSlot(const TransferSlot& slot) {
     if (n == 0) return static_cast<platform::ErrorCode>(ENOSPC);  // no progress: nothing more fits
     done += static_cast<std::size_t>(n);
   }
-  if (directFd_ < 0 && writeOutWorks_) {
-    // Buffered: start the write-out of what was written and wait on older ranges, so dirty data
-    // stays bounded and the final flush is short. Only a head start: a failure here is left to
-    // the flush, which reports it.
-    const WriteBehindStep step = writeOut_.afterWrite(slot.offset, slot.length);
-    if (step.start && ::sync_file_range(fd_, static_cast<off_t>(step.start->offset),
-                                        static_cast<off_t>(step.start->bytes), SYNC_FILE_RANGE_WRITE) != 0) {
-      writeOutWorks_ = errno != EINVAL && errno != ESPIPE;
-    }
-    if (step.wait) {
-      ::sync_file_range(fd_, static_cast<off_t>(step.wait->offset), static_cast<off_t>(step.wait->bytes),
-                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    }
-  }
+  if (directFd_.load(std::memory_order_relaxed) < 0) startWriteOut(slot);
   return platform::kSuccess;
+}
+
+void WriteBehindStream::startWriteOut(const TransferSlot& slot) {
+  // Buffered: start the write-out of what was written and wait on older ranges, so dirty data
+  // stays bounded and the final flush is short. Only a head start: a failure here is left to the
+  // flush, which reports it.
+  const std::lock_guard lock(writeOutMutex_);
+  if (!writeOutWorks_) return;
+  const WriteBehindStep step = writeOut_.afterWrite(slot.offset, slot.length);
+  if (step.start && ::sync_file_range(fd_, static_cast<off_t>(step.start->offset),
+                                      static_cast<off_t>(step.start->bytes), SYNC_FILE_RANGE_WRITE) != 0) {
+    writeOutWorks_ = errno != EINVAL && errno != ESPIPE;
+  }
+  if (step.wait) {
+    ::sync_file_range(fd_, static_cast<off_t>(step.wait->offset), static_cast<off_t>(step.wait->bytes),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  }
 }
 
 }  // namespace linuxplatform

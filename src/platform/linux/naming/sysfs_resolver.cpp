@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/blockio/fd_handle.h"
+#include "platform/linux/blockio/streamed_handle.h"
 #include "platform/linux/blockio/volume_unmount.h"
 #include "platform/linux/inventory/sysfs_attributes.h"
 #include "platform/linux/inventory/sysfs_scan.h"
@@ -43,7 +43,7 @@ std::string canonicalName(const DeviceName& name) {
 }  // namespace
 
 std::optional<DeviceIdentity> identityOfFdHandle(platform::BlockHandle& handle) {
-  const auto* fdHandle = dynamic_cast<const FdHandle*>(&handle);
+  const FdHandle* fdHandle = plainHandleOf(handle);
   if (fdHandle == nullptr) return std::nullopt;
   return identityOfOpenDevice(fdHandle->fd());
 }
@@ -131,7 +131,7 @@ Opened SysfsDeviceResolver::openResolved(const ResolvedDevice& device, platform:
   // A whole disk and each of its partitions have page caches of their own: what was written
   // through one is not seen in what the other cached before. A device opened by name drops its
   // clean cached pages, so it reads what is on the medium now.
-  if (const auto* fdHandle = dynamic_cast<const FdHandle*>(opened.value.get())) {
+  if (const FdHandle* fdHandle = plainHandleOf(*opened.value)) {
     ::posix_fadvise(fdHandle->fd(), 0, 0, POSIX_FADV_DONTNEED);
   }
   return Opened::success(std::make_unique<ResolvedDeviceHandle>(std::move(opened.value), device.diskNumber,
