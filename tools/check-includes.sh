@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Compares every project #include under src/ with the allowed arrows between modules:
 #   app -> everything
-#   ui -> {copyengine, recording, discovery, imagefiles, jobclock} -> {platform/worker, the port
-#         headers platform/*.h}; ui itself also -> platform/vcl, the controls
+#   ui -> {copyengine, recording, discovery, imagefiles, jobclock} -> the port headers platform/*.h
+#   ui itself also -> platform/vcl (the controls) and platform/worker (the worker component)
 #   cli (the command line's verbs) -> the same as ui, never ui/ itself
-#   a subsystem includes its own folder and those platform parts, never ui/, another subsystem or
-#   the controls (platform/vcl): it takes and returns plain values, and ui/ binds them to controls
+#   a subsystem includes its own folder and the port headers, never ui/, another subsystem, the
+#   controls or the worker component: it takes and returns plain values, ui/ binds them to
+#   controls, and whoever runs a job (the window's worker, the command line) steps it
 #   platform/vcl, platform/worker and the port headers include only platform/ headers
 # An arrow that still runs the wrong way today is listed in tools/include-debt.txt
 # ("file include" per line); any other wrong arrow fails the check, and so does a listed one that
@@ -41,7 +42,7 @@ allowed() {
     platform/*) [[ "$to" == platform* ]] ;;
     *)
       is_subsystem "$from" || return 1
-      [[ "$to" == platform || "$to" == platform/worker ]]
+      [[ "$to" == platform ]]
       ;;
   esac
 }

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_view.h"
 #include "ui/faqja1.h"
 #include "ui/izoti.h"
+#include "ui/start_refusal.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   QApplication::setFont(qtview::formFont("Tahoma", 11));
   qtview::QtDialogService dialogs;
   if (!start.proceed) {
-    dialogs.messageBox(start.message, "Sektoro", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    ui::showStartRefusal(dialogs, start.message);
     return 1;
   }
 

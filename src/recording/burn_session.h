@@ -8,8 +8,8 @@
 // shows nothing: whoever runs it (the window, the command line) asks the questions before begin()
 // and turns what its observer is told into boxes or lines. The main thread is reached through the
 // MainThread handed in.
-// May include: its own folder, platform/worker and the port headers; neither ui/, cli/ nor another
-// subsystem, nor the window's controls.
+// May include: its own folder and the port headers; neither ui/, cli/ nor another subsystem, nor
+// the window's controls or its worker component.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -13,7 +13,7 @@ bash "$check" >/dev/null || fail "the project's own includes do not pass"
 tree() {  # a small tree of modules whose copyengine file includes $1
   rm -rf "$tmp/src"
   mkdir -p "$tmp/src/copyengine" "$tmp/src/ui" "$tmp/src/discovery" "$tmp/src/platform/vcl" "$tmp/src/platform/linux"
-  printf '#include "platform/worker/worker.h"\n#include "platform/device_io.h"\n#include "%s"\n' "$1" \
+  printf '#include "platform/outcome.h"\n#include "platform/device_io.h"\n#include "%s"\n' "$1" \
     >"$tmp/src/copyengine/copy.cpp"
   printf '#include "copyengine/copy.h"\n#include "discovery/list.h"\n#include "platform/vcl/vcl.h"\n' \
     >"$tmp/src/ui/form.cpp"
@@ -22,7 +22,7 @@ tree() {  # a small tree of modules whose copyengine file includes $1
 }
 
 for wrong in ui/faqja1.h discovery/device_figures.h recording/burn_runner.h platform/linux/blockio/fd_handle.h \
-  platform/vcl/forms.h; do
+  platform/vcl/forms.h platform/worker/id_thread_component.h; do
   tree "$wrong"
   out="$(bash "$check" "$tmp/src" "$tmp/empty.txt" 2>&1)" && fail "copyengine -> $wrong passed"
   [[ "$out" == *"copyengine/copy.cpp includes $wrong"* ]] || fail "no word of $wrong: $out"
