@@ -4,7 +4,7 @@
 namespace copyengine {
 
 StepOutcome copyStep(CopyJob& job, Direction direction) {
-  const StepOutcome step = copyNextChunk(job, direction);
+  StepOutcome step = copyNextChunk(job, direction);
   if (step.kind != StepOutcome::Kind::Complete) return step;
 
   platform::BlockHandlePtr& destination = direction == Direction::DeviceToFile ? job.imagehandle : job.devicehandle;
