@@ -4,7 +4,9 @@
 // ("\\.\C:", "\\.\PhysicalDrive0", "\\.\CdRom0"); how they map to real devices is the platform's.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,23 @@ enum class OpenMode {
   ReadImage,        // an image to restore: others may read
   ReadBack,         // what a job wrote, read again past the system's caches so the medium answers;
                     // reads of whole aligned pieces (see kReadBackAlignment)
+  ReadBackDecoded,  // a compressed image a save wrote (ImageStorage::Zstd), read again past the caches
+                    // and decoded: its reads give the bytes that were saved, from the start on
+};
+
+// How a save stores its image file.
+enum class ImageStorage {
+  Plain,      // every byte written as it comes
+  SparseRaw,  // raw, all-zero blocks left as holes where the file system keeps them (reads give zeros)
+  Zstd,       // zstd-compressed, the decoded size recorded in the frame (.dskraw.zst)
+};
+
+// What a handle that decodes a compressed image reports of the file beneath it.
+struct StoredImage {
+  std::string format;              // "zstd", "xz", "gzip", "bzip2" or "zip"
+  std::uint64_t storedLength = 0;  // bytes of the file as it is stored
+  std::uint64_t storedRead = 0;    // of them, read so far
+  bool sizeKnown = false;          // whether the file records its decoded size (length() gives it)
 };
 
 // A read-back handle takes buffers and offsets aligned to this. Lengths: on a file, multiples of
@@ -61,6 +80,22 @@ class BlockHandle {
   // was asked). Only then may the close tell the system to look at the device anew (a disk's new
   // partition table); a failed or cancelled job never says so.
   virtual void completed() {}
+
+  // A compressed image opened to be read (OpenMode::ReadImage, ReadBackDecoded): its reads give
+  // the decoded bytes, read from the start on (a read further back decodes again from the start),
+  // and length() the decoded size, or kErrorSizeUnknown where the file does not record it. Every
+  // other handle: nullopt.
+  [[nodiscard]] virtual std::optional<StoredImage> storedImage() const { return std::nullopt; }
+  // A decoding handle gives the watcher the file's bytes as stored, in order, as it reads them:
+  // a checksum of the file as it lies on the disk. Others never call it.
+  virtual void watchStored(std::function<void(const std::uint8_t* data, std::size_t bytes)> /*watcher*/) {}
+  // The decoder's own words for the failure a read returned (kErrorImageDamaged); empty when the
+  // last read did not fail so.
+  [[nodiscard]] virtual std::string failureText() const { return {}; }
+  // Before the first write of a save: how many bytes it will write (a compressed image records
+  // its decoded size). Others ignore it.
+  virtual void expectLength(std::uint64_t /*bytes*/) {}
+
   // Closes with its result; later calls fail.
   virtual Status close() = 0;
 };
@@ -83,6 +118,16 @@ constexpr ErrorCode kErrorSystemUnknown = 0x20000006;
 // showed.
 constexpr ErrorCode kErrorDeviceChanged = 0x20000007;
 
+// Compressed images (0x20000100 to 0x200001FF; the codec's own texts, see systemMessage). A read of
+// a compressed image whose data does not decode: the handle's failureText() says why.
+constexpr ErrorCode kErrorImageDamaged = 0x20000100;
+// A compressed image that does not record its decoded size was asked for it.
+constexpr ErrorCode kErrorSizeUnknown = 0x20000101;
+// A compression this build cannot read or write.
+constexpr ErrorCode kErrorCompressionUnavailable = 0x20000102;
+constexpr ErrorCode kCodecErrorFirst = 0x20000100;
+constexpr ErrorCode kCodecErrorLast = 0x200001FF;
+
 inline std::string ownMessage(ErrorCode code) {
   switch (code) {
     case kErrorSystemDisk:
@@ -102,6 +147,12 @@ inline std::string ownMessage(ErrorCode code) {
       return "This is not a plain file (it is a link, a pipe or a device), so it is not read.";
     case kErrorDeviceChanged:
       return "No such device";
+    case kErrorImageDamaged:
+      return "The compressed image is damaged: its data does not decode.";
+    case kErrorSizeUnknown:
+      return "The compressed image does not record its size.";
+    case kErrorCompressionUnavailable:
+      return "Sektoro cannot read or write this kind of compression here. It reads raw images.";
     default:
       return {};
   }
@@ -117,6 +168,13 @@ class DeviceIo {
   // name was checked, fails with kErrorFileExists. The file belongs to the user who started the
   // program and only they may read it: an image carries whatever secrets its disk held.
   virtual Result<BlockHandlePtr> createNew(const std::string& path) = 0;
+  // A save's image, created as createNew creates a file, and stored as asked. A platform that
+  // cannot store it so fails with its own code (a codec's), and creates nothing. By default every
+  // image is stored plain.
+  virtual Result<BlockHandlePtr> createImage(const std::string& path, ImageStorage storage) {
+    if (storage == ImageStorage::Zstd) return Result<BlockHandlePtr>::failure(kErrorCompressionUnavailable);
+    return createNew(path);
+  }
   // A small plain file read whole, up to limit bytes. The name is not followed, and a link, a
   // pipe or a device fails (kErrorNotAFile) at once instead of being read or waited for.
   virtual Result<std::string> readSmallFile(const std::string& path, std::size_t limit) = 0;

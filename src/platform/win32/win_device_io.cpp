@@ -34,6 +34,7 @@ OpenFlags flagsFor(platform::OpenMode mode) {
     case platform::OpenMode::ReadImage:
       return {GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN};
     case platform::OpenMode::ReadBack:
+    case platform::OpenMode::ReadBackDecoded:
       // Past the system's cache: the medium answers, not the memory the copy wrote into.
       return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN};
   }
