@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace copyengine {
 
@@ -10,6 +12,34 @@ namespace {
 
 StepOutcome failed(platform::ErrorCode error) { return StepOutcome::failed(platform::Outcome::io(error)); }
 StepOutcome shortTransfer() { return StepOutcome::failed(platform::Outcome::shortTransfer()); }
+
+// A read that failed: a compressed image that does not decode says why in its decoder's words.
+StepOutcome readFailed(const platform::BlockHandle& source, platform::ErrorCode error) {
+  if (error != platform::kErrorImageDamaged) return failed(error);
+  std::string why = source.failureText();
+  if (why.empty()) why = platform::ownMessage(error);
+  return StepOutcome::failed(platform::Outcome::imageDamaged(std::move(why)));
+}
+
+// A restore's copy is through. A compressed image is read once more past what was written: its
+// decoder checks the stream's end (and its checksums, and that nothing follows but what may), and
+// an image whose size nobody knew must have ended there, or the target holds only its start.
+StepOutcome restoreEnd(CopyJob& job) {
+  platform::BlockHandle& image = *job.imagehandle;
+  const std::optional<platform::StoredImage> stored = image.storedImage();
+  if (!stored) return StepOutcome::complete();
+  const auto written = static_cast<std::uint64_t>(job.byteoffset());
+  if (stored->sizeKnown) {
+    // Larger than the target, and the question about that was answered Yes: the rest is not read.
+    const platform::Result<std::uint64_t> decoded = image.length();
+    if (decoded.ok() && decoded.value > written) return StepOutcome::complete();
+  }
+  std::uint8_t next = 0;
+  const platform::Result<std::size_t> more = image.readAt(written, &next, 1);
+  if (!more.ok()) return readFailed(image, more.error);
+  if (more.value > 0) return StepOutcome::failed(platform::Outcome::refused(kImageBeyondTarget));
+  return StepOutcome::complete();
+}
 
 }  // namespace
 
@@ -41,7 +71,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   if (pastVolume && direction == Direction::DeviceToFile && (!read.ok() || read.value < bytes)) {
     return StepOutcome::complete();
   }
-  if (!read.ok()) return failed(read.error);
+  if (!read.ok()) return readFailed(source, read.error);
   bool sourceEnded = false;
   std::size_t sourceBytes = bytes;
   if (read.value < bytes) {
@@ -69,7 +99,9 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
     // The buffer keeps its size: one sector is its start.
     job.chunksectors = 1;
   }
-  if (sourceEnded || job.sectorsdone >= job.totalsectors) return StepOutcome::complete();
+  if (sourceEnded || job.sectorsdone >= job.totalsectors) {
+    return direction == Direction::FileToDevice ? restoreEnd(job) : StepOutcome::complete();
+  }
   return StepOutcome::more();
 }
 

@@ -27,6 +27,11 @@ struct StepOutcome {
   static StepOutcome failed(platform::Outcome why) { return {Kind::Failed, std::move(why)}; }
 };
 
+// A restore from a compressed image that records no size, whose data went on past the target's end.
+inline constexpr const char* kImageBeyondTarget =
+    "The image is larger than the target: its size was not known before the restore, and its data goes on past "
+    "the target's end. The target holds only the image's beginning, so the restore did not complete.";
+
 // Copies the next chunk and advances the job, or reports why it cannot. A chunk never reaches
 // past the total; after a chunk the job goes over to single sectors once the next whole chunk
 // would reach the total. Nothing is counted for a chunk that failed.

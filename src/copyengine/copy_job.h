@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "copyengine/page_aligned.h"
@@ -35,6 +36,28 @@ struct CopyJob {
   }
   // In 64 bits: past 4 GiB a 32-bit product would wrap.
   [[nodiscard]] std::int64_t byteoffset() const { return sectorsdone * std::int64_t{sectorbytes}; }
+
+  // What the bar measures: the sectors copied of the total, or, for a restore from a compressed
+  // image that does not record its size, the image file's bytes read of its length, counted in
+  // sectors (how far the copy is in sectors cannot be told).
+  [[nodiscard]] std::int64_t progressDone() const {
+    const std::optional<platform::StoredImage> stored = storedOfUnknownSize();
+    return stored ? inSectors(stored->storedRead) : sectorsdone;
+  }
+  [[nodiscard]] std::int64_t progressTotal() const {
+    const std::optional<platform::StoredImage> stored = storedOfUnknownSize();
+    return stored ? inSectors(stored->storedLength) : totalsectors;
+  }
+  // The compressed image being restored, where it does not record its size.
+  [[nodiscard]] std::optional<platform::StoredImage> storedOfUnknownSize() const {
+    if (!imagehandle) return std::nullopt;
+    std::optional<platform::StoredImage> stored = imagehandle->storedImage();
+    if (stored && stored->sizeKnown) return std::nullopt;
+    return stored;
+  }
+  [[nodiscard]] std::int64_t inSectors(std::uint64_t bytes) const {
+    return static_cast<std::int64_t>(bytes / static_cast<std::uint64_t>(sectorbytes > 0 ? sectorbytes : 1));
+  }
 };
 
 }  // namespace copyengine

@@ -39,7 +39,7 @@ bool CopySession::copyPiece(Observer& observer) {
   // Nothing of a failed chunk is counted and no success follows.
   if (step.kind == StepOutcome::Kind::Failed) return finish(observer, step.failure);
   const bool completed = step.kind == StepOutcome::Kind::Complete;
-  observer.progress(job_.sectorsdone, completed);
+  observer.progress(job_.progressDone(), completed);
   if (!completed) return true;
   if (verifier_ && observer.verifyWanted()) {
     verifying_ = true;  // the next pieces read back

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/prepare.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,6 +66,16 @@ Prepared started(CopyJob& job) { return {std::move(job), platform::Outcome::succ
 
 }  // namespace
 
+platform::ImageStorage imageStorageFor(CopyKind kind, const std::string& imagePath) {
+  if (kind != CopyKind::Save) return platform::ImageStorage::Plain;
+  constexpr std::string_view kZstd = ".zst";
+  const bool zstd = imagePath.size() >= kZstd.size() &&
+                    std::equal(kZstd.rbegin(), kZstd.rend(), imagePath.rbegin(), [](char want, char have) {
+                      return want == static_cast<char>(std::tolower(static_cast<unsigned char>(have)));
+                    });
+  return zstd ? platform::ImageStorage::Zstd : platform::ImageStorage::SparseRaw;
+}
+
 Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
                          const CopyFigures& figures, const std::string& imagePath) {
   CopyJob job = newJob(kind, figures);
@@ -72,9 +85,12 @@ Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::
   job.devicehandle = std::move(device.value);
   if (kind == CopyKind::IsoSave) job.volumeend = runOutEnd(job, *job.devicehandle);
   // Created here and kept: a name that appeared since it was checked is refused, never replaced.
-  platform::Result<BlockHandlePtr> created = devices.createNew(imagePath);
+  platform::Result<BlockHandlePtr> created = devices.createImage(imagePath, imageStorageFor(kind, imagePath));
   if (!created.ok()) return notStarted(job, created.error);
   job.imagehandle = std::move(created.value);
+  // A compressed image records the size it will decode to.
+  job.imagehandle->expectLength(static_cast<std::uint64_t>(job.totalsectors) *
+                                static_cast<std::uint64_t>(job.sectorbytes));
   return started(job);
 }
 

@@ -27,7 +27,12 @@ struct Prepared {
   platform::Outcome outcome;
 };
 
-// Save and ISO save: devicePath is read into a new file at imagePath.
+// How a save of that kind stores its image: a save named *.zst zstd-compressed, any other save raw
+// with its blocks of zeros left as holes, an ISO save plain.
+[[nodiscard]] platform::ImageStorage imageStorageFor(CopyKind kind, const std::string& imagePath);
+
+// Save and ISO save: devicePath is read into a new file at imagePath, stored as imageStorageFor
+// says.
 [[nodiscard]] Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
                                        const CopyFigures& figures, const std::string& imagePath);
 // Restore: the image at imagePath onto the volume or disk of the selector's entry, which is locked

@@ -15,6 +15,8 @@ namespace {
 // The read-back moves this much per call: whole aligned pieces, as unbuffered reads need.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 static_assert(kPiece % platform::kReadBackAlignment == 0);
+constexpr const char* kStoredUnread =
+    "The compressed image was read back equal, but not to its last byte, so no checksum of the file was written.";
 // A checksum file is a line or a few; anything longer is not one.
 constexpr std::uint64_t kChecksumFileLimit = 64ULL * 1024;
 
@@ -27,9 +29,10 @@ std::uint64_t readLength(std::uint64_t bytes, bool file) {
 
 }  // namespace
 
-VerifyPlan saveVerifyPlan(const std::string& imagePath) {
+VerifyPlan saveVerifyPlan(const std::string& imagePath, platform::ImageStorage storage) {
   VerifyPlan plan;
   plan.destination = imagePath;
+  plan.decodesReadBack = storage == platform::ImageStorage::Zstd;
   plan.checksumPath = imagePath + ".sha256";
   plan.imageName = fileNameOf(imagePath);
   return plan;
@@ -67,6 +70,19 @@ void Verifier::hashFromStart(CopyJob& job) {
     copyHash_->add(data, bytes);
     hashedBytes_ += bytes;
   };
+  // A compressed image's checksum file describes the file as stored, not what it decodes to.
+  if (plan_.expectedImage && job.imagehandle && job.imagehandle->storedImage()) hashStored(*job.imagehandle);
+}
+
+void Verifier::hashStored(platform::BlockHandle& decoding) {
+  std::unique_ptr<platform::Sha256> hash = hashing_.sha256();
+  if (!hash) return;
+  storedHash_ = std::make_unique<HashPipe>(std::move(hash));
+  storedHashed_ = 0;
+  decoding.watchStored([this](const std::uint8_t* data, std::size_t bytes) {
+    storedHash_->add(data, bytes);
+    storedHashed_ += bytes;
+  });
 }
 
 Verifier::Step Verifier::step(CopyJob& job, Direction direction) {
@@ -93,9 +109,19 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
     // The image is checked when the copy read all of it: a tail the target had no room for was
     // never read.
     if (plan_.expectedImage && direction == Direction::FileToDevice && job.imagehandle) {
-      const platform::Result<std::uint64_t> length = job.imagehandle->length();
-      if (length.ok() && length.value == hashedBytes_ && *plan_.expectedImage != *copyDigest_) {
-        return failedWith(platform::Outcome::imageDamaged(damagedImageText(plan_.expectedFrom)));
+      const std::optional<platform::StoredImage> stored = job.imagehandle->storedImage();
+      if (stored && storedHash_) {
+        job.imagehandle->watchStored(nullptr);
+        const std::optional<platform::Sha256Digest> storedDigest = storedHash_->finish();
+        storedHash_.reset();
+        if (stored->storedLength == storedHashed_ && storedDigest && *plan_.expectedImage != *storedDigest) {
+          return failedWith(platform::Outcome::imageDamaged(damagedImageText(plan_.expectedFrom)));
+        }
+      } else if (!stored) {
+        const platform::Result<std::uint64_t> length = job.imagehandle->length();
+        if (length.ok() && length.value == hashedBytes_ && *plan_.expectedImage != *copyDigest_) {
+          return failedWith(platform::Outcome::imageDamaged(damagedImageText(plan_.expectedFrom)));
+        }
       }
     }
   }
@@ -108,10 +134,13 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
     // Before the close unlocks it: nothing can remount or write the device under the read-back.
     reader_ = destination;
   } else {
-    platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, platform::OpenMode::ReadBack);
+    const platform::OpenMode mode =
+        plan_.decodesReadBack ? platform::OpenMode::ReadBackDecoded : platform::OpenMode::ReadBack;
+    platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, mode);
     if (!opened.ok()) return failedWith(platform::Outcome::io(opened.error));
     readBack_ = std::move(opened.value);
     reader_ = readBack_.get();
+    if (plan_.decodesReadBack) hashStored(*reader_);
   }
   piece_.reset(static_cast<std::uint8_t*>(::operator new[](kPiece, std::align_val_t{platform::kReadBackAlignment})));
   position_ = 0;
@@ -149,7 +178,7 @@ Verifier::Step Verifier::readBackPiece(const CopyJob&) {
 
   writtenDigest_ = readHash_->finish();
   if (!writtenDigest_) return failedWith(platform::Outcome::refused(kNoHasher));
-  if (*writtenDigest_ == *copyDigest_) return passed();
+  if (*writtenDigest_ == *copyDigest_) return readBackEnd();
   // The digests differ: source and destination are compared to find where.
   phase_ = Phase::Compare;
   locating_ = true;
@@ -183,6 +212,33 @@ Verifier::Step Verifier::comparePiece(CopyJob& job, Direction direction) {
   if (locating_) return failedWith(platform::Outcome::mismatch(-1));
   writtenDigest_ = readHash_->finish();
   if (!writtenDigest_) return failedWith(platform::Outcome::refused(kNoHasher));
+  return readBackEnd();
+}
+
+Verifier::Step Verifier::readBackEnd() {
+  if (!plan_.decodesReadBack) return passed();
+  // The compressed file must end where the copy did: read once more past it, which also takes
+  // the decoder through the stream's end and its checksum, and the stored file's last bytes
+  // through the hash of the file as stored.
+  std::uint8_t next = 0;
+  const platform::Result<std::size_t> more = reader_->readAt(copiedBytes_, &next, 1);
+  if (!more.ok() && more.error == platform::kErrorImageDamaged) {
+    std::string why = reader_->failureText();
+    return failedWith(platform::Outcome::imageDamaged(why.empty() ? platform::ownMessage(more.error) : why));
+  }
+  if (!more.ok()) return failedWith(platform::Outcome::io(more.error));
+  if (more.value > 0) {
+    return failedWith(platform::Outcome::mismatch(
+        static_cast<std::int64_t>(copiedBytes_ / static_cast<std::uint64_t>(sectorbytes_))));
+  }
+  const std::optional<platform::StoredImage> stored = reader_->storedImage();
+  reader_->watchStored(nullptr);
+  const std::optional<platform::Sha256Digest> storedDigest = storedHash_ ? storedHash_->finish() : std::nullopt;
+  storedHash_.reset();
+  if (!storedDigest) return failedWith(platform::Outcome::refused(kNoHasher));
+  // The checksum file describes the file as it lies on the disk, all of it.
+  if (!stored || storedHashed_ != stored->storedLength) return failedWith(platform::Outcome::refused(kStoredUnread));
+  writtenDigest_ = storedDigest;
   return passed();
 }
 

@@ -26,6 +26,9 @@ namespace copyengine {
 // What a verified copy reads back and writes besides its job.
 struct VerifyPlan {
   std::string destination;   // opened again, OpenMode::ReadBack, for the read-back
+  // A compressed save: the read-back decodes the file (OpenMode::ReadBackDecoded), and the
+  // checksum file gives the digest of the file as stored, so that sha256sum checks it.
+  bool decodesReadBack = false;
   std::string checksumPath;  // save and ISO save: NAME.sha256, written once the read-back is equal
   std::string imageName;     // the image's file name, as the checksum line gives it
   // Restore: the digest that NAME.sha256 beside the image gives for it, and that file's path.
@@ -33,9 +36,11 @@ struct VerifyPlan {
   std::string expectedFrom;
 };
 
-// The plan of a save or ISO save into imagePath, and of a restore from imagePath onto the device
-// named destination (the image's NAME.sha256 read if it has one).
-[[nodiscard]] VerifyPlan saveVerifyPlan(const std::string& imagePath);
+// The plan of a save or ISO save into imagePath, stored so, and of a restore from imagePath onto
+// the device named destination (the image's NAME.sha256 read if it has one; a compressed image's
+// is checked against the file as stored).
+[[nodiscard]] VerifyPlan saveVerifyPlan(const std::string& imagePath,
+                                        platform::ImageStorage storage = platform::ImageStorage::Plain);
 [[nodiscard]] VerifyPlan restoreVerifyPlan(platform::DeviceIo& devices, const std::string& imagePath,
                                            const std::string& destination);
 
@@ -64,8 +69,11 @@ class Verifier {
   Step begin(CopyJob& job, Direction direction);
   Step readBackPiece(const CopyJob& job);
   Step comparePiece(CopyJob& job, Direction direction);
+  Step readBackEnd();
   Step passed();
   static Step failedWith(platform::Outcome outcome);
+  // Hashes the file as stored beneath a decoding handle, as it reads it.
+  void hashStored(platform::BlockHandle& decoding);
 
   platform::DeviceIo& devices_;
   platform::Hashing& hashing_;
@@ -75,6 +83,8 @@ class Verifier {
   std::optional<platform::Sha256Digest> copyDigest_;
   std::unique_ptr<HashPipe> readHash_;                   // the bytes read back
   std::optional<platform::Sha256Digest> writtenDigest_;  // what the checksum file gets
+  std::unique_ptr<HashPipe> storedHash_;                 // a compressed image's file, as stored
+  std::uint64_t storedHashed_ = 0;
   Phase phase_ = Phase::Start;
   bool locating_ = false;                    // Compare after the digests differed: it only looks for the sector
   platform::BlockHandlePtr readBack_;        // opened for the read-back, where the destination was closed

@@ -171,6 +171,8 @@ class DeviceIo {
   // A save's image, created as createNew creates a file, and stored as asked. A platform that
   // cannot store it so fails with its own code (a codec's), and creates nothing. By default every
   // image is stored plain.
+  // Whether createImage can store an image so here (Save As offers only those).
+  [[nodiscard]] virtual bool stores(ImageStorage storage) { return storage != ImageStorage::Zstd; }
   virtual Result<BlockHandlePtr> createImage(const std::string& path, ImageStorage storage) {
     if (storage == ImageStorage::Zstd) return Result<BlockHandlePtr>::failure(kErrorCompressionUnavailable);
     return createNew(path);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codec/image_codec.h"
+
 namespace fake {
 
 using platform::ErrorCode;
@@ -301,6 +303,16 @@ int FakeDeviceIo::openHandleCount() const {
 }
 
 Result<platform::BlockHandlePtr> FakeDeviceIo::open(const std::string& name, OpenMode mode) {
+  Result<platform::BlockHandlePtr> opened = openMedium(name, mode);
+  // An image file is read as what it holds, as the real platforms read it; outside the lock, since
+  // the decoder reads through the handle.
+  if (!opened.ok()) return opened;
+  if (mode == OpenMode::ReadBackDecoded) return codec::openDecodedAs(std::move(opened.value), codec::Format::Zstd);
+  if (mode == OpenMode::ReadImage) return codec::openDecoded(std::move(opened.value));
+  return opened;
+}
+
+Result<platform::BlockHandlePtr> FakeDeviceIo::openMedium(const std::string& name, OpenMode mode) {
   const std::lock_guard lock(mutex);
   opens_.push_back({name, mode});
   if (const auto f = openFaults.find(name); f != openFaults.end()) {
@@ -309,7 +321,22 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::open(const std::string& name, Ope
   const auto it = media_.find(name);
   if (it == media_.end() || it->second->placeOnly) return Result<platform::BlockHandlePtr>::failure(kErrorFileNotFound);
   if (const Fault* f = it->second->fault(Op::Open)) return Result<platform::BlockHandlePtr>::failure(f->code);
-  return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *it->second, mode));
+  // A decoded read-back is a read-back of the stored file beneath the decoder.
+  const OpenMode handleMode = mode == OpenMode::ReadBackDecoded ? OpenMode::ReadBack : mode;
+  return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *it->second, handleMode));
+}
+
+bool FakeDeviceIo::stores(platform::ImageStorage storage) {
+  return storage != platform::ImageStorage::Zstd || codec::canWriteZstd();
+}
+
+Result<platform::BlockHandlePtr> FakeDeviceIo::createImage(const std::string& path, platform::ImageStorage storage) {
+  if (storage == platform::ImageStorage::Zstd && !codec::canWriteZstd()) {
+    return Result<platform::BlockHandlePtr>::failure(platform::kErrorCompressionUnavailable);
+  }
+  Result<platform::BlockHandlePtr> created = createNew(path);
+  if (!created.ok() || storage != platform::ImageStorage::Zstd) return created;
+  return codec::zstdEncoded(std::move(created.value));
 }
 
 Result<std::vector<platform::BlockHandlePtr>> FakeDeviceIo::takeDiskOffline(std::uint32_t disk) {
@@ -403,6 +430,7 @@ std::string FakeDeviceIo::systemMessage(ErrorCode code) {
     case kErrorDiskFull:
       return "There is not enough space on the disk.\r\n";
     default:
+      if (std::string text = codec::codecMessage(code); !text.empty()) return text;
       return platform::ownMessage(code);
   }
 }

@@ -126,6 +126,11 @@ class FakeDeviceIo : public platform::DeviceIo {
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  // Zstd: written through the codec's encoder; sparse images are plain here (a medium keeps no
+  // memory for zeros anyway).
+  platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
+                                                         platform::ImageStorage storage) override;
+  bool stores(platform::ImageStorage storage) override;
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   std::string identityOf(const std::string& name) override;
   bool fileExists(const std::string& path) override;
@@ -142,6 +147,8 @@ class FakeDeviceIo : public platform::DeviceIo {
   std::size_t zeroBytes = 0;
 
  private:
+  platform::Result<platform::BlockHandlePtr> openMedium(const std::string& name, platform::OpenMode mode);
+
   std::map<std::string, std::unique_ptr<Medium>> media_;
   std::vector<OpenRecord> opens_;
   std::vector<std::string> created_;

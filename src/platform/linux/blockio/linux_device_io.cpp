@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/codec/image_codec.h"
 #include "platform/linux/blockio/open_path.h"
 #include "platform/linux/blockio/streamed_handle.h"
 #include "platform/linux/blockio/user_files.h"
@@ -35,15 +36,39 @@ bool LinuxDeviceIo::isDeviceName(const std::string& name) { return name.rfind("\
 platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::open(const std::string& name, platform::OpenMode mode) {
   if (isDeviceName(name)) return resolver_.openDevice(name, mode);
   if (name.empty()) return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
-  return openPath(name, mode);
+  if (mode == platform::OpenMode::ReadBackDecoded) {
+    platform::Result<platform::BlockHandlePtr> stored = openPath(name, platform::OpenMode::ReadBack);
+    if (!stored.ok()) return stored;
+    return codec::openDecodedAs(std::move(stored.value), codec::Format::Zstd);
+  }
+  platform::Result<platform::BlockHandlePtr> opened = openPath(name, mode);
+  // An image file is read as what it holds: a compressed one decoded, whatever its name.
+  if (!opened.ok() || mode != platform::OpenMode::ReadImage) return opened;
+  return codec::openDecoded(std::move(opened.value));
 }
 
 platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createNew(const std::string& path) {
+  return createImage(path, platform::ImageStorage::Plain);
+}
+
+bool LinuxDeviceIo::stores(platform::ImageStorage storage) {
+  return storage != platform::ImageStorage::Zstd || codec::canWriteZstd();
+}
+
+platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createImage(const std::string& path,
+                                                                      platform::ImageStorage storage) {
   using Opened = platform::Result<platform::BlockHandlePtr>;
   if (path.empty() || isDeviceName(path)) return Opened::failure(EINVAL);
+  // Refused before anything is created: no empty file is left behind.
+  if (storage == platform::ImageStorage::Zstd && !codec::canWriteZstd()) {
+    return Opened::failure(platform::kErrorCompressionUnavailable);
+  }
   const platform::Result<int> created = createUserFile(path);
   if (!created.ok()) return Opened::failure(created.error);
-  return Opened::success(std::make_unique<StreamedHandle>(std::make_unique<FdHandle>(created.value, path), true));
+  auto file = std::make_unique<StreamedHandle>(std::make_unique<FdHandle>(created.value, path), true);
+  if (storage == platform::ImageStorage::SparseRaw) file->leaveHoles();
+  if (storage == platform::ImageStorage::Zstd) return codec::zstdEncoded(std::move(file));
+  return Opened::success(std::move(file));
 }
 
 platform::Result<std::string> LinuxDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
@@ -110,6 +135,7 @@ std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {
     return "This disk holds the running system (its root file system or swap space) and cannot be "
            "overwritten while it runs. Nothing was written.";
   }
+  if (std::string own = codec::codecMessage(code); !own.empty()) return own;
   if (std::string own = platform::ownMessage(code); !own.empty()) return own;
   return errnoMessage(static_cast<int>(code));
 }

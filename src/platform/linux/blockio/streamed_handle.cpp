@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -116,7 +117,7 @@ Status StreamedHandle::prepareWriteStream(std::uint64_t offset) {
   if (!writer_ && writeStreams_ && offset != 0 && offset == nextWrite_) {
     try {
       writer_ = std::make_unique<WriteBehindStream>(plain_->fd(), directFd(), offset, kWriteStream,
-                                                    WriteBehindWindow(kWriteBehindStep, kWriteBehindDepth));
+                                                    WriteBehindWindow(kWriteBehindStep, kWriteBehindDepth), holes_);
     } catch (const std::exception&) {
       // No memory or thread for it: the writes are made one by one, as before.
     }
@@ -149,12 +150,14 @@ Result<std::size_t> StreamedHandle::writeAt(std::uint64_t offset, const void* bu
     const Status earlier = built ? writer_->commit(bytes) : writer_->put(buffer, bytes);
     if (!earlier.ok()) return Result<std::size_t>::failure(earlier);
     nextWrite_ = offset + bytes;
+    writtenEnd_ = std::max(writtenEnd_, nextWrite_);
     return Result<std::size_t>::success(bytes);
   }
   const Result<std::size_t> written = plain_->writeAt(offset, buffer, bytes);
   if (!written.ok()) return written;
   writeBehind(offset, written.value);
   nextWrite_ = offset + written.value;
+  writtenEnd_ = std::max(writtenEnd_, nextWrite_);
   return written;
 }
 
@@ -197,6 +200,15 @@ void StreamedHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
 Status StreamedHandle::flush() {
   if (plain_->fd() < 0) return EBADF;
   if (const Status written = endWriteStream(); !written.ok()) return written;
+  if (holes_) {
+    // Blocks of zeros at the end were left unwritten: the file still ends where the data does.
+    struct stat info {};
+    if (::fstat(plain_->fd(), &info) != 0) return static_cast<platform::ErrorCode>(errno);
+    if (static_cast<std::uint64_t>(info.st_size) < writtenEnd_ &&
+        ::ftruncate(plain_->fd(), static_cast<off_t>(writtenEnd_)) != 0) {
+      return static_cast<platform::ErrorCode>(errno);
+    }
+  }
   return plain_->flush();
 }
 

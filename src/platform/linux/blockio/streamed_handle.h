@@ -38,6 +38,9 @@ class StreamedHandle final : public platform::BlockHandle {
   platform::Status close() override;
 
   [[nodiscard]] const FdHandle& plain() const { return *plain_; }
+  // A new file's writes leave whole streamed blocks of zeros as holes (they read as zeros); the
+  // flush gives the file its full length.
+  void leaveHoles() { holes_ = true; }
 
  private:
   void startReadStream(std::uint64_t offset);
@@ -59,6 +62,8 @@ class StreamedHandle final : public platform::BlockHandle {
   bool directTried_ = false;
   std::uint64_t nextRead_ = 0;     // where a read that follows the last one starts
   std::uint64_t nextWrite_ = 0;    // where a write that follows the last one starts
+  bool holes_ = false;
+  std::uint64_t writtenEnd_ = 0;  // the end of the furthest write taken, holes included
   bool readStreamEnded_ = false;   // a read stream ended before its reads did: no other is started
   std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
   std::unique_ptr<ReadAheadStream> reader_;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/zero_block.h"
+
 namespace linuxplatform {
 
 namespace {
@@ -167,8 +169,13 @@ std::size_t ReadAheadStream::take(void* buffer, std::size_t bytes) {
 }
 
 WriteBehindStream::WriteBehindStream(int fd, int directFd, std::uint64_t from, StreamShape shape,
-                                     WriteBehindWindow writeOut)
-    : fd_(fd), directFd_(directFd), block_(shape.block), position_(from), writeOut_(writeOut) {
+                                     WriteBehindWindow writeOut, bool skipZeroBlocks)
+    : fd_(fd),
+      directFd_(directFd),
+      block_(shape.block),
+      skipZeroBlocks_(skipZeroBlocks),
+      position_(from),
+      writeOut_(writeOut) {
   slots_.reserve(shape.depth);
   for (std::size_t i = 0; i < shape.depth; ++i) slots_.emplace_back(block_);
   // Buffered writes land in the page cache: more writers there only contend. The copy fills one
@@ -304,6 +311,9 @@ void WriteBehindStream::writeBlocks() {
 }
 
 platform::ErrorCode WriteBehindStream::writeSlot(const TransferSlot& slot) {
+  if (skipZeroBlocks_ && slot.length == block_ && platform::allZero(slot.buffer.data(), slot.length)) {
+    return platform::kSuccess;
+  }
   // The aligned part goes direct where it can; the rest, and everything when direct I/O is not to
   // be had, through the ordinary descriptor.
   const int directFd = directFd_.load(std::memory_order_relaxed);

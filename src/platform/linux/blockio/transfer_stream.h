@@ -124,7 +124,10 @@ class WriteBehindStream {
   // directFd: a descriptor of the same file opened for direct I/O, or -1; fd takes what is not
   // aligned, and every block when there is no directFd (then one worker writes, and writeOut
   // starts and waits for the write-out of what was written).
-  WriteBehindStream(int fd, int directFd, std::uint64_t from, StreamShape shape, WriteBehindWindow writeOut);
+  // skipZeroBlocks: a whole block of zeros is not written (a new file's sparse image: the hole
+  // reads as zeros; its owner sets the file's length at the end).
+  WriteBehindStream(int fd, int directFd, std::uint64_t from, StreamShape shape, WriteBehindWindow writeOut,
+                    bool skipZeroBlocks = false);
   ~WriteBehindStream();
   WriteBehindStream(const WriteBehindStream&) = delete;
   WriteBehindStream& operator=(const WriteBehindStream&) = delete;
@@ -155,6 +158,7 @@ class WriteBehindStream {
   int fd_;
   std::atomic<int> directFd_;
   std::size_t block_;
+  bool skipZeroBlocks_;
   std::vector<TransferSlot> slots_;
   std::uint64_t position_;
   std::size_t putting_ = 0;  // the slot the copy fills
