@@ -148,9 +148,10 @@ std::optional<int> cancelledBeforeStart(const Session& session) {
   return kExitCancelled;
 }
 
-std::optional<copyengine::VerifyPlan> verifyPlanOfSave(const Session& session, const std::string& image) {
+std::optional<copyengine::VerifyPlan> verifyPlanOfSave(const Session& session, copyengine::CopyKind kind,
+                                                       const std::string& image) {
   if (!session.options().verify) return std::nullopt;
-  return copyengine::saveVerifyPlan(image);
+  return copyengine::saveVerifyPlan(image, copyengine::imageStorageFor(kind, image));
 }
 
 // A preparation that did not start the job: what stopped it, as the window shows it.
@@ -175,7 +176,7 @@ int saveImage(const Session& session, const std::string& source, const std::stri
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Saving " + row->text + " to " + image);
   return runJob(session, jobclock::JobKind::Save, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
-                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, image));
+                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, copyengine::CopyKind::Save, image));
 }
 
 int restoreImage(const Session& session, const std::string& image, const std::string& target) {
@@ -186,18 +187,16 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   const std::string imageSeen = session.ports().devices.identityOf(image);
   const std::string targetSeen = session.ports().devices.identityOf(row->deviceName);
 
-  // The image is measured as the window's Browse measures it.
-  platform::Result<platform::BlockHandlePtr> file = session.ports().devices.open(image, platform::OpenMode::ReadShared);
-  platform::Result<std::uint64_t> length = platform::Result<std::uint64_t>::failure(file.error);
-  if (file.ok()) {
-    length = file.value->length();
-    static_cast<void>(file.value->close());  // only measured
-  }
-  if (!length.ok()) return session.fail(session.ports().devices.systemMessage(length.error));
+  // The image is measured as the window's Browse measures it: a compressed one by what it decodes to.
+  const imagefiles::ImageMeasure measure = imagefiles::measureRestoreImage(session.ports().devices, image);
+  if (!measure.bytes && !measure.sizeUnknown) return session.fail(measure.openText);
 
   const discovery::DiskEntry& figures = row->figures;
-  const auto imageBytes = static_cast<std::int64_t>(length.value);
-  if (const char* question = copyengine::sizeQuestion(imageBytes, figures.sizeinbytes)) {
+  const std::int64_t imageBytes = measure.bytes.value_or(0);
+  if (measure.sizeUnknown) {
+    session.note("The image is " + measure.compression + "-compressed and does not record its size, so it is not "
+                 "compared with the target's. A restore whose image goes on past the target's end fails.");
+  } else if (const char* question = copyengine::sizeQuestion(imageBytes, figures.sizeinbytes)) {
     if (const int answer = session.ask(question); answer != kExitSuccess) return answer;
   }
   if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
@@ -215,8 +214,10 @@ int restoreImage(const Session& session, const std::string& image, const std::st
       copyengine::prepareRestore(session.ports().devices, image, row->text, {figures.bytepersector, figures.sectors});
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Restoring " + image + " onto " + row->text);
-  // The copy ends with the image when the image is the smaller.
-  const std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
+  // The copy ends with the image when the image is the smaller; one of unknown size is measured by
+  // the bytes of its file read.
+  std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
+  if (measure.sizeUnknown) total = prepared.job->progressTotal() * std::int64_t{figures.bytepersector};
   return runJob(session, jobclock::JobKind::Restore, std::move(*prepared.job), copyengine::Direction::FileToDevice,
                 static_cast<std::uint64_t>(total), plan);
 }
@@ -237,7 +238,7 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Saving " + row->text + " to " + iso);
   return runJob(session, jobclock::JobKind::IsoSave, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
-                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, iso));
+                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, copyengine::CopyKind::IsoSave, iso));
 }
 
 }  // namespace cli

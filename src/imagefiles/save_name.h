@@ -23,8 +23,16 @@ namespace imagefiles {
 struct ImageMeasure {
   std::optional<std::int64_t> bytes;
   std::string openText;
+  // An image to restore: the compression its first bytes name ("zstd", "gzip"...; empty for a raw
+  // one), and whether it records no size, so bytes stays empty while the image is readable.
+  std::string compression;
+  bool sizeUnknown = false;
 };
+// A file measured as it is stored (page 3's ISO).
 [[nodiscard]] ImageMeasure measureImage(platform::DeviceIo& devices, const std::string& name);
+// An image to restore, measured as the restore will read it: a compressed one by the size it
+// decodes to, where it records it.
+[[nodiscard]] ImageMeasure measureRestoreImage(platform::DeviceIo& devices, const std::string& name);
 
 // The operating system's message text for an error code.
 [[nodiscard]] std::string systemmessage(platform::DeviceIo& devices, platform::ErrorCode code);

@@ -27,6 +27,9 @@ constexpr const char* kCancelQuestion = "Are you sure to Cancel? (Click Yes to C
 // The restore's question when the image and the target differ in size; true to go on.
 bool sizesAccepted(const CopyPage& page) {
   if (page.imagesizebyte == nullptr || page.sizeinbytes == nullptr) return true;
+  // A compressed image that records no size: nothing to compare (its restore fails instead where
+  // the image runs past the target's end).
+  if (page.imagesizebyte->Caption.get() == platform::kSizeUnknown) return true;
   const std::int64_t image = vcl::Trunc(vcl::StrToFloat(page.imagesizebyte->Caption));
   const std::int64_t target = vcl::Trunc(vcl::StrToFloat(page.sizeinbytes->Caption));
   const char* question = copyengine::sizeQuestion(image, target);
@@ -80,7 +83,7 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
   // The plan first: a restore reads the image's checksum file before its target is touched.
   copyengine::VerifyPlan plan;
   if (!restore) {
-    plan = copyengine::saveVerifyPlan(page.image.Text);
+    plan = copyengine::saveVerifyPlan(page.image.Text, copyengine::imageStorageFor(page.kind, page.image.Text));
   } else if (ticked && window.hashing != nullptr) {
     plan = copyengine::restoreVerifyPlan(window.devices, page.image.Text, volumeOrDiskPath(page.drive.Text));
   } else {
@@ -97,7 +100,7 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
     verifier = std::make_unique<copyengine::Verifier>(window.devices, *window.hashing, std::move(plan));
     if (ticked) verifier->hashFromStart(*job);
   }
-  window.progresbar.Max = platform::BarScale(job->totalsectors).max();
+  window.progresbar.Max = platform::BarScale(job->progressTotal()).max();
   window.progresbar.Position = 0;
   window.clock.Enabled = true;
   const copyengine::Direction direction =

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/copy_runner.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "copyengine/copy_core.h"
@@ -15,8 +16,10 @@ bool CopyRunner::start(copyengine::CopyJob prepared, copyengine::Direction direc
     copyengine::closeJob(prepared);
     return false;
   }
-  scale = platform::BarScale(prepared.totalsectors);
-  mailbox.reset(prepared.totalsectors, prepared.sectorbytes);
+  // A restore from a compressed image of unknown size counts the file's bytes read instead.
+  scale = platform::BarScale(prepared.progressTotal());
+  mailbox.reset(prepared.progressTotal(), prepared.sectorbytes);
+  readBackFills_ = 0;
   session.begin(std::move(prepared), direction, std::move(verifier));
   worker_ = &worker;
   mainThread_ = &mainThread;
@@ -28,6 +31,12 @@ bool CopyRunner::start(copyengine::CopyJob prepared, copyengine::Direction direc
 void CopyRunner::run() { session.step(*this); }
 
 void CopyRunner::progress(std::int64_t sectors, bool last) {
+  const copyengine::CopyJob& job = session.job();
+  if (readBackFills_ > 0) {
+    // As a share: the product of two disks' sector counts may not fit 64 bits.
+    sectors = static_cast<std::int64_t>(static_cast<double>(sectors) / static_cast<double>(readBackFills_) *
+                                        static_cast<double>(job.progressTotal()));
+  }
   // Progress goes by time and distance; a pass's last figure is always asked for.
   if (!mailbox.deposit(sectors, last)) return;
   mainThread_->post([this]() {
@@ -39,6 +48,8 @@ void CopyRunner::progress(std::int64_t sectors, bool last) {
 bool CopyRunner::verifyWanted() {
   bool wanted = false;
   mainThread_->send([this, &wanted]() { wanted = events_.verifyWanted && events_.verifyWanted(); });
+  const copyengine::CopyJob& job = session.job();
+  if (wanted && job.storedOfUnknownSize()) readBackFills_ = std::max<std::int64_t>(job.sectorsdone, 1);
   return wanted;
 }
 

@@ -71,6 +71,9 @@ class CopyRunner final : private copyengine::CopySession::Observer {
   platform::MainThread* mainThread_ = nullptr;
   std::uint64_t ticket_ = 0;
   std::uint64_t lastTicket_ = 0;
+  // Worker: where the copy's bar counted the compressed file's bytes (its size unknown), the
+  // read-back's sectors are put onto that same bar: these many sectors read back fill it.
+  std::int64_t readBackFills_ = 0;
 };
 
 }  // namespace faqja1

@@ -17,6 +17,8 @@ struct SaveTarget {
   vcl::TSaveDialog& dialog;
   const char* filter;     // "description|pattern"
   const char* extension;  // with its dot, in lower case
+  // A second extension the name may end in instead (lower case), or nullptr.
+  const char* alternative;
   const vcl::TStaticText& sourceSizeGb;
   const vcl::TStaticText& sourceSizeBytes;
   vcl::TEdit& field;
@@ -30,15 +32,19 @@ void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const S
     target.dialog.Filter = target.filter;
     if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
     const std::string name = target.dialog.FileName;
+    // A name that ends in the alternative keeps it; any other gets the extension.
+    const char* extension = target.alternative != nullptr && imagefiles::withExtension(name, target.alternative) == name
+                                ? target.alternative
+                                : target.extension;
     const char* refusal =
-        imagefiles::saveNameRefusal(devices, shell, name, target.extension, vcl::StrToInt(target.sourceSizeGb.Caption),
+        imagefiles::saveNameRefusal(devices, shell, name, extension, vcl::StrToInt(target.sourceSizeGb.Caption),
                                     vcl::StrToFloat(target.sourceSizeBytes.Caption));
     if (refusal != nullptr) {
       vcl::Application->MessageBox(refusal, imagefiles::kRefusalCaption, platform::MsgButtons::Ok,
                                    platform::MsgIcon::Error);
       continue;
     }
-    target.field.Text = imagefiles::withExtension(name, target.extension);
+    target.field.Text = imagefiles::withExtension(name, extension);
     return;
   }
 }
@@ -50,6 +56,7 @@ struct BrowseTarget {
   vcl::TStaticText& sizeBytes;
   vcl::TStaticText& sizeGb;
   vcl::TStaticText& message;  // the hidden caption that keeps the open's system text
+  bool decoded;               // an image to restore: measured by what it decodes to
 };
 
 // Shows the open dialog; a picked name becomes the field's text and the file under it is measured
@@ -60,8 +67,14 @@ void browseImage(platform::DeviceIo& devices, const BrowseTarget& target) {
   target.field.Text = target.dialog.FileName;
 
   // The field's change handler has run; the file is opened under the field's text.
-  const imagefiles::ImageMeasure measure = imagefiles::measureImage(devices, target.field.Text);
-  if (measure.bytes) {
+  const imagefiles::ImageMeasure measure = target.decoded ? imagefiles::measureRestoreImage(devices, target.field.Text)
+                                                          : imagefiles::measureImage(devices, target.field.Text);
+  if (measure.sizeUnknown) {
+    // A compressed image that records no size: the restore asks nothing about sizes, and fails
+    // where the image runs past the target's end.
+    target.sizeBytes.Caption = platform::kSizeUnknown;
+    target.sizeGb.Caption = "?";
+  } else if (measure.bytes) {
     // Whole GB are kept in 32 bits.
     target.sizeBytes.Caption = std::to_string(*measure.bytes);
     target.sizeGb.Caption =
@@ -77,20 +90,27 @@ void browseImage(platform::DeviceIo& devices, const BrowseTarget& target) {
 }  // namespace
 
 void TForm1::saveas0Click(vcl::TObject*) {
+  // A name in *.dskraw.zst is saved zstd-compressed, where this system can.
+  const bool zstd = ports.devices.stores(platform::ImageStorage::Zstd);
   chooseSaveName(ports.devices, ports.shell,
-                 {SaveDialog1, "*.dskraw | *.dskraw", ".dskraw", drivesize0, sizeinbytes0, image0});
+                 {SaveDialog1, zstd ? "*.dskraw | *.dskraw | *.dskraw.zst | *.dskraw.zst" : "*.dskraw | *.dskraw",
+                  ".dskraw", zstd ? ".dskraw.zst" : nullptr, drivesize0, sizeinbytes0, image0});
 }
 
 void TForm1::saveas2Click(vcl::TObject*) {
-  chooseSaveName(ports.devices, ports.shell, {SaveDialog2, "*.iso | *.iso", ".iso", drivesize2, sizeinbytes2, image2});
+  chooseSaveName(ports.devices, ports.shell,
+                 {SaveDialog2, "*.iso | *.iso", ".iso", nullptr, drivesize2, sizeinbytes2, image2});
 }
 
 void TForm1::browse1Click(vcl::TObject*) {
-  browseImage(ports.devices, {OpenDialog1, "*.dskraw | *.dskraw", image1, imagesizebyte1, imagesize1, palidhje});
+  // Compressed images are read as they are; what they are is told by their first bytes.
+  browseImage(ports.devices, {OpenDialog1,
+                              "*.dskraw | *.dskraw | Compressed images | *.zst;*.xz;*.gz;*.bz2;*.zip | All files | *",
+                              image1, imagesizebyte1, imagesize1, palidhje, true});
 }
 
 void TForm1::browse3Click(vcl::TObject*) {
-  browseImage(ports.devices, {OpenDialog1, "*.iso | *.iso", image3, imagesizebyte3, imagesize3, palidhje});
+  browseImage(ports.devices, {OpenDialog1, "*.iso | *.iso", image3, imagesizebyte3, imagesize3, palidhje, false});
 }
 
 std::string TForm1::systemmessage(platform::ErrorCode code) { return imagefiles::systemmessage(ports.devices, code); }

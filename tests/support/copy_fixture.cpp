@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "platform/page_texts.h"
+
 namespace testsupport {
 
 void CopyFixture::RecordingPower::shutdown() {
@@ -108,7 +110,8 @@ void CopyFixture::choosePage1(const std::string& image, std::int64_t imageBytes,
   const int row = listedRow(1, entry, sectorSize, total);
   if (row < 0) return;
   chooseFile(form->browse1, image);
-  EXPECT_EQ(form->imagesizebyte1.Caption.get(), std::to_string(imageBytes)) << "the image measured otherwise";
+  const std::string shown = imageBytes < 0 ? std::string(platform::kSizeUnknown) : std::to_string(imageBytes);
+  EXPECT_EQ(form->imagesizebyte1.Caption.get(), shown) << "the image measured otherwise";
   form->drive1.userPick(row);
   fake.devices.forgetRecords();
 }

@@ -33,7 +33,7 @@ class CopyFixture : public FormFixture {
   // pages 0 and 2, Browse on page 1). entry names the row by its first word ("PhysicalDrive1",
   // "E:", "CdRom0"); a row the window does not offer with these figures fails the test. The
   // probes and opens of the listing and the Browse are forgotten: fake.devices.opens() then holds
-  // only what the job opens.
+  // only what the job opens. imageBytes is what Browse must measure; -1: an image of unknown size.
   void choosePage0(const std::string& entry, std::int64_t sectorSize, std::int64_t total, const std::string& image);
   void choosePage1(const std::string& image, std::int64_t imageBytes, const std::string& entry, std::int64_t sectorSize,
                    std::int64_t total);

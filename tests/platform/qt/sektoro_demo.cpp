@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/fake/fake_platform.h"
@@ -22,6 +23,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_view.h"
+#include "support/compressed_bytes.h"
 #include "ui/faqja1.h"
 #include "ui/izoti.h"
 
@@ -42,12 +44,20 @@ bool save(QWidget& window, const QDir& dir, const QString& name) {
   return false;
 }
 
-// The files the file dialogs answer with while the screenshots are taken, page by page.
+// Compressed images as they are downloaded: a zstd file of a 2 GiB disk (its size recorded) and a
+// gzip file (none recorded), made by the tools from zeros.
+constexpr const char* kCompressedImages[] = {"G:\\images\\raspios-lite.img.zst", "G:\\images\\backup.dskraw.gz"};
+
+// The files the file dialogs answer with while the screenshots are taken, page by page, then page
+// 1's compressed images.
 void scriptFileChoices(fake::FakePlatform& fake) {
   fake.devices.addPatternFile("G:\\images\\usbstick.dskraw", 15ULL << 30);
   fake.devices.addPatternFile("G:\\images\\debian-12-netinst.iso", 658505728ULL);
+  fake.devices.addFile(kCompressedImages[0],
+                       testsupport::compressedWith("truncate -s 2G in && zstd -q -1 in -o out", {}));
+  fake.devices.addFile(kCompressedImages[1], testsupport::compressedWith("gzip -c in > out", std::vector<std::uint8_t>(1 << 20)));
   fake.dialogs.fileAnswers = {"G:\\images\\system.dskraw", "G:\\images\\usbstick.dskraw", "G:\\images\\debian-12.iso",
-                              "G:\\images\\debian-12-netinst.iso"};
+                              "G:\\images\\debian-12-netinst.iso", kCompressedImages[0], kCompressedImages[1]};
 }
 
 // Renders the four tabs, each with a device picked and a file chosen, and the About window; then
@@ -72,6 +82,13 @@ void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& 
     ok = save(view.mainWindow(), dir, QStringLiteral("screenshot-tab%1.png").arg(tab)) && ok;
     tree += QStringLiteral("--- tab %1\n").arg(tab) +
             testsupport::dumpAccessibleTree(testsupport::accessibleTree(&view.mainWindow()));
+  }
+  // Page 1 with a compressed image chosen: one that records its size, one that does not.
+  tabs->setCurrentIndex(1);
+  for (const char* name : {"screenshot-tab1-zst.png", "screenshot-tab1-gz.png"}) {
+    if (auto* button = dynamic_cast<QPushButton*>(view.mainWindow().widgetOf(main.browse1))) button->click();
+    QApplication::processEvents();
+    ok = save(view.mainWindow(), dir, QString::fromLatin1(name)) && ok;
   }
   tabs->setCurrentIndex(0);
   main.IZOTI.Click();  // "About Sektoro" in the menu
