@@ -30,8 +30,7 @@ enum class Format { Raw, Zstd, Xz, Gzip, Bzip2, Zip };
 [[nodiscard]] platform::Result<platform::BlockHandlePtr> openDecoded(platform::BlockHandlePtr stored);
 // Like openDecoded, but the image must be in the given format (a save's own read-back): a file of
 // any other kind fails with kErrorImageDamaged.
-[[nodiscard]] platform::Result<platform::BlockHandlePtr> openDecodedAs(platform::BlockHandlePtr stored,
-                                                                       Format format);
+[[nodiscard]] platform::Result<platform::BlockHandlePtr> openDecodedAs(platform::BlockHandlePtr stored, Format format);
 
 // A new, empty file's handle, wrapped to write its image zstd-compressed: level 3, one worker per
 // core, the decoded size (expectLength) recorded in the frame. Writes come in order from offset 0;

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zstd: libzstd's streaming decoder, which reads frame after frame (pzstd's too), skips skippable
+// frames and checks each frame's checksum; anything else after a frame is not a frame and fails.
+#include "platform/codec/stream_decoder.h"
+
+#ifdef SEKTORO_HAVE_ZSTD
+#include <zstd.h>
+
+#include "platform/codec/decode_texts.h"
+
+namespace codec {
+
+namespace {
+
+class ZstdDecoder : public StreamDecoder {
+ public:
+  explicit ZstdDecoder(ZSTD_DCtx* context) : context_(context) {}
+
+  DecodeStep decode(const std::uint8_t* input, std::size_t inputBytes, bool last, std::uint8_t* output,
+                    std::size_t outputBytes) override {
+    ZSTD_inBuffer in{input, inputBytes, 0};
+    ZSTD_outBuffer out{output, outputBytes, 0};
+    const std::size_t hint = ZSTD_decompressStream(context_.get(), &out, &in);
+    DecodeStep step{in.pos, out.pos, false, {}};
+    if (ZSTD_isError(hint) != 0U) {
+      step.failure = damagedText("zstd", ZSTD_getErrorName(hint));
+      return step;
+    }
+    // 0: a frame ended and all of it was given out.
+    if (last && in.pos == inputBytes) {
+      if (hint == 0) {
+        step.ended = true;
+      } else if (out.pos == 0) {
+        step.failure = truncatedText("zstd");
+      }
+    }
+    return step;
+  }
+
+ private:
+  struct Free {
+    void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
+  };
+  std::unique_ptr<ZSTD_DCtx, Free> context_;
+};
+
+}  // namespace
+
+StreamDecoderPtr makeZstdDecoder() {
+  ZSTD_DCtx* context = ZSTD_createDCtx();
+  if (context == nullptr) return nullptr;
+  return std::make_unique<ZstdDecoder>(context);
+}
+
+}  // namespace codec
+
+#else
+
+namespace codec {
+StreamDecoderPtr makeZstdDecoder() { return nullptr; }
+}  // namespace codec
+
+#endif

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/codec/zstd_encoding_handle.h"
+
+#ifdef SEKTORO_HAVE_ZSTD
+#include <zstd.h>
+
+#include <thread>
+
+#include "platform/codec/aligned_buffer.h"
+#include "platform/codec/codec_errors.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int kLevel = 3;
+constexpr std::size_t kOutputBytes = std::size_t{4} << 20U;
+
+class ZstdEncodingHandle : public platform::BlockHandle {
+ public:
+  ZstdEncodingHandle(platform::BlockHandlePtr created, ZSTD_CCtx* context)
+      : created_(std::move(created)), context_(context), output_(kOutputBytes) {}
+
+  bool configure() {
+    if (ZSTD_isError(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_compressionLevel, kLevel)) != 0U) return false;
+    if (ZSTD_isError(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_checksumFlag, 1)) != 0U) return false;
+    if (ZSTD_isError(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_contentSizeFlag, 1)) != 0U) return false;
+    // A library built without threads refuses workers and compresses on the caller's thread.
+    static_cast<void>(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_nbWorkers,
+                                             static_cast<int>(std::thread::hardware_concurrency())));
+    return true;
+  }
+
+  platform::Result<std::uint32_t> bytesPerSector() override { return created_->bytesPerSector(); }
+  platform::Result<std::uint64_t> length() override { return platform::Result<std::uint64_t>::success(taken_); }
+  platform::Result<std::uint32_t> diskNumber() override { return created_->diskNumber(); }
+  platform::Status lock() override { return created_->lock(); }
+  platform::Status dismount() override { return created_->dismount(); }
+
+  platform::Result<std::size_t> readAt(std::uint64_t /*offset*/, void* /*buffer*/, std::size_t /*bytes*/) override {
+    return platform::Result<std::size_t>::failure(kErrorNotSupported);
+  }
+
+  platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
+    using WriteResult = platform::Result<std::size_t>;
+    if (closed_) return WriteResult::failure(kErrorHandleClosed);
+    if (!failureText_.empty()) return WriteResult::failure(kErrorCompressionFailed);
+    if (offset != taken_ || frameEnded_) return WriteResult::failure(kErrorWriteOutOfOrder);
+    ZSTD_inBuffer input{buffer, bytes, 0};
+    while (input.pos < input.size) {
+      const platform::Result<std::size_t> step = compress(input, ZSTD_e_continue);
+      if (!step.ok()) return WriteResult::failure(step.error);
+    }
+    taken_ += bytes;
+    return WriteResult::success(bytes);
+  }
+
+  platform::Status flush() override {
+    if (closed_) return kErrorHandleClosed;
+    if (!failureText_.empty()) return kErrorCompressionFailed;
+    if (!frameEnded_) {
+      ZSTD_inBuffer none{nullptr, 0, 0};
+      for (std::size_t left = 1; left != 0;) {
+        const platform::Result<std::size_t> step = compress(none, ZSTD_e_end);
+        if (!step.ok()) return step.error;
+        left = step.value;
+      }
+      if (const platform::Status written = writeOutput(); !written.ok()) return written;
+      frameEnded_ = true;
+    }
+    return created_->flush();
+  }
+
+  [[nodiscard]] std::string failureText() const override { return failureText_; }
+
+  void expectLength(std::uint64_t bytes) override {
+    // Only before the first write: the header is written with the frame's start.
+    if (taken_ == 0) static_cast<void>(ZSTD_CCtx_setPledgedSrcSize(context_.get(), bytes));
+  }
+
+  platform::Status close() override {
+    if (closed_) return kErrorHandleClosed;
+    closed_ = true;
+    return created_->close();
+  }
+
+ private:
+  // One step of the compressor, its output written out whenever the buffer is full: for
+  // ZSTD_e_end, what is left to flush of the frame (0: it ended).
+  platform::Result<std::size_t> compress(ZSTD_inBuffer& input, ZSTD_EndDirective directive) {
+    using StepResult = platform::Result<std::size_t>;
+    ZSTD_outBuffer out{output_.data(), output_.size(), used_};
+    const std::size_t hint = ZSTD_compressStream2(context_.get(), &out, &input, directive);
+    used_ = out.pos;
+    if (ZSTD_isError(hint) != 0U) {
+      failureText_ = std::string("The image could not be compressed (zstd: ") + ZSTD_getErrorName(hint) + ").";
+      return StepResult::failure(kErrorCompressionFailed);
+    }
+    if (used_ == output_.size()) {
+      if (const platform::Status written = writeOutput(); !written.ok()) return StepResult::failure(written);
+    }
+    return StepResult::success(hint);
+  }
+
+  // The compressed bytes gathered so far, to the file at its next offset.
+  platform::Status writeOutput() {
+    std::size_t done = 0;
+    while (done < used_) {
+      const platform::Result<std::size_t> written = created_->writeAt(stored_, output_.data() + done, used_ - done);
+      if (!written.ok()) return written.error;
+      if (written.value == 0) return platform::kErrorIncompleteWrite;
+      done += written.value;
+      stored_ += written.value;
+    }
+    used_ = 0;
+    return platform::kSuccess;
+  }
+
+  struct Free {
+    void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
+  };
+  platform::BlockHandlePtr created_;
+  std::unique_ptr<ZSTD_CCtx, Free> context_;
+  AlignedBuffer output_;
+  std::size_t used_ = 0;      // of output_, compressed bytes not yet written
+  std::uint64_t taken_ = 0;   // decoded bytes taken
+  std::uint64_t stored_ = 0;  // compressed bytes written to the file
+  bool frameEnded_ = false;
+  bool closed_ = false;
+  std::string failureText_;
+};
+
+}  // namespace
+
+platform::BlockHandlePtr makeZstdEncodingHandle(platform::BlockHandlePtr created) {
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  if (context == nullptr) return nullptr;
+  auto handle = std::make_unique<ZstdEncodingHandle>(std::move(created), context);
+  if (!handle->configure()) return nullptr;
+  return handle;
+}
+
+}  // namespace codec
+
+#else
+
+namespace codec {
+platform::BlockHandlePtr makeZstdEncodingHandle(platform::BlockHandlePtr /*created*/) { return nullptr; }
+}  // namespace codec
+
+#endif
