@@ -107,7 +107,8 @@ TEST(DamagedImages, ZstdTextsAreTheDecodersOwnWords) {
   opened = codec::openDecoded(memoryFile(memoryState(cut)));
   ASSERT_TRUE(opened.ok());
   ASSERT_EQ(readAll(*opened.value).error, platform::kErrorImageDamaged);
-  EXPECT_EQ(opened.value->failureText(), "The compressed image is truncated: its zstd data ends before the image does.");
+  EXPECT_EQ(opened.value->failureText(),
+            "The compressed image is truncated: its zstd data ends before the image does.");
 }
 
 // A frame header that records a size the data does not decode to.

@@ -35,8 +35,7 @@ const FormatCase kCases[] = {
     {"xz", "xz", "xz -c data > out", "xz", true},
     {"xzBlocks", "xz", "xz -T2 --block-size=300000 -c data > out", "xz", true},
     {"xzTwoStreamsAndPadding", "xz",
-     "xz -c part1 > a && xz --check=sha256 -c part2 > b && head -c 8 /dev/zero > p && cat a p b p > out", "xz",
-     true},
+     "xz -c part1 > a && xz --check=sha256 -c part2 > b && head -c 8 /dev/zero > p && cat a p b p > out", "xz", true},
     {"gzip", "gzip", "gzip -c data > out", "gzip", false},
     {"gzipTwoMembers", "gzip", "gzip -c part1 > out && gzip -9 -c part2 >> out", "gzip", false},
     {"pigz", "pigz", "pigz -c -b 128 data > out", "gzip", false},
@@ -76,7 +75,8 @@ TEST_P(DecodeFormats, DecodesByteForByteInChunksAndSaysWhetherItKnowsItsSize) {
   }
 
   Bytes watched;
-  handle.watchStored([&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
+  handle.watchStored(
+      [&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
   const ReadOutcome outcome = readAll(handle);
   EXPECT_EQ(outcome.error, platform::kSuccess) << handle.failureText();
   EXPECT_TRUE(outcome.reachedEnd);

@@ -106,8 +106,8 @@ TEST(OpenImage, EveryCodecCodeHasItsText) {
   EXPECT_TRUE(codec::codecMessage(platform::kCodecErrorLast).empty());
   EXPECT_TRUE(codec::codecMessage(5).empty());
   // This build reads every format, and says so where one is refused.
-  for (const codec::Format format : {codec::Format::Zstd, codec::Format::Xz, codec::Format::Gzip,
-                                     codec::Format::Bzip2, codec::Format::Zip}) {
+  for (const codec::Format format :
+       {codec::Format::Zstd, codec::Format::Xz, codec::Format::Gzip, codec::Format::Bzip2, codec::Format::Zip}) {
     EXPECT_TRUE(codec::canRead(format)) << codec::formatName(format);
   }
   EXPECT_EQ(codec::codecMessage(codec::kErrorXzUnavailable),
