@@ -12,9 +12,18 @@ namespace codec {
 
 namespace {
 
+constexpr int kLargestWindowLog = sizeof(void*) == 8 ? 31 : 30;
+
 class ZstdDecoder : public StreamDecoder {
  public:
   explicit ZstdDecoder(ZSTD_DCtx* context) : context_(context) {}
+
+  // Disk images are often made with --long (windows up to 2 GiB, which the zstd tool also reads
+  // only when told): the window a frame asks for is allocated as it asks.
+  bool start() {
+    return context_ &&
+           ZSTD_isError(ZSTD_DCtx_setParameter(context_.get(), ZSTD_d_windowLogMax, kLargestWindowLog)) == 0U;
+  }
 
   DecodeStep decode(const std::uint8_t* input, std::size_t inputBytes, bool last, std::uint8_t* output,
                     std::size_t outputBytes) override {
@@ -47,9 +56,9 @@ class ZstdDecoder : public StreamDecoder {
 }  // namespace
 
 StreamDecoderPtr makeZstdDecoder() {
-  ZSTD_DCtx* context = ZSTD_createDCtx();
-  if (context == nullptr) return nullptr;
-  return std::make_unique<ZstdDecoder>(context);
+  auto decoder = std::make_unique<ZstdDecoder>(ZSTD_createDCtx());
+  if (!decoder->start()) return nullptr;
+  return decoder;
 }
 
 }  // namespace codec
