@@ -95,5 +95,22 @@ TEST_P(DecodeFormats, DecodesByteForByteInChunksAndSaysWhetherItKnowsItsSize) {
 INSTANTIATE_TEST_SUITE_P(Codec, DecodeFormats, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
 
+TEST(DecodeFormats, AnEmptyImageDecodesToNothing) {
+  for (const char* command : {": > e && zstd -q -f e -o out", "xz -c < /dev/null > out", "gzip -c < /dev/null > out",
+                              "bzip2 -c < /dev/null > out", ": > e && zip -q out.zip e && mv out.zip out"}) {
+    SCOPED_TRACE(command);
+    auto opened = codec::openDecoded(memoryFile(memoryState(makeImage(command))));
+    ASSERT_TRUE(opened.ok()) << codec::codecMessage(opened.error);
+    ASSERT_TRUE(opened.value->storedImage().has_value());
+    if (opened.value->storedImage()->sizeKnown) {
+      EXPECT_EQ(opened.value->length().value, 0U);
+    }
+    const ReadOutcome outcome = readAll(*opened.value);
+    EXPECT_EQ(outcome.error, platform::kSuccess) << opened.value->failureText();
+    EXPECT_TRUE(outcome.reachedEnd);
+    EXPECT_TRUE(outcome.bytes.empty());
+  }
+}
+
 }  // namespace
 }  // namespace codectest

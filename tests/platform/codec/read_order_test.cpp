@@ -78,5 +78,20 @@ TEST(ReadOrder, TheWatcherSeesTheWholeFileOnceAReadPastTheEndReturnsNothing) {
   }
 }
 
+TEST(ReadOrder, AWatcherThatComesLateStillSeesTheWholeFile) {
+  const Bytes image = makeImage("xz -c data > out");
+  auto opened = codec::openDecoded(memoryFile(memoryState(image)));
+  ASSERT_TRUE(opened.ok());
+  const Bytes head = readSome(*opened.value, 0, 3 * 100000);
+  Bytes watched;
+  opened.value->watchStored(
+      [&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
+  Bytes rest = readSome(*opened.value, head.size(), sampleData().size());
+  EXPECT_TRUE(readSome(*opened.value, sampleData().size(), 1).empty());
+  rest.insert(rest.begin(), head.begin(), head.end());
+  EXPECT_TRUE(rest == sampleData());
+  EXPECT_TRUE(watched == image) << watched.size() << " of " << image.size();
+}
+
 }  // namespace
 }  // namespace codectest
