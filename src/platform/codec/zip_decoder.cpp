@@ -45,13 +45,7 @@ class ZipDecoder : public StreamDecoder {
       step.consumed = inputBytes;  // a data descriptor, the central directory
     }
     at_ += step.consumed;
-    if (last && step.consumed == inputBytes) {
-      if (dataEnded_) {
-        step.ended = true;
-      } else if (step.consumed == 0 && step.produced == 0) {
-        step.failure = truncatedText("zip");
-      }
-    }
+    settleAtInputEnd(step, inputBytes, last, dataEnded_, "zip");
     return step;
   }
 

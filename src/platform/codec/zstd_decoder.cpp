@@ -36,13 +36,7 @@ class ZstdDecoder : public StreamDecoder {
       return step;
     }
     // 0: a frame ended and all of it was given out.
-    if (last && in.pos == inputBytes) {
-      if (hint == 0) {
-        step.ended = true;
-      } else if (out.pos == 0) {
-        step.failure = truncatedText("zstd");
-      }
-    }
+    settleAtInputEnd(step, inputBytes, last, hint == 0, "zstd");
     return step;
   }
 
