@@ -27,16 +27,21 @@ class ZstdDecoder : public StreamDecoder {
 
   DecodeStep decode(const std::uint8_t* input, std::size_t inputBytes, bool last, std::uint8_t* output,
                     std::size_t outputBytes) override {
-    ZSTD_inBuffer in{input, inputBytes, 0};
-    ZSTD_outBuffer out{output, outputBytes, 0};
-    const std::size_t hint = ZSTD_decompressStream(context_.get(), &out, &in);
-    DecodeStep step{in.pos, out.pos, false, {}};
-    if (ZSTD_isError(hint) != 0U) {
-      step.failure = damagedText("zstd", ZSTD_getErrorName(hint));
+    // After a frame, with nothing more to read: the decoder would wait for another frame's header.
+    if (inputBytes == 0 && hint_ == 0) {
+      DecodeStep step;
+      settleAtInputEnd(step, inputBytes, last, true, "zstd");
       return step;
     }
-    // 0: a frame ended and all of it was given out.
-    settleAtInputEnd(step, inputBytes, last, hint == 0, "zstd");
+    ZSTD_inBuffer in{input, inputBytes, 0};
+    ZSTD_outBuffer out{output, outputBytes, 0};
+    hint_ = ZSTD_decompressStream(context_.get(), &out, &in);
+    DecodeStep step{in.pos, out.pos, false, {}};
+    if (ZSTD_isError(hint_) != 0U) {
+      step.failure = damagedText("zstd", ZSTD_getErrorName(hint_));
+      return step;
+    }
+    settleAtInputEnd(step, inputBytes, last, hint_ == 0, "zstd");
     return step;
   }
 
@@ -45,6 +50,7 @@ class ZstdDecoder : public StreamDecoder {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
   };
   std::unique_ptr<ZSTD_DCtx, Free> context_;
+  std::size_t hint_ = 1;  // the last call's answer: 0 where a frame ended and all of it was given out
 };
 
 }  // namespace

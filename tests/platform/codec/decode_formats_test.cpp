@@ -112,5 +112,42 @@ TEST(DecodeFormats, AnEmptyImageDecodesToNothing) {
   }
 }
 
+// The stored file's end comes as an empty read after a full piece: the data ended in the piece
+// before, and nothing is left to decode.
+TEST(DecodeFormats, AnImageOfWholeMebibytesEndsWithTheEmptyReadAfterIt) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20U;
+  const auto padding = [&](std::size_t size, std::size_t least) {
+    const std::size_t pad = (kMiB - size % kMiB) % kMiB;
+    return pad < least ? pad + kMiB : pad;
+  };
+  Bytes zstd = makeImage("zstd -q data -o out");
+  const std::size_t skip = padding(zstd.size(), 8);
+  const auto frameBytes = static_cast<std::uint32_t>(skip - 8);
+  const Bytes skippable = {0x50,
+                           0x2A,
+                           0x4D,
+                           0x18,
+                           static_cast<std::uint8_t>(frameBytes),
+                           static_cast<std::uint8_t>(frameBytes >> 8U),
+                           static_cast<std::uint8_t>(frameBytes >> 16U),
+                           static_cast<std::uint8_t>(frameBytes >> 24U)};
+  zstd.insert(zstd.end(), skippable.begin(), skippable.end());
+  zstd.resize(zstd.size() + frameBytes, 0);
+  Bytes xz = makeImage("xz -c data > out");
+  xz.resize(xz.size() + padding(xz.size(), 0), 0);  // stream padding
+  for (const Bytes& image : {zstd, xz}) {
+    ASSERT_EQ(image.size() % kMiB, 0U);
+    auto opened = codec::openDecoded(memoryFile(memoryState(image)));
+    ASSERT_TRUE(opened.ok()) << codec::codecMessage(opened.error);
+    Bytes watched;
+    opened.value->watchStored(
+        [&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
+    const ReadOutcome outcome = readAll(*opened.value);
+    EXPECT_EQ(outcome.error, platform::kSuccess) << opened.value->failureText();
+    EXPECT_TRUE(outcome.bytes == sampleData());
+    EXPECT_TRUE(watched == image);
+  }
+}
+
 }  // namespace
 }  // namespace codectest
