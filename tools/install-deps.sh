@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   libcli11-dev nlohmann-json3-dev
-  libzstd-dev liblzma-dev zlib1g-dev libbz2-dev libz-mingw-w64-dev zstd xz-utils gzip bzip2 zip
+  libzstd-dev liblzma-dev zlib1g-dev libbz2-dev libz-mingw-w64-dev zstd xz-utils gzip bzip2 zip pigz
   policykit-1 xdg-utils systemd udev udisks2
   file lintian appstream desktop-file-utils librsvg2-bin
 )

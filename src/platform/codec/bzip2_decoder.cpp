@@ -71,13 +71,7 @@ class Bzip2Decoder : public StreamDecoder {
         return step;
       }
     }
-    if (last && step.consumed == inputBytes) {
-      if (streamEnded_) {
-        step.ended = true;
-      } else if (step.consumed == 0 && step.produced == 0) {
-        step.failure = truncatedText("bzip2");
-      }
-    }
+    settleAtInputEnd(step, inputBytes, last, streamEnded_, "bzip2");
     return step;
   }
 

@@ -2,6 +2,7 @@
 #include "platform/codec/decoding_handle.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/codec/codec_errors.h"
 #include "platform/codec/decode_texts.h"
@@ -34,8 +35,9 @@ platform::Result<std::size_t> DecodingHandle::readAt(std::uint64_t offset, void*
   using ReadResult = platform::Result<std::size_t>;
   if (closed_) return ReadResult::failure(kErrorHandleClosed);
   if (!failureText_.empty()) return ReadResult::failure(platform::kErrorImageDamaged);
-  if (offset < position_) {
+  if (offset < position_ || pendingWatcher_) {
     if (const platform::Status restarted = restart(); !restarted.ok()) return ReadResult::failure(restarted);
+    if (pendingWatcher_) stream_.watch(std::exchange(pendingWatcher_, nullptr));
   }
   while (position_ < offset) {
     if (dropped_.empty()) dropped_.resize(kDroppedBytes);
@@ -108,7 +110,12 @@ std::optional<platform::StoredImage> DecodingHandle::storedImage() const {
 }
 
 void DecodingHandle::watchStored(std::function<void(const std::uint8_t* data, std::size_t bytes)> watcher) {
-  stream_.watch(std::move(watcher));
+  // The watcher checks the file as stored: it must see it whole, from its first byte.
+  if (stream_.bytesRead() == 0) {
+    stream_.watch(std::move(watcher));
+  } else {
+    pendingWatcher_ = std::move(watcher);
+  }
 }
 
 platform::Status DecodingHandle::close() {

@@ -55,6 +55,8 @@ class DecodingHandle : public platform::BlockHandle {
   bool closed_ = false;
   std::string failureText_;  // not empty: decoding failed, and every later read fails so
   std::vector<std::uint8_t> dropped_;
+  // A watcher that came after reading began: it sees the next pass, which the next read starts.
+  StoredWatcher pendingWatcher_;
 };
 
 }  // namespace codec

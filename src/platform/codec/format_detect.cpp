@@ -50,6 +50,28 @@ bool isBzip2(const std::uint8_t* head, std::size_t bytes) {
   return startsWith(head + 4, bytes - 4, kBzip2BlockMagic) || startsWith(head + 4, bytes - 4, kBzip2EndMagic);
 }
 
+// The libraries this build has.
+#ifdef SEKTORO_HAVE_ZSTD
+constexpr bool kHaveZstd = true;
+#else
+constexpr bool kHaveZstd = false;
+#endif
+#ifdef SEKTORO_HAVE_LZMA
+constexpr bool kHaveLzma = true;
+#else
+constexpr bool kHaveLzma = false;
+#endif
+#ifdef SEKTORO_HAVE_BZIP2
+constexpr bool kHaveBzip2 = true;
+#else
+constexpr bool kHaveBzip2 = false;
+#endif
+#ifdef SEKTORO_HAVE_ZLIB
+constexpr bool kHaveZlib = true;
+#else
+constexpr bool kHaveZlib = false;
+#endif
+
 }  // namespace
 
 Format detectFormat(const std::uint8_t* head, std::size_t bytes) {
@@ -84,30 +106,14 @@ bool canRead(Format format) {
     case Format::Raw:
       return true;
     case Format::Zstd:
-#ifdef SEKTORO_HAVE_ZSTD
-      return true;
-#else
-      return false;
-#endif
+      return kHaveZstd;
     case Format::Xz:
-#ifdef SEKTORO_HAVE_LZMA
-      return true;
-#else
-      return false;
-#endif
+      return kHaveLzma;
     case Format::Bzip2:
-#ifdef SEKTORO_HAVE_BZIP2
-      return true;
-#else
-      return false;
-#endif
+      return kHaveBzip2;
     case Format::Gzip:
     case Format::Zip:
-#ifdef SEKTORO_HAVE_ZLIB
-      return true;
-#else
-      return false;
-#endif
+      return kHaveZlib;
   }
   return false;
 }

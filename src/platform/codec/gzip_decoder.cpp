@@ -33,13 +33,7 @@ class GzipDecoder : public StreamDecoder {
         return step;
       }
     }
-    if (last && step.consumed == inputBytes) {
-      if (memberEnded_) {
-        step.ended = true;
-      } else if (step.consumed == 0 && step.produced == 0) {
-        step.failure = truncatedText("gzip");
-      }
-    }
+    settleAtInputEnd(step, inputBytes, last, memberEnded_, "gzip");
     return step;
   }
 

@@ -50,20 +50,24 @@ struct Measured {
   DecodingHandle::DecoderFactory makeDecoder;
 };
 
-platform::Result<Measured> measure(Format format, StoredPages& pages, std::uint64_t storedLength) {
+platform::Result<Measured> measure(Format format, platform::BlockHandle& stored, std::uint64_t storedLength) {
   using MeasuredResult = platform::Result<Measured>;
   switch (format) {
     case Format::Zstd: {
-      const SizeResult size = zstdDecodedSize(pages, storedLength);
+      // A block header every few dozen KiB across the whole file: one aligned page for each.
+      StoredPages headers(stored, platform::kReadBackAlignment);
+      const SizeResult size = zstdDecodedSize(headers, storedLength);
       if (!size.ok()) return MeasuredResult::failure(size.error);
       return MeasuredResult::success(Measured{size.value, makeZstdDecoder});
     }
     case Format::Xz: {
+      StoredPages pages(stored);
       const platform::Result<std::uint64_t> size = xzDecodedSize(pages, storedLength);
       if (!size.ok()) return MeasuredResult::failure(size.error);
       return MeasuredResult::success(Measured{size.value, makeXzDecoder});
     }
     case Format::Zip: {
+      StoredPages pages(stored);
       const platform::Result<ZipEntry> entry = readZipEntry(pages, storedLength);
       if (!entry.ok()) return MeasuredResult::failure(entry.error);
       const ZipEntry found = entry.value;
@@ -93,11 +97,7 @@ HandleResult open(platform::BlockHandlePtr stored, std::optional<Format> expecte
   if (format == Format::Raw) return HandleResult::success(std::move(stored));
   if (!canRead(format)) return refuse(std::move(stored), unavailableCode(format));
 
-  platform::Result<Measured> measured = platform::Result<Measured>::failure(platform::kErrorCompressionUnavailable);
-  {
-    StoredPages pages(*stored);
-    measured = measure(format, pages, storedLength.value);
-  }
+  platform::Result<Measured> measured = measure(format, *stored, storedLength.value);
   if (!measured.ok()) return refuse(std::move(stored), measured.error);
   StreamDecoderPtr decoder = measured.value.makeDecoder();
   if (!decoder) return refuse(std::move(stored), unavailableCode(format));

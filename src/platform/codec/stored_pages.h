@@ -15,7 +15,9 @@ class StoredPages {
  public:
   static constexpr std::size_t kPieceBytes = std::size_t{64} << 10U;
 
-  explicit StoredPages(platform::BlockHandle& stored) : stored_(stored), buffer_(kPieceBytes) {}
+  // pieceBytes: a multiple of kReadBackAlignment; small where the reads hop over the file.
+  explicit StoredPages(platform::BlockHandle& stored, std::size_t pieceBytes = kPieceBytes)
+      : stored_(stored), buffer_(pieceBytes) {}
 
   // Copies the bytes at offset into dest: how many there were (fewer at the file's end).
   [[nodiscard]] platform::Result<std::size_t> read(std::uint64_t offset, std::uint8_t* dest, std::size_t bytes);

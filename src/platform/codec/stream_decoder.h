@@ -32,6 +32,10 @@ class StreamDecoder {
 
 using StreamDecoderPtr = std::unique_ptr<StreamDecoder>;
 
+// A step at the input's end (last, all of it taken): where the data ended, nothing more comes;
+// where it did not and the step moved nothing, it never will: the file is truncated.
+void settleAtInputEnd(DecodeStep& step, std::size_t inputBytes, bool last, bool dataEnded, const char* format);
+
 // Where the build lacks the format's library, or the decoder cannot be set up: nullptr.
 [[nodiscard]] StreamDecoderPtr makeZstdDecoder();
 [[nodiscard]] StreamDecoderPtr makeXzDecoder();

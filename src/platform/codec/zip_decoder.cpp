@@ -35,6 +35,7 @@ class ZipDecoder : public StreamDecoder {
       if (entry_.method == 0 && atDataEnd) dataEnded_ = true;
       if (dataEnded_) {
         if (!check(step)) return step;
+        step.consumed = inputBytes;  // what follows the data is passed over with it
       } else if (atDataEnd && step.produced == 0) {
         // All of its data is in, and inflate has nothing more to give, yet its stream goes on.
         step.failure = damagedText("zip", "its deflate data runs past the size its directory records");
@@ -44,13 +45,7 @@ class ZipDecoder : public StreamDecoder {
       step.consumed = inputBytes;  // a data descriptor, the central directory
     }
     at_ += step.consumed;
-    if (last && step.consumed == inputBytes) {
-      if (dataEnded_) {
-        step.ended = true;
-      } else if (step.consumed == 0 && step.produced == 0) {
-        step.failure = truncatedText("zip");
-      }
-    }
+    settleAtInputEnd(step, inputBytes, last, dataEnded_, "zip");
     return step;
   }
 

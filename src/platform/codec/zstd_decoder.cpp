@@ -12,28 +12,36 @@ namespace codec {
 
 namespace {
 
+constexpr int kLargestWindowLog = sizeof(void*) == 8 ? 31 : 30;
+
 class ZstdDecoder : public StreamDecoder {
  public:
   explicit ZstdDecoder(ZSTD_DCtx* context) : context_(context) {}
 
+  // Disk images are often made with --long (windows up to 2 GiB, which the zstd tool also reads
+  // only when told): the window a frame asks for is allocated as it asks.
+  bool start() {
+    return context_ &&
+           ZSTD_isError(ZSTD_DCtx_setParameter(context_.get(), ZSTD_d_windowLogMax, kLargestWindowLog)) == 0U;
+  }
+
   DecodeStep decode(const std::uint8_t* input, std::size_t inputBytes, bool last, std::uint8_t* output,
                     std::size_t outputBytes) override {
-    ZSTD_inBuffer in{input, inputBytes, 0};
-    ZSTD_outBuffer out{output, outputBytes, 0};
-    const std::size_t hint = ZSTD_decompressStream(context_.get(), &out, &in);
-    DecodeStep step{in.pos, out.pos, false, {}};
-    if (ZSTD_isError(hint) != 0U) {
-      step.failure = damagedText("zstd", ZSTD_getErrorName(hint));
+    // After a frame, with nothing more to read: the decoder would wait for another frame's header.
+    if (inputBytes == 0 && hint_ == 0) {
+      DecodeStep step;
+      settleAtInputEnd(step, inputBytes, last, true, "zstd");
       return step;
     }
-    // 0: a frame ended and all of it was given out.
-    if (last && in.pos == inputBytes) {
-      if (hint == 0) {
-        step.ended = true;
-      } else if (out.pos == 0) {
-        step.failure = truncatedText("zstd");
-      }
+    ZSTD_inBuffer in{input, inputBytes, 0};
+    ZSTD_outBuffer out{output, outputBytes, 0};
+    hint_ = ZSTD_decompressStream(context_.get(), &out, &in);
+    DecodeStep step{in.pos, out.pos, false, {}};
+    if (ZSTD_isError(hint_) != 0U) {
+      step.failure = damagedText("zstd", ZSTD_getErrorName(hint_));
+      return step;
     }
+    settleAtInputEnd(step, inputBytes, last, hint_ == 0, "zstd");
     return step;
   }
 
@@ -42,14 +50,15 @@ class ZstdDecoder : public StreamDecoder {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
   };
   std::unique_ptr<ZSTD_DCtx, Free> context_;
+  std::size_t hint_ = 1;  // the last call's answer: 0 where a frame ended and all of it was given out
 };
 
 }  // namespace
 
 StreamDecoderPtr makeZstdDecoder() {
-  ZSTD_DCtx* context = ZSTD_createDCtx();
-  if (context == nullptr) return nullptr;
-  return std::make_unique<ZstdDecoder>(context);
+  auto decoder = std::make_unique<ZstdDecoder>(ZSTD_createDCtx());
+  if (!decoder->start()) return nullptr;
+  return decoder;
 }
 
 }  // namespace codec

@@ -31,12 +31,13 @@ const FormatCase kCases[] = {
      "zstd -q -c part1 > a && zstd -q -c part2 > b && printf '\\120\\052\\115\\030\\020\\0\\0\\0' > s && "
      "head -c 16 /dev/urandom >> s && cat s a s b > out",
      "zstd", true},
+    // A window larger than the decoder's default limit, kept at its size (the size is unknown).
+    {"zstdLongWindow", "zstd", "cat data | zstd -q --long=28 -c > out", "zstd", false},
     {"pzstd", "pzstd", "pzstd -q -p 2 data -o out", "zstd", false},
     {"xz", "xz", "xz -c data > out", "xz", true},
     {"xzBlocks", "xz", "xz -T2 --block-size=300000 -c data > out", "xz", true},
     {"xzTwoStreamsAndPadding", "xz",
-     "xz -c part1 > a && xz --check=sha256 -c part2 > b && head -c 8 /dev/zero > p && cat a p b p > out", "xz",
-     true},
+     "xz -c part1 > a && xz --check=sha256 -c part2 > b && head -c 8 /dev/zero > p && cat a p b p > out", "xz", true},
     {"gzip", "gzip", "gzip -c data > out", "gzip", false},
     {"gzipTwoMembers", "gzip", "gzip -c part1 > out && gzip -9 -c part2 >> out", "gzip", false},
     {"pigz", "pigz", "pigz -c -b 128 data > out", "gzip", false},
@@ -76,7 +77,8 @@ TEST_P(DecodeFormats, DecodesByteForByteInChunksAndSaysWhetherItKnowsItsSize) {
   }
 
   Bytes watched;
-  handle.watchStored([&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
+  handle.watchStored(
+      [&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
   const ReadOutcome outcome = readAll(handle);
   EXPECT_EQ(outcome.error, platform::kSuccess) << handle.failureText();
   EXPECT_TRUE(outcome.reachedEnd);
@@ -92,6 +94,60 @@ TEST_P(DecodeFormats, DecodesByteForByteInChunksAndSaysWhetherItKnowsItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Codec, DecodeFormats, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FormatCase>& p) { return std::string(p.param.name); });
+
+TEST(DecodeFormats, AnEmptyImageDecodesToNothing) {
+  for (const char* command : {": > e && zstd -q -f e -o out", "xz -c < /dev/null > out", "gzip -c < /dev/null > out",
+                              "bzip2 -c < /dev/null > out", ": > e && zip -q out.zip e && mv out.zip out"}) {
+    SCOPED_TRACE(command);
+    auto opened = codec::openDecoded(memoryFile(memoryState(makeImage(command))));
+    ASSERT_TRUE(opened.ok()) << codec::codecMessage(opened.error);
+    ASSERT_TRUE(opened.value->storedImage().has_value());
+    if (opened.value->storedImage()->sizeKnown) {
+      EXPECT_EQ(opened.value->length().value, 0U);
+    }
+    const ReadOutcome outcome = readAll(*opened.value);
+    EXPECT_EQ(outcome.error, platform::kSuccess) << opened.value->failureText();
+    EXPECT_TRUE(outcome.reachedEnd);
+    EXPECT_TRUE(outcome.bytes.empty());
+  }
+}
+
+// The stored file's end comes as an empty read after a full piece: the data ended in the piece
+// before, and nothing is left to decode.
+TEST(DecodeFormats, AnImageOfWholeMebibytesEndsWithTheEmptyReadAfterIt) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20U;
+  const auto padding = [&](std::size_t size, std::size_t least) {
+    const std::size_t pad = (kMiB - size % kMiB) % kMiB;
+    return pad < least ? pad + kMiB : pad;
+  };
+  Bytes zstd = makeImage("zstd -q data -o out");
+  const std::size_t skip = padding(zstd.size(), 8);
+  const auto frameBytes = static_cast<std::uint32_t>(skip - 8);
+  const Bytes skippable = {0x50,
+                           0x2A,
+                           0x4D,
+                           0x18,
+                           static_cast<std::uint8_t>(frameBytes),
+                           static_cast<std::uint8_t>(frameBytes >> 8U),
+                           static_cast<std::uint8_t>(frameBytes >> 16U),
+                           static_cast<std::uint8_t>(frameBytes >> 24U)};
+  zstd.insert(zstd.end(), skippable.begin(), skippable.end());
+  zstd.resize(zstd.size() + frameBytes, 0);
+  Bytes xz = makeImage("xz -c data > out");
+  xz.resize(xz.size() + padding(xz.size(), 0), 0);  // stream padding
+  for (const Bytes& image : {zstd, xz}) {
+    ASSERT_EQ(image.size() % kMiB, 0U);
+    auto opened = codec::openDecoded(memoryFile(memoryState(image)));
+    ASSERT_TRUE(opened.ok()) << codec::codecMessage(opened.error);
+    Bytes watched;
+    opened.value->watchStored(
+        [&](const std::uint8_t* data, std::size_t bytes) { watched.insert(watched.end(), data, data + bytes); });
+    const ReadOutcome outcome = readAll(*opened.value);
+    EXPECT_EQ(outcome.error, platform::kSuccess) << opened.value->failureText();
+    EXPECT_TRUE(outcome.bytes == sampleData());
+    EXPECT_TRUE(watched == image);
+  }
+}
 
 }  // namespace
 }  // namespace codectest

@@ -9,7 +9,7 @@
 namespace codectest {
 
 struct ReadOutcome {
-  std::vector<std::uint8_t> bytes;  // what the reads gave
+  std::vector<std::uint8_t> bytes;                 // what the reads gave
   platform::ErrorCode error = platform::kSuccess;  // the read that failed, if one did
   bool reachedEnd = false;                         // a read returned nothing: the whole image was read
 };
