@@ -13,7 +13,10 @@
 // main-thread wake-ups, its CPU time and context switches against dd's, its peak memory, and the
 // time from its last chunk to the end of its final flush. Every copy is compared with cmp.
 //
-//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify,per-request]
+//   zst-restore, zst-save: (only when asked) a zstd image restored, and a save to .dskraw.zst,
+//              of disk-like data, against zstd and dd piped into each other.
+//
+//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify,per-request,zst-restore,zst-save]
 // Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
 #include <signal.h>
 #include <sys/wait.h>
@@ -76,14 +79,18 @@ struct Path {
   std::function<std::string()> prepare;
   std::string copy;  // what a run writes
   std::vector<Contender> contenders;
+  // Whether what a run wrote holds the original, where it is not the original's bytes as they
+  // are (a compressed image); unset: cmp of the copy and the original.
+  std::function<bool(const std::string& original)> holds;
 };
 
 struct Figures {
-  std::vector<double> seconds, cpu, peak, switches, wakes, chunks, tail;
+  std::vector<double> seconds, cpu, peak, switches, wakes, chunks, tail, stored;
 };
 
-// Stands in an argument for what the run copies.
+// Stand in an argument for what the run copies, and for that original's zstd file.
 const std::string kOriginal = "@ORIGINAL@";
+const std::string kCompressed = "@COMPRESSED@";
 
 std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -195,6 +202,8 @@ bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figur
       const std::string original = path.prepare();
       std::vector<std::string> argv = contender.argv;
       for (std::string& arg : argv) {
+        if (const std::size_t at = arg.find(kCompressed); at != std::string::npos)
+          arg.replace(at, kCompressed.size(), original + ".zst");
         if (const std::size_t at = arg.find(kOriginal); at != std::string::npos)
           arg.replace(at, kOriginal.size(), original);
       }
@@ -209,7 +218,10 @@ bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figur
         }
         if (ms > 0) run.seconds = ms / 1000.0;
       }
-      const bool equal = run.status == 0 && (!contender.copies || bench::sameBytes(path.copy, original));
+      const bool equal = run.status == 0 && (!contender.copies || (path.holds ? path.holds(original)
+                                                                                 : bench::sameBytes(path.copy, original)));
+      std::error_code unknown;
+      const auto stored = contender.copies ? fs::file_size(path.copy, unknown) : 0;
       std::fprintf(stderr, "  %-10s round %d %-28s %7.2f s %s\n", path.name.c_str(), round + 1, contender.name.c_str(),
                    run.seconds,
                    run.status != 0     ? "FAILED"
@@ -222,6 +234,7 @@ bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figur
       f.cpu.push_back(run.cpuSeconds);
       f.peak.push_back(run.peakMiB);
       f.switches.push_back(static_cast<double>(run.voluntarySwitches));
+      if (!unknown) f.stored.push_back(static_cast<double>(stored));
       if (contender.engine) {
         f.wakes.push_back(field(run.output, "wakes"));
         f.chunks.push_back(field(run.output, "chunks"));
@@ -310,6 +323,37 @@ void report(std::string& table, const Path& path, const std::map<std::string, Fi
           path.contenders[1].name.c_str(), bench::spread(figures.at(path.contenders[1].name).peak).max);
   appendf(table, "%-10s   last chunk to the end of the final flush: %s s\n", "",
           range(bench::spread(e.tail), 3).c_str());
+  if (path.holds && !e.stored.empty()) {
+    // A compressed save: how large the engine's file is against the peer's.
+    for (const Contender& c : path.contenders) {
+      const Figures& r = figures.at(c.name);
+      if (c.engine || r.stored.empty()) continue;
+      appendf(table, "%-10s   stored size: engine %.0f bytes, %s %.0f bytes, engine / %s %.4f\n", "",
+              bench::spread(e.stored).median, c.name.c_str(), bench::spread(r.stored).median, c.name.c_str(),
+              bench::spread(e.stored).median / bench::spread(r.stored).median);
+    }
+  }
+}
+
+// Data as a disk holds it, so that it compresses as a disk does: in each 4 MiB, 2 MiB of random
+// bytes (media, encrypted or compressed files), 1 MiB of a repeated text (programs, documents)
+// and 1 MiB of zeros (free space).
+void writeDiskLikeFile(const std::string& path, std::uint64_t bytes, std::uint64_t seed) {
+  constexpr std::uint64_t kBlock = 4 << 20;
+  bench::writeRandomFile(path, bytes, seed);
+  std::string text;
+  while (text.size() < (1 << 20)) text += "the quick brown fox " + std::to_string(text.size() * seed) + " jumps\n";
+  text.resize(1 << 20);
+  const std::string zeros(1 << 20, '\0');
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) throw std::runtime_error("cannot open " + path);
+  for (std::uint64_t at = 0; at + kBlock <= bytes; at += kBlock) {
+    std::fseek(file, static_cast<long>(at + (2 << 20)), SEEK_SET);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fwrite(zeros.data(), 1, zeros.size(), file);
+  }
+  std::fclose(file);
+  bench::run("sync " + bench::quoted(path));
 }
 
 }  // namespace
@@ -360,7 +404,8 @@ int main(int argc, char** argv) {
                       },
                       image,
                       {engine("save", loop.path(), image), dd("dd bs=4M", loop.path(), image, dd4m),
-                       dd("dd bs=40960", loop.path(), image, dd40k)}};
+                       dd("dd bs=40960", loop.path(), image, dd40k)},
+                      {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -385,7 +430,8 @@ int main(int argc, char** argv) {
            fio("fio write limit", image, true, options.mib),
            dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
            dd("dd bs=4M direct in+out conv=fsync", loop.path(), image, dd4m + " iflag=direct oflag=direct conv=fsync"),
-           ddrescue(loop.path(), image), dcfldd(loop.path(), image)}};
+           ddrescue(loop.path(), image), dcfldd(loop.path(), image)},
+                      {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -411,7 +457,8 @@ int main(int argc, char** argv) {
                       {engine("save-verify", loop.path(), image),
                        fio("fio read limit", loop.path(), false, options.mib),
                        fio("fio write limit", image, true, options.mib),
-                       {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}}};
+                       {"dd bs=4M conv=fsync, sha256sum", {"sh", "-c", byHand}, false}},
+                      {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -431,7 +478,8 @@ int main(int argc, char** argv) {
                       image,
                       {engine("save", storage.file(), image),
                        dd("sync 40 KiB loop (dd bs=40960 direct)", storage.file(), image, "bs=40960 iflag=direct"),
-                       dd("dd bs=4M direct", storage.file(), image, "bs=4M iflag=direct")}};
+                       dd("dd bs=4M direct", storage.file(), image, "bs=4M iflag=direct")},
+                      {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -462,10 +510,81 @@ int main(int argc, char** argv) {
            fio("fio read limit", kOriginal, false, options.mib),
            dd("dd bs=4M conv=fsync", kOriginal, loop.path(), dd4m + " conv=notrunc,fsync"),
            dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync"),
-           ddrescue(kOriginal, loop.path()), dcfldd(kOriginal, loop.path())}};
+           ddrescue(kOriginal, loop.path()), dcfldd(kOriginal, loop.path())},
+                      {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
+    }
+    if (wants("zst-restore")) {
+      // Two disk-like images, each compressed as images are handed out (zstd -3, the size
+      // recorded), restored by turns onto a loop device with direct I/O over a file on disk;
+      // against what users type instead: zstd -dc into dd.
+      const std::string first = (dir / "disk-a.bin").string();
+      const std::string second = (dir / "disk-b.bin").string();
+      for (const auto& [file, seed] : {std::pair{first, 3}, std::pair{second, 4}}) {
+        writeDiskLikeFile(file, bytes, static_cast<std::uint64_t>(seed));
+        if (bench::run("zstd -q -3 -T0 -f " + bench::quoted(file) + " -o " + bench::quoted(file + ".zst")) != 0) {
+          throw std::runtime_error("zstd did not compress the image");
+        }
+      }
+      const std::string backing = (dir / "zst-target.bin").string();
+      fs::copy_file(first, backing);
+      const bench::LoopDevice loop(backing, true);
+      if (loop.path().empty()) throw std::runtime_error("no loop device");
+      const std::string dirName = dir.string();
+      std::string held = first;
+      const std::string target = bench::quoted(loop.path());
+      const std::string pipe = "zstd -q -dc " + kCompressed + " | dd of=" + target + " bs=4M oflag=direct conv=fsync status=none";
+      const std::string fullBlocks =
+          "zstd -q -dc " + kCompressed + " | dd of=" + target + " bs=4M iflag=fullblock oflag=direct conv=fsync status=none";
+      const Path path{"zst-restore",
+                      [&held, &first, &second, &dirName]() {
+                        held = held == first ? second : first;
+                        bench::settle(dirName);
+                        bench::dropCaches();
+                        return held;
+                      },
+                      loop.path(),
+                      {engine("restore", kCompressed, loop.path()),
+                       fio("fio write limit", loop.path(), true, options.mib),
+                       {"zstd -dc | dd bs=4M oflag=direct conv=fsync", {"sh", "-c", pipe}, false},
+                       {"the same, dd iflag=fullblock", {"sh", "-c", fullBlocks}, false}},
+                      {}};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+    }
+    if (wants("zst-save")) {
+      // A disk-like loop device with direct I/O over a file on disk, saved to .dskraw.zst; against
+      // dd into zstd -T0 -3 (stored at the end, as the engine's file is). Each file must decode
+      // to the disk.
+      const std::string disk = (dir / "disk-like.bin").string();
+      writeDiskLikeFile(disk, bytes, 5);
+      const bench::LoopDevice loop(disk, true);
+      if (loop.path().empty()) throw std::runtime_error("no loop device");
+      const std::string image = (dir / "image.dskraw.zst").string();
+      const std::string dirName = dir.string();
+      const std::string byHand = "dd if=" + bench::quoted(loop.path()) + " bs=4M status=none | zstd -q -T0 -3 > " +
+                                 bench::quoted(image) + " && sync " + bench::quoted(image);
+      const Path path{"zst-save",
+                      [&image, &dirName, &disk]() {
+                        fs::remove(image);
+                        bench::settle(dirName);
+                        bench::dropCaches();
+                        return disk;
+                      },
+                      image,
+                      {engine("save", loop.path(), image), fio("fio read limit", loop.path(), false, options.mib),
+                       {"dd bs=4M | zstd -T0 -3", {"sh", "-c", byHand}, false}},
+                      [&image](const std::string& original) {
+                        return bench::run("zstd -q -dc " + bench::quoted(image) + " | cmp -s - " +
+                                          bench::quoted(original)) == 0;
+                      }};
+      std::map<std::string, Figures> figures;
+      equal = measure(path, options.rounds, figures) && equal;
+      report(table, path, figures, mib);
+      fs::remove(image);
     }
     std::printf(
         "Copy benchmark: %llu MiB of random data, %d rounds (order turned each round); engine / dd is dd's "

@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "app/program_windows.h"
@@ -82,6 +85,14 @@ class TimedHandle : public platform::BlockHandle {
     return result;
   }
   platform::Status close() override { return inner_->close(); }
+  [[nodiscard]] bool readsBackInPlace() const override { return inner_->readsBackInPlace(); }
+  void completed() override { inner_->completed(); }
+  [[nodiscard]] std::optional<platform::StoredImage> storedImage() const override { return inner_->storedImage(); }
+  void watchStored(std::function<void(const std::uint8_t*, std::size_t)> watcher) override {
+    inner_->watchStored(std::move(watcher));
+  }
+  [[nodiscard]] std::string failureText() const override { return inner_->failureText(); }
+  void expectLength(std::uint64_t bytes) override { inner_->expectLength(bytes); }
 
  private:
   platform::BlockHandlePtr inner_;
@@ -99,6 +110,14 @@ class TimedDeviceIo : public platform::DeviceIo {
   }
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override {
     auto created = inner_.createNew(path);
+    if (!created.ok()) return created;
+    return platform::Result<platform::BlockHandlePtr>::success(
+        std::make_unique<TimedHandle>(std::move(created.value), clock_));
+  }
+  bool stores(platform::ImageStorage storage) override { return inner_.stores(storage); }
+  platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
+                                                         platform::ImageStorage storage) override {
+    auto created = inner_.createImage(path, storage);
     if (!created.ok()) return created;
     return platform::Result<platform::BlockHandlePtr>::success(
         std::make_unique<TimedHandle>(std::move(created.value), clock_));

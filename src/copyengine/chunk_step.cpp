@@ -21,16 +21,18 @@ StepOutcome readFailed(const platform::BlockHandle& source, platform::ErrorCode 
   return StepOutcome::failed(platform::Outcome::imageDamaged(std::move(why)));
 }
 
-// A restore's copy is through. A compressed image is read once more past what was written: its
-// decoder checks the stream's end (and its checksums, and that nothing follows but what may), and
-// an image whose size nobody knew must have ended there, or the target holds only its start.
-StepOutcome restoreEnd(CopyJob& job) {
+// A restore's copy is through (imageEnded: the image ended before the target did). A compressed
+// image is read once more past what was written: its decoder checks the stream's end (and its
+// checksums, its recorded size, and that nothing follows but what may), and an image whose size
+// nobody knew must have ended there, or the target holds only its start.
+StepOutcome restoreEnd(CopyJob& job, bool imageEnded) {
   platform::BlockHandle& image = *job.imagehandle;
   const std::optional<platform::StoredImage> stored = image.storedImage();
   if (!stored) return StepOutcome::complete();
   const auto written = static_cast<std::uint64_t>(job.byteoffset());
-  if (stored->sizeKnown) {
-    // Larger than the target, and the question about that was answered Yes: the rest is not read.
+  if (stored->sizeKnown && !imageEnded) {
+    // The target is full and the image larger, as the question that was answered Yes said: the
+    // rest is not read.
     const platform::Result<std::uint64_t> decoded = image.length();
     if (decoded.ok() && decoded.value > written) return StepOutcome::complete();
   }
@@ -100,7 +102,7 @@ StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
     job.chunksectors = 1;
   }
   if (sourceEnded || job.sectorsdone >= job.totalsectors) {
-    return direction == Direction::FileToDevice ? restoreEnd(job) : StepOutcome::complete();
+    return direction == Direction::FileToDevice ? restoreEnd(job, sourceEnded) : StepOutcome::complete();
   }
   return StepOutcome::more();
 }

@@ -28,8 +28,10 @@ TEST_F(BrowseTest, SizesInBytesAndWholeGigabytes) {
     EXPECT_EQ(form->palidhje.Caption.get(), "The operation completed successfully.\r\n");
     form->image1.Text = "*.dskraw";
   }
-  EXPECT_EQ(fake.dialogs.fileDialogFilters.back(), "*.dskraw | *.dskraw");
-  EXPECT_EQ(fake.devices.opens().back().mode, platform::OpenMode::ReadShared);
+  EXPECT_EQ(fake.dialogs.fileDialogFilters.back(),
+            "*.dskraw | *.dskraw | Compressed images | *.zst;*.xz;*.gz;*.bz2;*.zip | All files | *");
+  // Opened as the restore opens it: a compressed image is measured by what it decodes to.
+  EXPECT_EQ(fake.devices.opens().back().mode, platform::OpenMode::ReadImage);
   EXPECT_EQ(fake.devices.openHandleCount(), 0);
 }
 

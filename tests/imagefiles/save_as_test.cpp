@@ -32,14 +32,17 @@ TEST_F(SaveAsTest, ExtensionIsAddedUnlessTheNameEndsInIt) {
   } cases[] = {{"D:\\backup", "D:\\backup.dskraw"},
                {"D:\\Backup.DSKRAW", "D:\\Backup.DSKRAW"},
                {"D:\\disk.img", "D:\\disk.img.dskraw"},
-               {"D:\\x", "D:\\x.dskraw"}};
+               {"D:\\x", "D:\\x.dskraw"},
+               {"D:\\small.dskraw.zst", "D:\\small.dskraw.zst"},
+               {"D:\\small.DSKRAW.ZST", "D:\\small.DSKRAW.ZST"},
+               {"D:\\small.zst", "D:\\small.zst.dskraw"}};
   for (const auto& c : cases) {
     fake.dialogs.fileAnswers = {std::string(c.chosen)};
     press(form->saveas0);
     EXPECT_EQ(form->image0.Text.get(), c.field);
   }
   EXPECT_TRUE(fake.dialogs.shown.empty());
-  EXPECT_EQ(fake.dialogs.fileDialogFilters.back(), "*.dskraw | *.dskraw");
+  EXPECT_EQ(fake.dialogs.fileDialogFilters.back(), "*.dskraw | *.dskraw | *.dskraw.zst | *.dskraw.zst");
 
   const struct {
     const char* chosen;

@@ -20,16 +20,25 @@ platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::open(const std::stri
   return inner_.open(name, mode);
 }
 
-platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::createNew(const std::string& path) {
-  {
-    const std::lock_guard<std::mutex> guard(mutex_);
-    if (!mayWrite_(path)) {
-      refused_.push_back(path);
-      return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
-    }
-    writeOpens_.push_back({path, platform::OpenMode::WriteImage});
+bool GuardedDeviceIo::mayCreate(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  if (!mayWrite_(path)) {
+    refused_.push_back(path);
+    return false;
   }
+  writeOpens_.push_back({path, platform::OpenMode::WriteImage});
+  return true;
+}
+
+platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::createNew(const std::string& path) {
+  if (!mayCreate(path)) return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
   return inner_.createNew(path);
+}
+
+platform::Result<platform::BlockHandlePtr> GuardedDeviceIo::createImage(const std::string& path,
+                                                                        platform::ImageStorage storage) {
+  if (!mayCreate(path)) return platform::Result<platform::BlockHandlePtr>::failure(EACCES);
+  return inner_.createImage(path, storage);
 }
 
 std::vector<GuardedDeviceIo::Record> GuardedDeviceIo::writeOpens() const {

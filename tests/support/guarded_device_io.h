@@ -21,6 +21,9 @@ class GuardedDeviceIo : public platform::DeviceIo {
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
+                                                         platform::ImageStorage storage) override;
+  bool stores(platform::ImageStorage storage) override { return inner_.stores(storage); }
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override {
     return inner_.readSmallFile(path, limit);
   }
@@ -49,6 +52,9 @@ class GuardedDeviceIo : public platform::DeviceIo {
   }
 
  private:
+  // Whether path may be created; the refusal is recorded.
+  bool mayCreate(const std::string& path);
+
   platform::DeviceIo& inner_;
   WritePolicy mayWrite_;
   mutable std::mutex mutex_;

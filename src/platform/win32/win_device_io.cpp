@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
+#include "platform/codec/image_codec.h"
 #include "platform/win32/disk_offline.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_message.h"
@@ -82,7 +84,12 @@ Opened openAs(KernelCalls& calls, const std::wstring& path, HandleKind kind, pla
 Opened WinDeviceIo::open(const std::string& name, platform::OpenMode mode) {
   const HandleKind kind = kindOf(name);
   if (kind == HandleKind::Disk || kind == HandleKind::Volume) return openBound(name, mode);
-  return openAs(calls_, longPath(name), kind, mode);
+  Opened opened = openAs(calls_, longPath(name), kind, mode);
+  // An image file is read as what it holds: a compressed one decoded, whatever its name.
+  if (!opened.ok() || kind != HandleKind::File) return opened;
+  if (mode == platform::OpenMode::ReadBackDecoded) return codec::openDecodedAs(std::move(opened.value), codec::Format::Zstd);
+  if (mode == platform::OpenMode::ReadImage) return codec::openDecoded(std::move(opened.value));
+  return opened;
 }
 
 Opened WinDeviceIo::openBound(const std::string& name, platform::OpenMode mode) {
@@ -214,6 +221,7 @@ bool WinDeviceIo::fileExists(const std::string& path) {
 }
 
 std::string WinDeviceIo::systemMessage(platform::ErrorCode code) {
+  if (std::string own = codec::codecMessage(code); !own.empty()) return own;
   if (std::string own = platform::ownMessage(code); !own.empty()) return own;
   return win32::systemMessage(code);
 }

@@ -58,7 +58,8 @@ TEST_F(LinuxFormTest, EachCompressedFormatIsRestoredOntoADisk) {
     EXPECT_TRUE(loop.contents() == image);
 
     dialogs.shown.clear();
-    testsupport::writeFile(path, std::vector<std::uint8_t>(compressed.begin(), compressed.begin() + 3 * compressed.size() / 4));
+    const auto cut = static_cast<std::ptrdiff_t>(3 * compressed.size() / 4);
+    testsupport::writeFile(path, std::vector<std::uint8_t>(compressed.begin(), compressed.begin() + cut));
     ASSERT_TRUE(chooseDiskRestore(loop, path));
     dialogs.answers.push_back(platform::MsgResult::Yes);  // to a size question, where one comes
     form->start1.Click();

@@ -311,7 +311,9 @@ void WriteBehindStream::writeBlocks() {
 }
 
 platform::ErrorCode WriteBehindStream::writeSlot(const TransferSlot& slot) {
-  if (skipZeroBlocks_ && slot.length == block_ && platform::allZero(slot.buffer.data(), slot.length)) {
+  // A block goes a little short of full where the copy's chunks do not divide it: any block of
+  // at least half the size counts, small pieces (a job's tail) are written.
+  if (skipZeroBlocks_ && slot.length * 2 >= block_ && platform::allZero(slot.buffer.data(), slot.length)) {
     return platform::kSuccess;
   }
   // The aligned part goes direct where it can; the rest, and everything when direct I/O is not to
