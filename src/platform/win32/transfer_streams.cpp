@@ -9,9 +9,6 @@ namespace win32 {
 
 namespace {
 
-// The unit a sparse file skips: whole aligned MiBs of zeros.
-constexpr std::size_t kZeroBlock = std::size_t{1} << 20;
-
 // The first block ends on a multiple of the block size, so every later one starts on one.
 std::size_t firstBlock(std::uint64_t from, std::size_t block) { return block - static_cast<std::size_t>(from % block); }
 
@@ -183,8 +180,9 @@ StreamSlot& WriteBehindStream::hold() {
     holding_ = true;
     slot.offset = position_;
     // Up to the block's size; a block that starts off the alignment ends on it, so the next ones
-    // start on it.
-    slot.capacity = block_ - static_cast<std::size_t>(position_ % kStreamAlignment);
+    // start on it. Where zero MiBs are skipped, blocks end on whole MiBs: none lies across two.
+    const std::size_t alignment = skipZeroBlocks_ ? kZeroBlock : kStreamAlignment;
+    slot.capacity = block_ - static_cast<std::size_t>(position_ % alignment);
     slot.length = 0;
   }
   return slot;

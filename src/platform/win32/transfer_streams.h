@@ -27,6 +27,8 @@ inline constexpr std::size_t kStreamAlignment = 4096;
 // The most a write may take that is built in a block of the write ring itself (a block is handed
 // over a little short of full when the next such write does not fit it whole).
 inline constexpr std::size_t kStreamSpaceRoom = std::size_t{256} * 1024;
+// What a sparse file leaves unwritten: whole aligned MiBs of zeros.
+inline constexpr std::size_t kZeroBlock = std::size_t{1} << 20;
 
 // A stream's ring: blocks of `block` bytes, `depth` of them, moved by `workers` threads at once
 // (each keeps one transfer in flight). Its memory is block * depth.
@@ -117,7 +119,8 @@ class ReadAheadStream {
 // each write another block, so several are in flight; at most the ring's depth is outstanding.
 // The first failure is kept and given back by every later put and by finish, and no block handed
 // over after it is written. Where zero blocks are skipped (a sparse file), a whole aligned MiB of
-// zeros is left out of the writes.
+// zeros is left out of the writes; what is put then must not be built in the ring (space), whose
+// blocks would not end on whole MiBs.
 class WriteBehindStream {
  public:
   WriteBehindStream(KernelCalls& calls, HANDLE handle, std::uint64_t from, bool skipZeroBlocks, StreamShape shape);

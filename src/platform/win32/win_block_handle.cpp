@@ -146,8 +146,10 @@ platform::Status WinBlockHandle::prepareWriteStream(std::uint64_t offset) {
 void* WinBlockHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
   space_ = nullptr;
   // Only where the writes follow each other: a stream that must end is left to writeAt, which
-  // reports what its end meets.
-  if (!isOpen() || (writer_ && writer_->position() != offset)) return nullptr;
+  // reports what its end meets. A sparse file's writes are split on the ring's blocks, so that
+  // whole MiBs of zeros lie within one of them: none is built in the ring, where a chunk is never
+  // split.
+  if (!isOpen() || skipZeroBlocks_ || (writer_ && writer_->position() != offset)) return nullptr;
   if (!prepareWriteStream(offset).ok() || !writer_) return nullptr;
   space_ = writer_->space(bytes);
   spaceOffset_ = offset;
@@ -157,6 +159,7 @@ void* WinBlockHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
 
 platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
   if (!isOpen()) return platform::Result<std::size_t>::failure(ERROR_INVALID_HANDLE);
+  if (lostWrite_ != platform::kSuccess) return platform::Result<std::size_t>::failure(lostWrite_);
   reader_.reset();  // what it read ahead may be written over
   // Built in the ring: the room is the stream's, at its position, until the stream moves on.
   const bool built = space_ != nullptr && buffer == space_;
@@ -186,10 +189,14 @@ platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, cons
 
 platform::Status WinBlockHandle::endWriteStream() {
   space_ = nullptr;
-  if (!writer_) return platform::kSuccess;
-  const platform::Status written = writer_->finish();
-  writer_.reset();
-  return written;
+  if (writer_) {
+    const platform::Status written = writer_->finish();
+    writer_.reset();
+    if (!written.ok()) lostWrite_ = written;
+  }
+  // Once a write in flight failed, so does every later transfer, flush and close: what was taken
+  // as written is not there.
+  return lostWrite_;
 }
 
 platform::Status WinBlockHandle::setSparseEnd() {

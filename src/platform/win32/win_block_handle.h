@@ -81,10 +81,11 @@ class WinBlockHandle final : public platform::BlockHandle {
   bool completed_ = false;
   bool streams_;
   bool skipZeroBlocks_ = false;
-  std::uint64_t nextRead_ = 0;     // where a read that follows the last one starts
-  std::uint64_t nextWrite_ = 0;    // where a write that follows the last one starts
-  std::uint64_t writtenEnd_ = 0;   // the end of the furthest write
-  bool readStreamFailed_ = false;  // a read stream ended before its data did: no other is started
+  std::uint64_t nextRead_ = 0;                          // where a read that follows the last one starts
+  std::uint64_t nextWrite_ = 0;                         // where a write that follows the last one starts
+  std::uint64_t writtenEnd_ = 0;                        // the end of the furthest write
+  bool readStreamFailed_ = false;                       // a read stream ended before its data did: no other is started
+  platform::ErrorCode lostWrite_ = platform::kSuccess;  // the failure of a write taken and written behind
   std::unique_ptr<ReadAheadStream> reader_;
   std::unique_ptr<WriteBehindStream> writer_;
   // The room writeSpace gave last, until the next write or the stream's end.

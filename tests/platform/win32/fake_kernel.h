@@ -56,6 +56,7 @@ class FakeKernel : public win32::KernelCalls {
   std::vector<FakeWrite> diskReads;   // every read a disk served, in order
   std::vector<FakeWrite> fileWrites;  // every write that reached a file, in order
   std::set<std::wstring> sparseFiles;
+  bool sparseRefused = false;  // the file system has no sparse files (FAT)
   std::set<std::uintptr_t> open;
   int sleeps = 0;
   int extentAsks = 0;
@@ -120,7 +121,7 @@ class FakeKernel : public win32::KernelCalls {
     *returned = 0;
     if (isDisk(id)) return diskControl(id, code, in, out, outBytes, returned);
     if (isFile(id)) {
-      if (code != FSCTL_SET_SPARSE) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+      if (code != FSCTL_SET_SPARSE || sparseRefused) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
       log.push_back("set-sparse file");
       sparseFiles.insert(fileNameOf(id));
       return TRUE;
@@ -301,6 +302,13 @@ class FakeKernel : public win32::KernelCalls {
     return std::any_of(locked_.begin(), locked_.end(), [&](std::uintptr_t id) { return id % 0x10000 == volume + 1; });
   }
   [[nodiscard]] bool findOpen() const { return findOpen_; }
+  // What reached the disks so far, while writes may still come.
+  [[nodiscard]] std::uint64_t diskBytesWritten() {
+    const std::lock_guard guard(mutex_);
+    std::uint64_t bytes = 0;
+    for (const FakeWrite& write : diskWrites) bytes += write.bytes;
+    return bytes;
+  }
   [[nodiscard]] int count(const std::string& prefix) const {
     return static_cast<int>(
         std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
