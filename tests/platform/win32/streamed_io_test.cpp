@@ -116,8 +116,10 @@ TEST_F(WinStreams, AChunkedRestoreAndItsReadBackAreExactAndMovedInLargeTransfers
     ASSERT_EQ(disk->flush(), platform::kSuccess);
     EXPECT_TRUE(diskContents() == data);
     // The first chunk goes alone; the rest in blocks of the stream, a MiB or more but for the
-    // last, and no more of them than 4 MiB blocks would take.
-    const auto& writes = kernel.diskWrites;
+    // last, and no more of them than 4 MiB blocks would take. Blocks in flight together end in
+    // any order.
+    std::vector<FakeWrite> writes = kernel.diskWrites;
+    std::sort(writes.begin(), writes.end(), [](const FakeWrite& a, const FakeWrite& b) { return a.offset < b.offset; });
     ASSERT_GE(writes.size(), 2u);
     EXPECT_EQ(writes.front().bytes, chunk);
     for (std::size_t i = 1; i + 1 < writes.size(); ++i) EXPECT_GE(writes[i].bytes, kMiB) << i;
@@ -132,7 +134,8 @@ TEST_F(WinStreams, AChunkedRestoreAndItsReadBackAreExactAndMovedInLargeTransfers
       ASSERT_EQ(read.value, bytes) << at;
     }
     EXPECT_TRUE(back == data);
-    const auto& reads = kernel.diskReads;
+    std::vector<FakeWrite> reads = kernel.diskReads;
+    std::sort(reads.begin(), reads.end(), [](const FakeWrite& a, const FakeWrite& b) { return a.offset < b.offset; });
     ASSERT_GE(reads.size(), 3u);
     for (std::size_t i = 2; i + 1 < reads.size(); ++i) EXPECT_GE(reads[i].bytes, kMiB) << i;
     EXPECT_EQ(disk->close(), platform::kSuccess);
