@@ -105,6 +105,8 @@ platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void*
       // end or the failure itself.
       readStreamFailed_ = reader_->position() < reader_->end();
       reader_.reset();
+    } else if (reader_->position() >= reader_->end()) {
+      reader_.reset();  // used up: its ring is not held through a verify
     }
   }
   if (done < bytes) {
