@@ -3,6 +3,7 @@
 // The kernel32 and registry calls the device port makes, behind one seam: the real ones by
 // default, and tests stand in for disks and volumes that Wine does not have. Each mirrors its
 // system call, failures included (FALSE or INVALID_HANDLE_VALUE with the last error set).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ class KernelCalls {
   virtual BOOL writeFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done) {
     return WriteFile(handle, buffer, bytes, done, nullptr);
   }
+  // Positioned transfers: the offset travels with the call (an OVERLAPPED on a handle opened for
+  // synchronous I/O), so threads that move blocks of one handle share no file pointer. A read
+  // that starts at or past a file's end fails with ERROR_HANDLE_EOF.
+  virtual BOOL readFileAt(HANDLE handle, void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) {
+    OVERLAPPED at = positioned(offset);
+    return ReadFile(handle, buffer, bytes, done, &at);
+  }
+  virtual BOOL writeFileAt(HANDLE handle, const void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) {
+    OVERLAPPED at = positioned(offset);
+    return WriteFile(handle, buffer, bytes, done, &at);
+  }
+  // The file ends at its file pointer.
+  virtual BOOL setEndOfFile(HANDLE handle) { return SetEndOfFile(handle); }
   virtual BOOL flushFileBuffers(HANDLE handle) { return FlushFileBuffers(handle); }
   virtual BOOL getFileSizeEx(HANDLE handle, LARGE_INTEGER* size) { return GetFileSizeEx(handle, size); }
 
@@ -51,6 +65,14 @@ class KernelCalls {
   virtual std::vector<std::wstring> machineStrings(const wchar_t* key, const wchar_t* value);
 
   virtual void sleep(DWORD milliseconds) { Sleep(milliseconds); }
+
+ private:
+  static OVERLAPPED positioned(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32U);
+    return at;
+  }
 };
 
 }  // namespace win32

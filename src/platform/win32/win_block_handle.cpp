@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/win_block_handle.h"
 
+#include <algorithm>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -30,6 +32,12 @@ platform::Result<std::uint32_t> WinBlockHandle::bytesPerSector() {
 
 platform::Result<std::uint64_t> WinBlockHandle::length() {
   if (kind_ == HandleKind::File) {
+    // A file is as long as what was written to it.
+    if (const platform::Status written = endWriteStream(); !written.ok()) {
+      return platform::Result<std::uint64_t>::failure(written);
+    }
+    if (const platform::Status ended = setSparseEnd(); !ended.ok())
+      return platform::Result<std::uint64_t>::failure(ended);
     LARGE_INTEGER size{};
     if (!calls_.getFileSizeEx(handle_, &size)) return platform::Result<std::uint64_t>::failure(GetLastError());
     return platform::Result<std::uint64_t>::success(static_cast<std::uint64_t>(size.QuadPart));
@@ -51,7 +59,9 @@ platform::Status WinBlockHandle::lock() { return control(FSCTL_LOCK_VOLUME, null
 
 platform::Status WinBlockHandle::dismount() { return control(FSCTL_DISMOUNT_VOLUME, nullptr, 0); }
 
-platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
+WinBlockHandle::~WinBlockHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
+
+platform::Result<std::size_t> WinBlockHandle::plainRead(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
   if (const DWORD error = seek(offset); error != ERROR_SUCCESS) return platform::Result<std::size_t>::failure(error);
   DWORD done = 0;
@@ -61,10 +71,9 @@ platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void*
   return platform::Result<std::size_t>::success(done);
 }
 
-platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
+platform::Result<std::size_t> WinBlockHandle::plainWrite(std::uint64_t offset, const void* buffer, std::size_t bytes) {
   if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
   if (const DWORD error = seek(offset); error != ERROR_SUCCESS) return platform::Result<std::size_t>::failure(error);
-  written_ = true;
   // A short write without an error is retried from where it stopped; no progress is a failure.
   const auto* bytesLeft = static_cast<const unsigned char*>(buffer);
   std::size_t written = 0;
@@ -79,16 +88,149 @@ platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, cons
   return platform::Result<std::size_t>::success(written);
 }
 
-platform::Status WinBlockHandle::flush() { return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError(); }
+platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
+  if (!isOpen()) return platform::Result<std::size_t>::failure(ERROR_INVALID_HANDLE);
+  // What was written must be there to be read.
+  if (const platform::Status written = endWriteStream(); !written.ok()) {
+    return platform::Result<std::size_t>::failure(written);
+  }
+  if (reader_ && reader_->position() != offset) reader_.reset();
+  if (!reader_ && streams_ && !readStreamFailed_ && offset != 0 && offset == nextRead_) startReadStream(offset);
+  auto* at = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  if (reader_) {
+    done = reader_->take(at, bytes);
+    if (done < bytes) {
+      // The data ends here, or a read of the stream failed: the rest is read here, and meets the
+      // end or the failure itself.
+      readStreamFailed_ = reader_->position() < reader_->end();
+      reader_.reset();
+    } else if (reader_->position() >= reader_->end()) {
+      reader_.reset();  // used up: its ring is not held through a verify
+    }
+  }
+  if (done < bytes) {
+    const platform::Result<std::size_t> rest = plainRead(offset + done, at + done, bytes - done);
+    if (!rest.ok()) return rest;
+    done += rest.value;
+  }
+  nextRead_ = offset + done;
+  return platform::Result<std::size_t>::success(done);
+}
+
+void WinBlockHandle::startReadStream(std::uint64_t offset) {
+  const platform::Result<std::uint64_t> end = length();
+  if (!end.ok() || offset >= end.value) return;
+  try {
+    reader_ =
+        std::make_unique<ReadAheadStream>(calls_, handle_, offset, end.value, kind_ == HandleKind::File, kReadStream);
+  } catch (const std::exception&) {
+    // No memory or thread for it: the reads are made one by one, as before.
+  }
+}
+
+platform::Status WinBlockHandle::prepareWriteStream(std::uint64_t offset) {
+  if (writer_ && writer_->position() != offset) {
+    if (const platform::Status written = endWriteStream(); !written.ok()) return written;
+  }
+  // Only from the second write that follows the one before: the first went through the plain
+  // handle, which had its say on whether anything may be written at all.
+  if (!writer_ && streams_ && offset != 0 && offset == nextWrite_) {
+    try {
+      writer_ = std::make_unique<WriteBehindStream>(calls_, handle_, offset, skipZeroBlocks_, kWriteStream);
+    } catch (const std::exception&) {
+      // No memory or thread for it: the writes are made one by one, as before.
+    }
+  }
+  return platform::kSuccess;
+}
+
+void* WinBlockHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
+  space_ = nullptr;
+  // Only where the writes follow each other: a stream that must end is left to writeAt, which
+  // reports what its end meets. A sparse file's writes are split on the ring's blocks, so that
+  // whole MiBs of zeros lie within one of them: none is built in the ring, where a chunk is never
+  // split.
+  if (!isOpen() || skipZeroBlocks_ || (writer_ && writer_->position() != offset)) return nullptr;
+  if (!prepareWriteStream(offset).ok() || !writer_) return nullptr;
+  space_ = writer_->space(bytes);
+  spaceOffset_ = offset;
+  spaceBytes_ = bytes;
+  return space_;
+}
+
+platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
+  if (!isOpen()) return platform::Result<std::size_t>::failure(ERROR_INVALID_HANDLE);
+  if (lostWrite_ != platform::kSuccess) return platform::Result<std::size_t>::failure(lostWrite_);
+  reader_.reset();  // what it read ahead may be written over
+  // Built in the ring: the room is the stream's, at its position, until the stream moves on.
+  const bool built = space_ != nullptr && buffer == space_;
+  space_ = nullptr;
+  if (built && (offset != spaceOffset_ || bytes > spaceBytes_)) {
+    return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
+  }
+  if (const platform::Status written = prepareWriteStream(offset); !written.ok()) {
+    return platform::Result<std::size_t>::failure(written);
+  }
+  written_ = true;
+  std::size_t done = 0;
+  if (writer_) {
+    // Taken now, written behind: a write that fails is reported by a later write or the flush.
+    const platform::Status earlier = built ? writer_->commit(bytes) : writer_->put(buffer, bytes);
+    if (!earlier.ok()) return platform::Result<std::size_t>::failure(earlier);
+    done = bytes;
+  } else {
+    const platform::Result<std::size_t> written = plainWrite(offset, buffer, bytes);
+    if (!written.ok()) return written;
+    done = written.value;
+  }
+  nextWrite_ = offset + done;
+  writtenEnd_ = std::max(writtenEnd_, nextWrite_);
+  return platform::Result<std::size_t>::success(done);
+}
+
+platform::Status WinBlockHandle::endWriteStream() {
+  space_ = nullptr;
+  if (writer_) {
+    const platform::Status written = writer_->finish();
+    writer_.reset();
+    if (!written.ok()) lostWrite_ = written;
+  }
+  // Once a write in flight failed, so does every later transfer, flush and close: what was taken
+  // as written is not there.
+  return lostWrite_;
+}
+
+platform::Status WinBlockHandle::setSparseEnd() {
+  if (!skipZeroBlocks_) return platform::kSuccess;
+  LARGE_INTEGER size{};
+  if (!calls_.getFileSizeEx(handle_, &size)) return GetLastError();
+  if (static_cast<std::uint64_t>(size.QuadPart) >= writtenEnd_) return platform::kSuccess;
+  if (const DWORD error = seek(writtenEnd_); error != ERROR_SUCCESS) return error;
+  return calls_.setEndOfFile(handle_) ? ERROR_SUCCESS : GetLastError();
+}
+
+platform::Status WinBlockHandle::flush() {
+  if (!isOpen()) return ERROR_INVALID_HANDLE;
+  if (const platform::Status written = endWriteStream(); !written.ok()) return written;
+  if (const platform::Status ended = setSparseEnd(); !ended.ok()) return ended;
+  return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
+}
 
 platform::Status WinBlockHandle::close() {
-  if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return ERROR_INVALID_HANDLE;
+  if (!isOpen()) return ERROR_INVALID_HANDLE;
+  // What was put is written, then the streams' threads end before the handle they use.
+  const platform::Status written = endWriteStream();
+  reader_.reset();
   // A disk a job wrote whole may hold a new partition table: the system is asked to read it now
   // rather than at the next restart. Its answer changes nothing of the data already stored. A
   // job that failed or was cancelled left a disk without a table, which nothing should mount.
-  if (kind_ == HandleKind::Disk && written_ && completed_) control(IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0);
+  if (kind_ == HandleKind::Disk && written_ && completed_ && written.ok()) {
+    control(IOCTL_DISK_UPDATE_PROPERTIES, nullptr, 0);
+  }
   const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-  return calls_.closeHandle(handle) ? ERROR_SUCCESS : GetLastError();
+  const platform::Status closed = calls_.closeHandle(handle) ? ERROR_SUCCESS : GetLastError();
+  return closed.ok() ? written : closed;
 }
 
 }  // namespace win32

@@ -162,6 +162,22 @@ platform::Result<platform::BlockHandlePtr> WinDeviceIo::createNew(const std::str
   return Opened::success(std::make_unique<WinBlockHandle>(calls_, handle, HandleKind::File));
 }
 
+platform::Result<platform::BlockHandlePtr> WinDeviceIo::createImage(const std::string& path,
+                                                                    platform::ImageStorage storage) {
+  using Opened = platform::Result<platform::BlockHandlePtr>;
+  if (storage == platform::ImageStorage::Zstd) return Opened::failure(platform::kErrorCompressionUnavailable);
+  Opened created = createNew(path);
+  if (!created.ok() || storage != platform::ImageStorage::SparseRaw) return created;
+  auto* file = static_cast<WinBlockHandle*>(created.value.get());
+  // Without sparse files (FAT) a skipped range would be filled with zeros all the same, at once:
+  // such a file is written plain.
+  DWORD returned = 0;
+  if (calls_.deviceIoControl(file->native(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned)) {
+    file->skipZeroBlocks();
+  }
+  return created;
+}
+
 namespace {
 
 // A plain file opened as itself (a link is not followed), or an invalid handle with the reason.

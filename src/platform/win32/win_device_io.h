@@ -24,6 +24,10 @@ class WinDeviceIo final : public platform::DeviceIo {
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  // SparseRaw: the new file marked sparse, its all-zero MiBs left unwritten; where the file
+  // system has no sparse files, stored plain. Zstd: this build has no codec for it.
+  platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
+                                                         platform::ImageStorage storage) override;
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   // A file: its volume, file index, size and last write; a device name is compared by name alone.
   std::string identityOf(const std::string& name) override;

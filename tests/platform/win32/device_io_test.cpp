@@ -3,6 +3,7 @@
 // No device is ever opened for writing here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -63,6 +64,45 @@ TEST_F(WinFiles, CreatedImageIsWrittenFlushedAndReadBack) {
   read = image.value->readAt(4096, back.data(), back.size());
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value, 0u);
+}
+
+// Through the system's own calls (positioned transfers from the streams' threads, the sparse
+// flag, the end set at the flush): a sparse image of data and zero MiBs, saved chunk by chunk and
+// read back chunk by chunk, is what was saved.
+TEST_F(WinFiles, ASparseImageOfDataAndZerosReadsBackAsSaved) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr std::size_t kChunk = 40960;
+  std::vector<unsigned char> data(9 * kMiB, 0);  // zeros after the 6th MiB: the end is set at the flush
+  for (std::size_t i = 0; i < 2 * kMiB; ++i) data[i] = static_cast<unsigned char>(i * 13 + (i >> 12));
+  for (std::size_t i = 4 * kMiB; i < 5 * kMiB + 77; ++i) data[i] = static_cast<unsigned char>(i ^ 0x77);
+  {
+    auto image = io.createImage(path, platform::ImageStorage::SparseRaw);
+    ASSERT_TRUE(image.ok()) << image.error;
+    for (std::size_t at = 0; at < data.size(); at += kChunk) {
+      const std::size_t bytes = std::min(kChunk, data.size() - at);
+      const auto written = image.value->writeAt(at, data.data() + at, bytes);
+      ASSERT_TRUE(written.ok()) << written.error;
+      ASSERT_EQ(written.value, bytes);
+    }
+    ASSERT_EQ(image.value->flush(), platform::kSuccess);
+    ASSERT_EQ(image.value->close(), platform::kSuccess);
+  }
+  auto image = io.open(path, platform::OpenMode::ReadImage);
+  ASSERT_TRUE(image.ok());
+  const auto length = image.value->length();
+  ASSERT_TRUE(length.ok());
+  EXPECT_EQ(length.value, data.size());
+  std::vector<unsigned char> back(data.size() + kChunk, 0xEE);
+  std::size_t at = 0;
+  for (;;) {
+    const auto read = image.value->readAt(at, back.data() + at, kChunk);
+    ASSERT_TRUE(read.ok()) << read.error;
+    at += read.value;
+    if (read.value < kChunk) break;
+  }
+  EXPECT_EQ(at, data.size());
+  back.resize(data.size());
+  EXPECT_TRUE(back == data);
 }
 
 TEST_F(WinFiles, ShareModesOfEachUseHold) {

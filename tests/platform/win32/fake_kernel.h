@@ -3,13 +3,15 @@
 // The kernel calls as a Windows machine with these volumes, disks and files answers them: Wine
 // has neither raw disks nor volume locks. Handles are numbers; every call that changes or reads a
 // device is logged as "<call> <device>" ("V2" for the second volume, "disk" for any disk), so a
-// test reads the order of what reached the system.
+// test reads the order of what reached the system. The calls may come from several threads at
+// once (a handle's streams): each takes the kernel's lock.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ struct FakeDisk {
   std::uint64_t length = 0;                                     // whole 512-byte sectors
   std::map<std::uint64_t, std::vector<unsigned char>> sectors;  // what was written, by sector
   std::uint64_t failWriteAt = UINT64_MAX;                       // a write over this byte fails (CRC)
+  DWORD writeMilliseconds = 0;                                  // each write takes this long
 };
 
 struct FakeWrite {
@@ -50,11 +53,16 @@ class FakeKernel : public win32::KernelCalls {
   std::map<std::wstring, std::vector<std::wstring>> registry;  // value name -> its strings
   std::vector<std::string> log;
   std::vector<FakeWrite> diskWrites;  // every write that reached a disk, in order
+  std::vector<FakeWrite> diskReads;   // every read a disk served, in order
+  std::vector<FakeWrite> fileWrites;  // every write that reached a file, in order
+  std::set<std::wstring> sparseFiles;
+  bool sparseRefused = false;  // the file system has no sparse files (FAT)
   std::set<std::uintptr_t> open;
   int sleeps = 0;
   int extentAsks = 0;
 
-  HANDLE createFile(const wchar_t* name, DWORD access, DWORD, DWORD, DWORD) override {
+  HANDLE createFile(const wchar_t* name, DWORD access, DWORD, DWORD disposition, DWORD) override {
+    const std::lock_guard guard(mutex_);
     std::wstring device = name;
     const std::wstring globalRoot = L"\\\\?\\GLOBALROOT";
     if (device.rfind(globalRoot, 0) == 0) {
@@ -72,8 +80,14 @@ class FakeKernel : public win32::KernelCalls {
       const DWORD number = static_cast<DWORD>(std::stoul(device.substr(drive.size())));
       if (disks.count(number) == 0) return fail<HANDLE>(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
       id = kDiskBase + number;
-    } else if (const auto file = files.find(device); file != files.end()) {
-      id = kFileBase + static_cast<std::uintptr_t>(std::distance(files.begin(), file));
+    } else if (disposition == CREATE_NEW && files.count(device) != 0) {
+      return fail<HANDLE>(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+    } else if (disposition == CREATE_NEW || files.count(device) != 0) {
+      files[device];
+      const auto known = std::find(fileNames_.begin(), fileNames_.end(), device);
+      if (known == fileNames_.end()) fileNames_.push_back(device);
+      id = kFileBase + static_cast<std::uintptr_t>(
+                           std::distance(fileNames_.begin(), std::find(fileNames_.begin(), fileNames_.end(), device)));
     } else {
       const auto found =
           std::find_if(volumes.begin(), volumes.end(), [&](const FakeVolume& v) { return v.device == device; });
@@ -91,6 +105,7 @@ class FakeKernel : public win32::KernelCalls {
   }
 
   BOOL closeHandle(HANDLE handle) override {
+    const std::lock_guard guard(mutex_);
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     if (open.erase(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     if (locked_.erase(id) != 0) log.push_back("unlock " + nameOf(id));
@@ -100,11 +115,17 @@ class FakeKernel : public win32::KernelCalls {
 
   BOOL deviceIoControl(HANDLE handle, DWORD code, void* in, DWORD, void* out, DWORD outBytes,
                        DWORD* returned) override {
+    const std::lock_guard guard(mutex_);
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     if (open.count(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     *returned = 0;
     if (isDisk(id)) return diskControl(id, code, in, out, outBytes, returned);
-    if (isFile(id)) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    if (isFile(id)) {
+      if (code != FSCTL_SET_SPARSE || sparseRefused) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+      log.push_back("set-sparse file");
+      sparseFiles.insert(fileNameOf(id));
+      return TRUE;
+    }
     FakeVolume& volume = volumes[id % 0x10000 - 1];
     switch (code) {
       case IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS: {
@@ -141,10 +162,12 @@ class FakeKernel : public win32::KernelCalls {
   }
 
   BOOL setFilePointerEx(HANDLE handle, LARGE_INTEGER to) override {
+    const std::lock_guard guard(mutex_);
     positions_[reinterpret_cast<std::uintptr_t>(handle)] = static_cast<std::uint64_t>(to.QuadPart);
     return TRUE;
   }
   BOOL readFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* done) override {
+    const std::lock_guard guard(mutex_);
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     if (open.count(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     const std::uint64_t at = positions_[id];
@@ -159,6 +182,7 @@ class FakeKernel : public win32::KernelCalls {
       FakeDisk& disk = diskOf(id);
       if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > disk.length)
         return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+      diskReads.push_back({at, bytes});
       for (DWORD i = 0; i < bytes; i += 512) {
         const auto sector = disk.sectors.find((at + i) / 512);
         if (sector == disk.sectors.end()) {
@@ -175,11 +199,25 @@ class FakeKernel : public win32::KernelCalls {
     return TRUE;
   }
   BOOL writeFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done) override {
+    pauseBeforeWrite(handle);
+    const std::lock_guard guard(mutex_);
+    return writeHere(handle, buffer, bytes, done);
+  }
+  BOOL writeHere(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done) {
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     log.push_back("write " + nameOf(id));
     *done = bytes;
-    if (!isDisk(id)) return TRUE;
     const std::uint64_t at = positions_[id];
+    if (isFile(id)) {
+      // Stored as written: the file grows to hold it, what lies between reads as zeros.
+      std::vector<unsigned char>& file = fileOf(id);
+      if (file.size() < at + bytes) file.resize(at + bytes, 0);
+      std::memcpy(file.data() + at, buffer, bytes);
+      fileWrites.push_back({at, bytes});
+      positions_[id] = at + bytes;
+      return TRUE;
+    }
+    if (!isDisk(id)) return TRUE;
     FakeDisk& disk = diskOf(id);
     if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > disk.length)
       return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
@@ -190,11 +228,37 @@ class FakeKernel : public win32::KernelCalls {
     positions_[id] = at + bytes;
     return TRUE;
   }
+  // The positioned calls are the others on a position of their own: the handle's file pointer
+  // does not move.
+  BOOL readFileAt(HANDLE handle, void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) override {
+    const std::lock_guard guard(mutex_);
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (isFile(id) && open.count(id) != 0 && offset >= fileOf(id).size()) {
+      *done = 0;
+      return fail<BOOL>(ERROR_HANDLE_EOF, FALSE);
+    }
+    return atPosition(handle, offset, [&]() { return readFile(handle, buffer, bytes, done); });
+  }
+  BOOL writeFileAt(HANDLE handle, const void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) override {
+    pauseBeforeWrite(handle);
+    const std::lock_guard guard(mutex_);
+    return atPosition(handle, offset, [&]() { return writeHere(handle, buffer, bytes, done); });
+  }
+  BOOL setEndOfFile(HANDLE handle) override {
+    const std::lock_guard guard(mutex_);
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (!isFile(id) || open.count(id) == 0) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+    log.push_back("set-end file");
+    fileOf(id).resize(positions_[id], 0);
+    return TRUE;
+  }
   BOOL flushFileBuffers(HANDLE handle) override {
+    const std::lock_guard guard(mutex_);
     log.push_back("flush " + nameOf(reinterpret_cast<std::uintptr_t>(handle)));
     return TRUE;
   }
   BOOL getFileSizeEx(HANDLE handle, LARGE_INTEGER* size) override {
+    const std::lock_guard guard(mutex_);
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     if (!isFile(id)) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
     size->QuadPart = static_cast<LONGLONG>(fileOf(id).size());
@@ -238,6 +302,13 @@ class FakeKernel : public win32::KernelCalls {
     return std::any_of(locked_.begin(), locked_.end(), [&](std::uintptr_t id) { return id % 0x10000 == volume + 1; });
   }
   [[nodiscard]] bool findOpen() const { return findOpen_; }
+  // What reached the disks so far, while writes may still come.
+  [[nodiscard]] std::uint64_t diskBytesWritten() {
+    const std::lock_guard guard(mutex_);
+    std::uint64_t bytes = 0;
+    for (const FakeWrite& write : diskWrites) bytes += write.bytes;
+    return bytes;
+  }
   [[nodiscard]] int count(const std::string& prefix) const {
     return static_cast<int>(
         std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
@@ -273,8 +344,31 @@ class FakeKernel : public win32::KernelCalls {
   static bool isDisk(std::uintptr_t id) { return id % 0x10000 >= kDiskBase && id % 0x10000 < kFileBase; }
   static bool isFile(std::uintptr_t id) { return id % 0x10000 >= kFileBase; }
   FakeDisk& diskOf(std::uintptr_t id) { return disks[static_cast<DWORD>(id % 0x10000 - kDiskBase)]; }
-  std::vector<unsigned char>& fileOf(std::uintptr_t id) {
-    return std::next(files.begin(), static_cast<std::ptrdiff_t>(id % 0x10000 - kFileBase))->second;
+  const std::wstring& fileNameOf(std::uintptr_t id) const { return fileNames_[id % 0x10000 - kFileBase]; }
+  std::vector<unsigned char>& fileOf(std::uintptr_t id) { return files[fileNameOf(id)]; }
+
+  // A slow disk's write takes its time outside the lock: writes of other threads go on meanwhile.
+  void pauseBeforeWrite(HANDLE handle) {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    DWORD milliseconds = 0;
+    {
+      const std::lock_guard guard(mutex_);
+      if (isDisk(id)) milliseconds = diskOf(id).writeMilliseconds;
+    }
+    if (milliseconds > 0) Sleep(milliseconds);
+  }
+
+  // A call made at offset, the handle's own position kept.
+  template <class Call>
+  BOOL atPosition(HANDLE handle, std::uint64_t offset, Call call) {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    const std::uint64_t kept = positions_[id];
+    positions_[id] = offset;
+    const BOOL result = call();
+    const DWORD error = GetLastError();
+    positions_[id] = kept;
+    SetLastError(error);
+    return result;
   }
 
   BOOL diskControl(std::uintptr_t id, DWORD code, void* in, void* out, DWORD outBytes, DWORD* returned) {
@@ -343,6 +437,17 @@ class FakeKernel : public win32::KernelCalls {
   bool findOpen_ = false;
   std::set<std::uintptr_t> locked_;
   std::map<std::uintptr_t, std::uint64_t> positions_;
+  std::vector<std::wstring> fileNames_;  // a file's handles carry its place here
+  // A kernel assigned anew (a test's fresh start) keeps a lock of its own.
+  struct Lock {
+    Lock() = default;
+    Lock(const Lock& /*other*/) {}
+    Lock& operator=(const Lock& /*other*/) { return *this; }
+    void lock() { mutex.lock(); }
+    void unlock() { mutex.unlock(); }
+    std::recursive_mutex mutex;
+  };
+  Lock mutex_;
 };
 
 }  // namespace wintest
