@@ -88,6 +88,7 @@ class BlockHandle {
   [[nodiscard]] virtual std::optional<StoredImage> storedImage() const { return std::nullopt; }
   // A decoding handle gives the watcher the file's bytes as stored, in order, as it reads them:
   // a checksum of the file as it lies on the disk. Others never call it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): a sink; the handles that watch keep it
   virtual void watchStored(std::function<void(const std::uint8_t* data, std::size_t bytes)> /*watcher*/) {}
   // The decoder's own words for the failure a read returned (kErrorImageDamaged); empty when the
   // last read did not fail so.
