@@ -16,7 +16,8 @@
 //   zst-restore, zst-save: (only when asked) a zstd image restored, and a save to .dskraw.zst,
 //              of disk-like data, against zstd and dd piped into each other.
 //
-//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths warm,cold,restore,verify,per-request,zst-restore,zst-save]
+//   sektoro_bench [--dir DIR] [--mib N] [--rounds R] [--paths
+//   warm,cold,restore,verify,per-request,zst-restore,zst-save]
 // Needs root (loop devices, dropping the cache). DIR must be on a disk (not a tmpfs).
 #include <signal.h>
 #include <sys/wait.h>
@@ -218,8 +219,9 @@ bool measure(const Path& path, int rounds, std::map<std::string, Figures>& figur
         }
         if (ms > 0) run.seconds = ms / 1000.0;
       }
-      const bool equal = run.status == 0 && (!contender.copies || (path.holds ? path.holds(original)
-                                                                                 : bench::sameBytes(path.copy, original)));
+      const bool equal =
+          run.status == 0 &&
+          (!contender.copies || (path.holds ? path.holds(original) : bench::sameBytes(path.copy, original)));
       std::error_code unknown;
       const auto stored = contender.copies ? fs::file_size(path.copy, unknown) : 0;
       std::fprintf(stderr, "  %-10s round %d %-28s %7.2f s %s\n", path.name.c_str(), round + 1, contender.name.c_str(),
@@ -431,7 +433,7 @@ int main(int argc, char** argv) {
            dd("dd bs=4M conv=fsync", loop.path(), image, dd4m + " conv=fsync"),
            dd("dd bs=4M direct in+out conv=fsync", loop.path(), image, dd4m + " iflag=direct oflag=direct conv=fsync"),
            ddrescue(loop.path(), image), dcfldd(loop.path(), image)},
-                      {}};
+          {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -511,7 +513,7 @@ int main(int argc, char** argv) {
            dd("dd bs=4M conv=fsync", kOriginal, loop.path(), dd4m + " conv=notrunc,fsync"),
            dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync"),
            ddrescue(kOriginal, loop.path()), dcfldd(kOriginal, loop.path())},
-                      {}};
+          {}};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);
@@ -535,9 +537,10 @@ int main(int argc, char** argv) {
       const std::string dirName = dir.string();
       std::string held = first;
       const std::string target = bench::quoted(loop.path());
-      const std::string pipe = "zstd -q -dc " + kCompressed + " | dd of=" + target + " bs=4M oflag=direct conv=fsync status=none";
-      const std::string fullBlocks =
-          "zstd -q -dc " + kCompressed + " | dd of=" + target + " bs=4M iflag=fullblock oflag=direct conv=fsync status=none";
+      const std::string pipe =
+          "zstd -q -dc " + kCompressed + " | dd of=" + target + " bs=4M oflag=direct conv=fsync status=none";
+      const std::string fullBlocks = "zstd -q -dc " + kCompressed + " | dd of=" + target +
+                                     " bs=4M iflag=fullblock oflag=direct conv=fsync status=none";
       const Path path{"zst-restore",
                       [&held, &first, &second, &dirName]() {
                         held = held == first ? second : first;
@@ -567,20 +570,21 @@ int main(int argc, char** argv) {
       const std::string dirName = dir.string();
       const std::string byHand = "dd if=" + bench::quoted(loop.path()) + " bs=4M status=none | zstd -q -T0 -3 > " +
                                  bench::quoted(image) + " && sync " + bench::quoted(image);
-      const Path path{"zst-save",
-                      [&image, &dirName, &disk]() {
-                        fs::remove(image);
-                        bench::settle(dirName);
-                        bench::dropCaches();
-                        return disk;
-                      },
-                      image,
-                      {engine("save", loop.path(), image), fio("fio read limit", loop.path(), false, options.mib),
-                       {"dd bs=4M | zstd -T0 -3", {"sh", "-c", byHand}, false}},
-                      [&image](const std::string& original) {
-                        return bench::run("zstd -q -dc " + bench::quoted(image) + " | cmp -s - " +
-                                          bench::quoted(original)) == 0;
-                      }};
+      const Path path{
+          "zst-save",
+          [&image, &dirName, &disk]() {
+            fs::remove(image);
+            bench::settle(dirName);
+            bench::dropCaches();
+            return disk;
+          },
+          image,
+          {engine("save", loop.path(), image),
+           fio("fio read limit", loop.path(), false, options.mib),
+           {"dd bs=4M | zstd -T0 -3", {"sh", "-c", byHand}, false}},
+          [&image](const std::string& original) {
+            return bench::run("zstd -q -dc " + bench::quoted(image) + " | cmp -s - " + bench::quoted(original)) == 0;
+          }};
       std::map<std::string, Figures> figures;
       equal = measure(path, options.rounds, figures) && equal;
       report(table, path, figures, mib);

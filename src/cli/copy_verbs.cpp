@@ -176,7 +176,8 @@ int saveImage(const Session& session, const std::string& source, const std::stri
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Saving " + row->text + " to " + image);
   return runJob(session, jobclock::JobKind::Save, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
-                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, copyengine::CopyKind::Save, image));
+                static_cast<std::uint64_t>(figures.sizeinbytes),
+                verifyPlanOfSave(session, copyengine::CopyKind::Save, image));
 }
 
 int restoreImage(const Session& session, const std::string& image, const std::string& target) {
@@ -194,7 +195,8 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   const discovery::DiskEntry& figures = row->figures;
   const std::int64_t imageBytes = measure.bytes.value_or(0);
   if (measure.sizeUnknown) {
-    session.note("The image is " + measure.compression + "-compressed and does not record its size, so it is not "
+    session.note("The image is " + measure.compression +
+                 "-compressed and does not record its size, so it is not "
                  "compared with the target's. A restore whose image goes on past the target's end fails.");
   } else if (const char* question = copyengine::sizeQuestion(imageBytes, figures.sizeinbytes)) {
     if (const int answer = session.ask(question); answer != kExitSuccess) return answer;
@@ -238,7 +240,8 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Saving " + row->text + " to " + iso);
   return runJob(session, jobclock::JobKind::IsoSave, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
-                static_cast<std::uint64_t>(figures.sizeinbytes), verifyPlanOfSave(session, copyengine::CopyKind::IsoSave, iso));
+                static_cast<std::uint64_t>(figures.sizeinbytes),
+                verifyPlanOfSave(session, copyengine::CopyKind::IsoSave, iso));
 }
 
 }  // namespace cli

@@ -25,7 +25,7 @@ namespace copyengine {
 
 // What a verified copy reads back and writes besides its job.
 struct VerifyPlan {
-  std::string destination;   // opened again, OpenMode::ReadBack, for the read-back
+  std::string destination;  // opened again, OpenMode::ReadBack, for the read-back
   // A compressed save: the read-back decodes the file (OpenMode::ReadBackDecoded), and the
   // checksum file gives the digest of the file as stored, so that sha256sum checks it.
   bool decodesReadBack = false;

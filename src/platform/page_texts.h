@@ -11,7 +11,8 @@ inline constexpr const char* kIsoMask = "*.iso";
 inline constexpr const char* kZero5 = "00000";
 inline constexpr const char* kZero11 = "00000000000";
 inline constexpr const char* kZero15 = "000000000000000";
-// "Size in Bytes" of a compressed image that does not record the size it decodes to.
+// "Size in Bytes" of a compressed image that does not record the size it decodes to (followed by
+// its format: "unknown (gzip)").
 inline constexpr const char* kSizeUnknown = "unknown";
 
 // A question about a job was answered after its image or target had changed (another row picked,

@@ -29,7 +29,7 @@ bool sizesAccepted(const CopyPage& page) {
   if (page.imagesizebyte == nullptr || page.sizeinbytes == nullptr) return true;
   // A compressed image that records no size: nothing to compare (its restore fails instead where
   // the image runs past the target's end).
-  if (page.imagesizebyte->Caption.get() == platform::kSizeUnknown) return true;
+  if (page.imagesizebyte->Caption.get().rfind(platform::kSizeUnknown, 0) == 0) return true;
   const std::int64_t image = vcl::Trunc(vcl::StrToFloat(page.imagesizebyte->Caption));
   const std::int64_t target = vcl::Trunc(vcl::StrToFloat(page.sizeinbytes->Caption));
   const char* question = copyengine::sizeQuestion(image, target);

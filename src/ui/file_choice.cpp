@@ -72,7 +72,7 @@ void browseImage(platform::DeviceIo& devices, const BrowseTarget& target) {
   if (measure.sizeUnknown) {
     // A compressed image that records no size: the restore asks nothing about sizes, and fails
     // where the image runs past the target's end.
-    target.sizeBytes.Caption = platform::kSizeUnknown;
+    target.sizeBytes.Caption = std::string(platform::kSizeUnknown) + " (" + measure.compression + ")";
     target.sizeGb.Caption = "?";
   } else if (measure.bytes) {
     // Whole GB are kept in 32 bits.
@@ -104,9 +104,9 @@ void TForm1::saveas2Click(vcl::TObject*) {
 
 void TForm1::browse1Click(vcl::TObject*) {
   // Compressed images are read as they are; what they are is told by their first bytes.
-  browseImage(ports.devices, {OpenDialog1,
-                              "*.dskraw | *.dskraw | Compressed images | *.zst;*.xz;*.gz;*.bz2;*.zip | All files | *",
-                              image1, imagesizebyte1, imagesize1, palidhje, true});
+  browseImage(ports.devices,
+              {OpenDialog1, "*.dskraw | *.dskraw | Compressed images | *.zst;*.xz;*.gz;*.bz2;*.zip | All files | *",
+               image1, imagesizebyte1, imagesize1, palidhje, true});
 }
 
 void TForm1::browse3Click(vcl::TObject*) {

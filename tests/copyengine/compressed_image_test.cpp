@@ -86,7 +86,8 @@ TEST_F(CompressedImageTest, DamagedAndTruncatedImagesFailInTheirDecodersWords) {
   for (const Compression& c : compressions()) {
     const std::vector<std::uint8_t> whole = testsupport::compressedWith(c.command, image);
     ASSERT_GT(whole.size(), 200U);
-    std::vector<std::uint8_t> truncated(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+    std::vector<std::uint8_t> truncated(whole.begin(),
+                                        whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
     std::vector<std::uint8_t> corrupt = whole;
     for (std::size_t i = corrupt.size() / 2; i < corrupt.size() / 2 + 16; ++i) corrupt[i] ^= 0x5A;
     for (const auto& [how, bytes] : {std::pair{"truncated", truncated}, std::pair{"corrupt", corrupt}}) {

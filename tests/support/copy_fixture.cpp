@@ -110,8 +110,12 @@ void CopyFixture::choosePage1(const std::string& image, std::int64_t imageBytes,
   const int row = listedRow(1, entry, sectorSize, total);
   if (row < 0) return;
   chooseFile(form->browse1, image);
-  const std::string shown = imageBytes < 0 ? std::string(platform::kSizeUnknown) : std::to_string(imageBytes);
-  EXPECT_EQ(form->imagesizebyte1.Caption.get(), shown) << "the image measured otherwise";
+  const std::string caption = form->imagesizebyte1.Caption.get();
+  if (imageBytes < 0) {
+    EXPECT_EQ(caption.rfind(std::string(platform::kSizeUnknown) + " (", 0), 0U) << caption;
+  } else {
+    EXPECT_EQ(caption, std::to_string(imageBytes)) << "the image measured otherwise";
+  }
   form->drive1.userPick(row);
   fake.devices.forgetRecords();
 }

@@ -87,7 +87,8 @@ Opened WinDeviceIo::open(const std::string& name, platform::OpenMode mode) {
   Opened opened = openAs(calls_, longPath(name), kind, mode);
   // An image file is read as what it holds: a compressed one decoded, whatever its name.
   if (!opened.ok() || kind != HandleKind::File) return opened;
-  if (mode == platform::OpenMode::ReadBackDecoded) return codec::openDecodedAs(std::move(opened.value), codec::Format::Zstd);
+  if (mode == platform::OpenMode::ReadBackDecoded)
+    return codec::openDecodedAs(std::move(opened.value), codec::Format::Zstd);
   if (mode == platform::OpenMode::ReadImage) return codec::openDecoded(std::move(opened.value));
   return opened;
 }

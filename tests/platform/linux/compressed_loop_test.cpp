@@ -30,8 +30,8 @@ void writeAt(const LoopDevice& loop, std::uint64_t offset, const std::vector<std
 // A disk's bytes as a disk holds them: data, zeros, data.
 std::vector<std::uint8_t> diskBytes(std::uint32_t seed, std::uint64_t size) {
   std::vector<std::uint8_t> bytes = testsupport::patternBytes(seed, size);
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(size / 4), bytes.begin() + static_cast<std::ptrdiff_t>(size / 2),
-            0);
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(size / 4),
+            bytes.begin() + static_cast<std::ptrdiff_t>(size / 2), 0);
   return bytes;
 }
 
@@ -51,7 +51,8 @@ TEST_F(LinuxFormTest, EachCompressedFormatIsRestoredOntoADisk) {
     const std::vector<std::uint8_t> compressed = testsupport::compressedWith(c.command, image);
     testsupport::writeFile(path, compressed);
     ASSERT_TRUE(chooseDiskRestore(loop, path));
-    EXPECT_EQ(form->imagesizebyte1.Caption.get(), c.sizeKnown ? std::to_string(size) : "unknown");
+    EXPECT_EQ(form->imagesizebyte1.Caption.get(),
+              c.sizeKnown ? std::to_string(size) : std::string("unknown (") + c.format + ")");
     form->start1.Click();
     waitForJobEnd();
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kCompleted});
@@ -90,7 +91,8 @@ TEST_F(LinuxFormTest, ACompressedSaveIsTheDiskAndItsChecksumFileChecksTheFile) {
   EXPECT_EQ(std::system((in + "zstd -q -dc saved.dskraw.zst | cmp -s - " + loop.path()).c_str()), 0);
   EXPECT_EQ(std::system((in + "sha256sum --status -c saved.dskraw.zst.sha256").c_str()), 0);
   // The frame says how large the disk was.
-  const testsupport::CommandResult listed = testsupport::runCommand({"zstd", "-lv", loop.folder() + "/saved.dskraw.zst"});
+  const testsupport::CommandResult listed =
+      testsupport::runCommand({"zstd", "-lv", loop.folder() + "/saved.dskraw.zst"});
   EXPECT_NE(listed.output.find(std::to_string(size)), std::string::npos) << listed.output;
 }
 

@@ -55,9 +55,11 @@ void scriptFileChoices(fake::FakePlatform& fake) {
   fake.devices.addPatternFile("G:\\images\\debian-12-netinst.iso", 658505728ULL);
   fake.devices.addFile(kCompressedImages[0],
                        testsupport::compressedWith("truncate -s 2G in && zstd -q -1 in -o out", {}));
-  fake.devices.addFile(kCompressedImages[1], testsupport::compressedWith("gzip -c in > out", std::vector<std::uint8_t>(1 << 20)));
-  fake.dialogs.fileAnswers = {"G:\\images\\system.dskraw", "G:\\images\\usbstick.dskraw", "G:\\images\\debian-12.iso",
-                              "G:\\images\\debian-12-netinst.iso", kCompressedImages[0], kCompressedImages[1]};
+  fake.devices.addFile(kCompressedImages[1],
+                       testsupport::compressedWith("gzip -c in > out", std::vector<std::uint8_t>(1 << 20)));
+  fake.dialogs.fileAnswers = {"G:\\images\\system.dskraw", "G:\\images\\usbstick.dskraw",
+                              "G:\\images\\debian-12.iso", "G:\\images\\debian-12-netinst.iso",
+                              kCompressedImages[0],        kCompressedImages[1]};
 }
 
 // Renders the four tabs, each with a device picked and a file chosen, and the About window; then

@@ -60,10 +60,10 @@ class StreamedHandle final : public platform::BlockHandle {
   bool writeStreams_ = false;
   int directFd_ = -1;
   bool directTried_ = false;
-  std::uint64_t nextRead_ = 0;     // where a read that follows the last one starts
-  std::uint64_t nextWrite_ = 0;    // where a write that follows the last one starts
+  std::uint64_t nextRead_ = 0;   // where a read that follows the last one starts
+  std::uint64_t nextWrite_ = 0;  // where a write that follows the last one starts
   bool holes_ = false;
-  std::uint64_t writtenEnd_ = 0;  // the end of the furthest write taken, holes included
+  std::uint64_t writtenEnd_ = 0;   // the end of the furthest write taken, holes included
   bool readStreamEnded_ = false;   // a read stream ended before its reads did: no other is started
   std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
   std::unique_ptr<ReadAheadStream> reader_;

@@ -124,8 +124,8 @@ class WriteBehindStream {
   // directFd: a descriptor of the same file opened for direct I/O, or -1; fd takes what is not
   // aligned, and every block when there is no directFd (then one worker writes, and writeOut
   // starts and waits for the write-out of what was written).
-  // skipZeroBlocks: a block of zeros (of half the block size or more) is not written (a new file's sparse image: the hole
-  // reads as zeros; its owner sets the file's length at the end).
+  // skipZeroBlocks: a block of zeros (of half the block size or more) is not written (a new file's sparse image: the
+  // hole reads as zeros; its owner sets the file's length at the end).
   WriteBehindStream(int fd, int directFd, std::uint64_t from, StreamShape shape, WriteBehindWindow writeOut,
                     bool skipZeroBlocks = false);
   ~WriteBehindStream();
