@@ -110,6 +110,12 @@ std::optional<platform::StoredImage> DecodingHandle::storedImage() const {
 }
 
 void DecodingHandle::watchStored(std::function<void(const std::uint8_t* data, std::size_t bytes)> watcher) {
+  // No watcher: whoever watched is let go at once (it may be gone before the next read).
+  if (!watcher) {
+    pendingWatcher_ = nullptr;
+    stream_.watch(nullptr);
+    return;
+  }
   // The watcher checks the file as stored: it must see it whole, from its first byte.
   if (stream_.bytesRead() == 0) {
     stream_.watch(std::move(watcher));

@@ -93,5 +93,22 @@ TEST(ReadOrder, AWatcherThatComesLateStillSeesTheWholeFile) {
   EXPECT_TRUE(watched == image) << watched.size() << " of " << image.size();
 }
 
+// An empty watcher lets the one before go at once: whoever watched may be gone by the next read.
+TEST(ReadOrder, AnEmptyWatcherStopsTheWatchingAtOnce) {
+  const Bytes image = makeImage("gzip -c data > out");
+  auto opened = codec::openDecoded(memoryFile(memoryState(image)));
+  ASSERT_TRUE(opened.ok());
+  std::size_t watched = 0;
+  opened.value->watchStored([&](const std::uint8_t*, std::size_t bytes) { watched += bytes; });
+  const Bytes head = readSome(*opened.value, 0, 1000);
+  const std::size_t seen = watched;
+  EXPECT_GT(seen, 0U);
+  opened.value->watchStored(nullptr);
+  Bytes rest = readSome(*opened.value, head.size(), sampleData().size());
+  rest.insert(rest.begin(), head.begin(), head.end());
+  EXPECT_TRUE(rest == sampleData());
+  EXPECT_EQ(watched, seen);
+}
+
 }  // namespace
 }  // namespace codectest
