@@ -28,12 +28,17 @@ declare -A sources=(
   [sysutils]="src/platform/vcl/sysutils.cpp"
   [iso9660_volume]="src/copyengine/iso9660_volume.cpp"
   [udev_database]="src/platform/linux/inventory/udev_database.cpp"
+  [codec_image]="$(echo src/platform/codec/*.cpp)"
 )
-targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume udev_database)
+# What a target links besides its sources.
+declare -A libraries=(
+  [codec_image]="-DSEKTORO_HAVE_ZSTD -DSEKTORO_HAVE_LZMA -DSEKTORO_HAVE_ZLIB -DSEKTORO_HAVE_BZIP2 -lzstd -llzma -lz -lbz2"
+)
+targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume udev_database codec_image)
 
 for t in "${targets[@]}"; do
   # shellcheck disable=SC2086
-  "${launcher[@]}" "$cxx" "${flags[@]}" -o "$out/${t}_fuzz" "tests/fuzz/${t}_fuzz.cpp" ${sources[$t]}
+  "${launcher[@]}" "$cxx" "${flags[@]}" -o "$out/${t}_fuzz" "tests/fuzz/${t}_fuzz.cpp" ${sources[$t]} ${libraries[$t]:-}
 done
 
 failed=0
