@@ -125,11 +125,19 @@ TEST_F(CompressedImageTest, AnImageOfUnknownSizeMustFitItsTarget) {
     fake.dialogs.shown.clear();
     const std::vector<std::uint8_t> image = diskBytes(13, c.sectors);
     fake.devices.remove(kImage);
-    fake.devices.addFile(kImage, testsupport::compressedWith("gzip -c in > out", image));
+    const std::vector<std::uint8_t> file = testsupport::compressedWith("gzip -c in > out", image);
+    fake.devices.addFile(kImage, file);
     choosePage1(kImage, -1, "PhysicalDrive1", 512, kSectors);
+    positions.clear();
     click(form->start1);
     runToEnd();
     EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{c.shown});
+    // The bar counted the file's compressed bytes (in sectors), and a completed restore filled it.
+    const int fileSectors = static_cast<int>(file.size() / 512);
+    EXPECT_EQ(form->progresbar.Max.get(), fileSectors);
+    if (std::string(c.shown) == kCompleted) {
+      EXPECT_NE(std::find(positions.begin(), positions.end(), fileSectors), positions.end());
+    }
     const auto fits = static_cast<std::size_t>(std::min(c.sectors, kSectors) * 512);
     if (c.sectors <= kSectors) {
       EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, fits), image);
