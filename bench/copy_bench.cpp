@@ -329,7 +329,7 @@ void report(std::string& table, const Path& path, const std::map<std::string, Fi
     // A compressed save: how large the engine's file is against the peer's.
     for (const Contender& c : path.contenders) {
       const Figures& r = figures.at(c.name);
-      if (c.engine || r.stored.empty()) continue;
+      if (c.engine || !c.copies || r.stored.empty()) continue;
       appendf(table, "%-10s   stored size: engine %.0f bytes, %s %.0f bytes, engine / %s %.4f\n", "",
               bench::spread(e.stored).median, c.name.c_str(), bench::spread(r.stored).median, c.name.c_str(),
               bench::spread(e.stored).median / bench::spread(r.stored).median);

@@ -28,6 +28,8 @@ constexpr std::uint64_t kReadAheadWindow = 32 * kMiB;
 constexpr std::uint64_t kReadAheadStep = 4 * kMiB;
 constexpr std::uint64_t kWriteBehindStep = 8 * kMiB;
 constexpr std::uint64_t kWriteBehindDepth = 4;
+// How long a run of reads that follow each other must be before a read stream starts.
+constexpr std::uint64_t kStreamAfterRun = kMiB;
 // How far ahead a read looks whether the page cache holds what follows.
 constexpr std::uint64_t kCacheProbe = 4 * kMiB;
 
@@ -65,7 +67,11 @@ Result<std::size_t> StreamedHandle::readAt(std::uint64_t offset, void* buffer, s
   // What was written must be there to be read.
   if (const Status written = endWriteStream(); !written.ok()) return Result<std::size_t>::failure(written);
   if (reader_ && reader_->position() != offset) reader_.reset();
-  if (!reader_ && streams_ && !readStreamEnded_ && offset != 0 && offset == nextRead_ && offset >= cachedUntil_) {
+  if (offset != nextRead_) runStart_ = offset;
+  // A stream (its ring, its threads) only for a run of reads that has gone on for a while: a
+  // reader that hops through a file (a compressed image's headers) reads a page here and there.
+  if (!reader_ && streams_ && !readStreamEnded_ && offset != 0 && offset == nextRead_ &&
+      offset - runStart_ >= kStreamAfterRun && offset >= cachedUntil_) {
     if (pageCacheHolds(fd, offset, kCacheProbe)) {
       cachedUntil_ = offset + kCacheProbe;
     } else {

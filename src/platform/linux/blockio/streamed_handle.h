@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A descriptor's handle that keeps the device busy around a front-to-back copy. From the second
-// transfer that follows the one before, a stream of large aligned blocks reads ahead of the copy
-// or writes behind it, several blocks in flight at once, through direct I/O where the file takes
-// it. Reads the page cache holds are made at once: a stream's extra copy would cost more than it
-// saves. Where streams are not allowed (a drive whose reads past the data retry for long), the
-// kernel is only asked to read ahead and write out early. Everything else is the plain handle's.
+// A descriptor's handle that keeps the device busy around a front-to-back copy. Once reads have
+// followed each other for a MiB (writes: from the second that follows the one before), a stream of large aligned blocks
+// reads ahead of the copy or writes behind it, several blocks in flight at once, through direct I/O where the file
+// takes it. Reads the page cache holds are made at once: a stream's extra copy would cost more than it saves. Where
+// streams are not allowed (a drive whose reads past the data retry for long), the kernel is only asked to read ahead
+// and write out early. Everything else is the plain handle's.
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +61,7 @@ class StreamedHandle final : public platform::BlockHandle {
   int directFd_ = -1;
   bool directTried_ = false;
   std::uint64_t nextRead_ = 0;   // where a read that follows the last one starts
+  std::uint64_t runStart_ = 0;   // where the reads that followed each other up to it began
   std::uint64_t nextWrite_ = 0;  // where a write that follows the last one starts
   bool holes_ = false;
   std::uint64_t writtenEnd_ = 0;   // the end of the furthest write taken, holes included
