@@ -13,12 +13,8 @@ namespace {
 StepOutcome failed(platform::ErrorCode error) { return StepOutcome::failed(platform::Outcome::io(error)); }
 StepOutcome shortTransfer() { return StepOutcome::failed(platform::Outcome::shortTransfer()); }
 
-// A read that failed: a compressed image that does not decode says why in its decoder's words.
 StepOutcome readFailed(const platform::BlockHandle& source, platform::ErrorCode error) {
-  if (error != platform::kErrorImageDamaged) return failed(error);
-  std::string why = source.failureText();
-  if (why.empty()) why = platform::ownMessage(error);
-  return StepOutcome::failed(platform::Outcome::imageDamaged(std::move(why)));
+  return StepOutcome::failed(readFailure(source, error));
 }
 
 // A restore's copy is through (imageEnded: the image ended before the target did). A compressed
@@ -44,6 +40,13 @@ StepOutcome restoreEnd(CopyJob& job, bool imageEnded) {
 }
 
 }  // namespace
+
+platform::Outcome readFailure(const platform::BlockHandle& source, platform::ErrorCode error) {
+  if (error != platform::kErrorImageDamaged) return platform::Outcome::io(error);
+  std::string why = source.failureText();
+  if (why.empty()) why = platform::ownMessage(error);
+  return platform::Outcome::imageDamaged(std::move(why));
+}
 
 StepOutcome copyNextChunk(CopyJob& job, Direction direction) {
   if (job.sectorsdone >= job.totalsectors) return StepOutcome::complete();

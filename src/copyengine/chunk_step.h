@@ -32,6 +32,10 @@ inline constexpr const char* kImageBeyondTarget =
     "The image is larger than the target: its size was not known before the restore, and its data goes on past "
     "the target's end. The target holds only the image's beginning, so the restore did not complete.";
 
+// Why a read of source failed: the system's code, or where a compressed image does not decode, the
+// decoder's own words.
+[[nodiscard]] platform::Outcome readFailure(const platform::BlockHandle& source, platform::ErrorCode error);
+
 // Copies the next chunk and advances the job, or reports why it cannot. A chunk never reaches
 // past the total; after a chunk the job goes over to single sectors once the next whole chunk
 // would reach the total. Nothing is counted for a chunk that failed.

@@ -222,11 +222,7 @@ Verifier::Step Verifier::readBackEnd() {
   // through the hash of the file as stored.
   std::uint8_t next = 0;
   const platform::Result<std::size_t> more = reader_->readAt(copiedBytes_, &next, 1);
-  if (!more.ok() && more.error == platform::kErrorImageDamaged) {
-    std::string why = reader_->failureText();
-    return failedWith(platform::Outcome::imageDamaged(why.empty() ? platform::ownMessage(more.error) : why));
-  }
-  if (!more.ok()) return failedWith(platform::Outcome::io(more.error));
+  if (!more.ok()) return failedWith(readFailure(*reader_, more.error));
   if (more.value > 0) {
     return failedWith(platform::Outcome::mismatch(
         static_cast<std::int64_t>(copiedBytes_ / static_cast<std::uint64_t>(sectorbytes_))));
