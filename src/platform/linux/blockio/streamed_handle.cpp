@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/blockio/write_out.h"
+
 namespace linuxplatform {
 
 namespace {
@@ -161,7 +163,7 @@ Result<std::size_t> StreamedHandle::writeAt(std::uint64_t offset, const void* bu
   }
   const Result<std::size_t> written = plain_->writeAt(offset, buffer, bytes);
   if (!written.ok()) return written;
-  writeBehind(offset, written.value);
+  if (const Status out = writeBehind(offset, written.value); !out.ok()) return Result<std::size_t>::failure(out);
   nextWrite_ = offset + written.value;
   writtenEnd_ = std::max(writtenEnd_, nextWrite_);
   return written;
@@ -188,24 +190,20 @@ int StreamedHandle::directFd() {
   return directFd_;
 }
 
-void StreamedHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
-  if (!writeBehindWorks_) return;
-  const int fd = plain_->fd();
-  const WriteBehindStep step = writeBehind_.afterWrite(offset, bytes);
-  // Only a head start: whatever fails here is left to the final flush, which reports it.
-  if (step.start && ::sync_file_range(fd, static_cast<off_t>(step.start->offset), static_cast<off_t>(step.start->bytes),
-                                      SYNC_FILE_RANGE_WRITE) != 0) {
-    writeBehindWorks_ = errno != EINVAL && errno != ESPIPE;
-  }
-  if (step.wait) {
-    ::sync_file_range(fd, static_cast<off_t>(step.wait->offset), static_cast<off_t>(step.wait->bytes),
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  }
+Status StreamedHandle::writeBehind(std::uint64_t offset, std::size_t bytes) {
+  if (writeOutFailure_ != platform::kSuccess) return writeOutFailure_;
+  if (!writeBehindWorks_) return platform::kSuccess;
+  const WriteOutResult result = writeOutStep(plain_->fd(), writeBehind_.afterWrite(offset, bytes));
+  writeBehindWorks_ = result.works;
+  // Kept: the wait took the error from the descriptor, so the flush would not see it again.
+  writeOutFailure_ = result.error;
+  return result.error;
 }
 
 Status StreamedHandle::flush() {
   if (plain_->fd() < 0) return EBADF;
   if (const Status written = endWriteStream(); !written.ok()) return written;
+  if (writeOutFailure_ != platform::kSuccess) return writeOutFailure_;
   if (holes_) {
     // Blocks of zeros at the end were left unwritten: the file still ends where the data does.
     struct stat info {};

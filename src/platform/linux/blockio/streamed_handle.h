@@ -48,7 +48,8 @@ class StreamedHandle final : public platform::BlockHandle {
   // started where writes follow each other.
   platform::Status prepareWriteStream(std::uint64_t offset);
   platform::Status endWriteStream();
-  void writeBehind(std::uint64_t offset, std::size_t bytes);
+  // Starts and waits for the early write-out of buffered writes: a write that failed there.
+  platform::Status writeBehind(std::uint64_t offset, std::size_t bytes);
   // The same file opened again for direct I/O, once; -1 where it cannot be.
   int directFd();
 
@@ -56,6 +57,7 @@ class StreamedHandle final : public platform::BlockHandle {
   ReadAheadWindow readAhead_;
   WriteBehindWindow writeBehind_;
   bool writeBehindWorks_ = true;
+  platform::ErrorCode writeOutFailure_ = platform::kSuccess;  // met by a write-out, kept for every later call
   bool streams_ = false;
   bool writeStreams_ = false;
   int directFd_ = -1;

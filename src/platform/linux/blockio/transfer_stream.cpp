@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/linux/blockio/write_out.h"
 #include "platform/zero_block.h"
 
 namespace linuxplatform {
@@ -339,25 +340,19 @@ platform::ErrorCode WriteBehindStream::writeSlot(const TransferSlot& slot) {
     if (n == 0) return static_cast<platform::ErrorCode>(ENOSPC);  // no progress: nothing more fits
     done += static_cast<std::size_t>(n);
   }
-  if (directFd_.load(std::memory_order_relaxed) < 0) startWriteOut(slot);
+  if (directFd_.load(std::memory_order_relaxed) < 0) return startWriteOut(slot);
   return platform::kSuccess;
 }
 
-void WriteBehindStream::startWriteOut(const TransferSlot& slot) {
+platform::ErrorCode WriteBehindStream::startWriteOut(const TransferSlot& slot) {
   // Buffered: start the write-out of what was written and wait on older ranges, so dirty data
-  // stays bounded and the final flush is short. Only a head start: a failure here is left to the
-  // flush, which reports it.
+  // stays bounded and the final flush is short.
   const std::lock_guard lock(writeOutMutex_);
-  if (!writeOutWorks_) return;
+  if (!writeOutWorks_) return platform::kSuccess;
   const WriteBehindStep step = writeOut_.afterWrite(slot.offset, slot.length);
-  if (step.start && ::sync_file_range(fd_, static_cast<off_t>(step.start->offset),
-                                      static_cast<off_t>(step.start->bytes), SYNC_FILE_RANGE_WRITE) != 0) {
-    writeOutWorks_ = errno != EINVAL && errno != ESPIPE;
-  }
-  if (step.wait) {
-    ::sync_file_range(fd_, static_cast<off_t>(step.wait->offset), static_cast<off_t>(step.wait->bytes),
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  }
+  const WriteOutResult result = writeOutStep(fd_, step);
+  writeOutWorks_ = result.works;
+  return result.error;
 }
 
 }  // namespace linuxplatform

@@ -150,7 +150,7 @@ class WriteBehindStream {
   void writeBlocks();
   void stopWorkers();
   platform::ErrorCode writeSlot(const TransferSlot& slot);
-  void startWriteOut(const TransferSlot& slot);
+  platform::ErrorCode startWriteOut(const TransferSlot& slot);
   // The block the copy fills, free and its own from here on.
   TransferSlot& hold();
   void handOver();
