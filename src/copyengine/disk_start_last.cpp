@@ -33,32 +33,57 @@ platform::Status DiskStartLast::prepareHeld() {
   if (held_) return platform::kSuccess;
   const Result<std::uint64_t> length = disk_->length();
   if (!length.ok()) return length.error;
+  length_ = length.value;
   heldBytes_ = std::min(kHeldBytes, length.value);
-  const auto bytes = static_cast<std::size_t>(std::max<std::uint64_t>(heldBytes_, 1));
-  held_.reset(static_cast<std::uint8_t*>(::operator new[](bytes, std::align_val_t{kBufferAlignment})));
-  std::memset(held_.get(), 0, bytes);
+  held_ = alignedZeros(heldBytes_);
+  return platform::kSuccess;
+}
+
+std::uint64_t DiskStartLast::endFrom() const {
+  // The last MiB starts on a sector boundary (lengths and 1 MiB are whole sectors); on a disk
+  // smaller than 2 MiB it is what follows the first.
+  return std::max(heldBytes_, length_ - std::min(kBlankedEndBytes, length_));
+}
+
+DiskStartLast::AlignedBytes DiskStartLast::alignedZeros(std::uint64_t bytes) {
+  const auto size = static_cast<std::size_t>(std::max<std::uint64_t>(bytes, 1));
+  AlignedBytes zeros(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kBufferAlignment})));
+  std::memset(zeros.get(), 0, size);
+  return zeros;
+}
+
+platform::Status DiskStartLast::blankStart() {
+  // The held room holds the image's start by now: zeros of their own.
+  const AlignedBytes zeros = alignedZeros(heldBytes_);
+  return writeWhole(*disk_, 0, zeros.get(), static_cast<std::size_t>(heldBytes_));
+}
+
+platform::Status DiskStartLast::blankEnd() {
+  const AlignedBytes zeros = alignedZeros(heldBytes_);
+  for (std::uint64_t at = endFrom(); at < length_;) {
+    const auto piece = static_cast<std::size_t>(std::min(heldBytes_, length_ - at));
+    if (const platform::Status last = writeWhole(*disk_, at, zeros.get(), piece); !last.ok()) return last;
+    at += piece;
+  }
   return platform::kSuccess;
 }
 
 platform::Status DiskStartLast::blankEnds() {
   if (const platform::Status prepared = prepareHeld(); !prepared.ok()) return prepared;
-  const Result<std::uint64_t> length = disk_->length();
-  if (!length.ok()) return length.error;
   if (heldBytes_ == 0) return platform::kSuccess;
-  // The held room is all zeros until the copy writes into it: it is the zeros written here.
-  if (const platform::Status first = writeWhole(*disk_, 0, held_.get(), static_cast<std::size_t>(heldBytes_));
-      !first.ok()) {
-    return first;
-  }
-  // The last MiB starts on a sector boundary (lengths and 1 MiB are whole sectors); on a disk
-  // smaller than 2 MiB it is what follows the first.
-  const std::uint64_t from = std::max(heldBytes_, length.value - std::min(kBlankedEndBytes, length.value));
-  for (std::uint64_t at = from; at < length.value;) {
-    const auto piece = static_cast<std::size_t>(std::min(heldBytes_, length.value - at));
-    if (const platform::Status last = writeWhole(*disk_, at, held_.get(), piece); !last.ok()) return last;
-    at += piece;
-  }
+  if (const platform::Status first = blankStart(); !first.ok()) return first;
+  if (const platform::Status last = blankEnd(); !last.ok()) return last;
   return disk_->flush();
+}
+
+platform::Status DiskStartLast::close() {
+  if (!completed_ && (startWritten_ || endWritten_)) {
+    // Best effort: a disk that fails its writes keeps what it has, and the job has failed already.
+    bool blanked = !startWritten_ || blankStart().ok();
+    blanked = (!endWritten_ || blankEnd().ok()) && blanked;
+    if (blanked) static_cast<void>(disk_->flush());
+  }
+  return disk_->close();
 }
 
 Result<std::size_t> DiskStartLast::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
@@ -83,6 +108,8 @@ Result<std::size_t> DiskStartLast::writeAt(std::uint64_t offset, const void* buf
     holding_ = true;
     if (below == bytes || heldBytes_ < kHeldBytes) return Result<std::size_t>::success(below);
   }
+  // Marked before the write: a write that fails may still have reached the disk in part.
+  if (offset + bytes > endFrom()) endWritten_ = true;
   const Result<std::size_t> written = disk_->writeAt(offset + below, in + below, bytes - below);
   if (!written.ok()) return written;
   return Result<std::size_t>::success(below + written.value);
@@ -91,6 +118,7 @@ Result<std::size_t> DiskStartLast::writeAt(std::uint64_t offset, const void* buf
 platform::Status DiskStartLast::flush() {
   if (!holding_) return disk_->flush();
   if (const platform::Status body = disk_->flush(); !body.ok()) return body;
+  startWritten_ = true;
   if (const platform::Status start = writeWhole(*disk_, 0, held_.get(), static_cast<std::size_t>(heldBytes_));
       !start.ok()) {
     return start;

@@ -41,20 +41,37 @@ class DiskStartLast final : public platform::BlockHandle {
   // Stores the body, then writes what is held in one write, then stores that.
   platform::Status flush() override;
   [[nodiscard]] bool readsBackInPlace() const override { return disk_->readsBackInPlace(); }
-  void completed() override { disk_->completed(); }
-  platform::Status close() override { return disk_->close(); }
+  void completed() override {
+    completed_ = true;
+    disk_->completed();
+  }
+  // A restore that did not complete blanks again whatever its writes reached of either end (an
+  // image that ran past the disk, a failure after the start was written), then closes.
+  platform::Status close() override;
 
  private:
   struct AlignedFree {
     void operator()(std::uint8_t* p) const;
   };
+  using AlignedBytes = std::unique_ptr<std::uint8_t, AlignedFree>;
+  // Zeros in memory aligned for direct transfers.
+  static AlignedBytes alignedZeros(std::uint64_t bytes);
   // Sizes the held room to the disk: the first MiB, or the whole of a smaller disk.
   platform::Status prepareHeld();
+  // Where the blanked last MiB starts (after the first on a disk smaller than 2 MiB).
+  [[nodiscard]] std::uint64_t endFrom() const;
+  // Zeros the disk's first MiB, or its last.
+  platform::Status blankStart();
+  platform::Status blankEnd();
 
   platform::BlockHandlePtr disk_;
-  std::unique_ptr<std::uint8_t, AlignedFree> held_;  // zeros where the copy wrote nothing
+  AlignedBytes held_;  // zeros where the copy wrote nothing
   std::uint64_t heldBytes_ = 0;
   bool holding_ = false;  // something was held since the last flush wrote it
+  std::uint64_t length_ = 0;
+  bool startWritten_ = false;  // the held start reached the disk
+  bool endWritten_ = false;    // a write of the body reached the last MiB
+  bool completed_ = false;
 };
 
 }  // namespace copyengine

@@ -181,4 +181,43 @@ TEST_F(DiskStartLastTest, ADiskWhoseEndsCannotBeZeroedIsNotWritten) {
   EXPECT_EQ(fake.devices.openHandleCount(), 0);
 }
 
+// A restore that fails once its body reached the disk's last MiB blanks that MiB again: the image's
+// tail there may be a backup GPT, which tools would take for the disk's table.
+TEST_F(DiskStartLastTest, AFailureAfterTheBodyReachedTheEndBlanksTheEndAgain) {
+  const std::uint64_t diskBytes = 4 * kMiB;
+  const std::vector<std::uint8_t> image = pattern(diskBytes, 9);
+  const struct {
+    const char* what;
+    bool onImage;  // the image's read fails, else the disk's write
+    fake::Op op;
+    std::uint64_t from;
+  } cases[] = {
+      {"the image cannot be read in its last sectors", true, fake::Op::Read, diskBytes - 64 * 512},
+      {"the disk's last sector cannot be written", false, fake::Op::Write, diskBytes - 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.devices.remove(kDisk1);
+    fake.devices.remove("D:\\img.dskraw");
+    fake.dialogs.shown.clear();
+    fake.devices.addFile("D:\\img.dskraw", image);
+    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, diskBytes);
+    fake::Medium& failing = c.onImage ? *fake.devices.find("D:\\img.dskraw") : disk;
+    failing.faults.push_back({c.op, fake::kErrorCrc, c.from});
+    choosePage1("D:\\img.dskraw", static_cast<std::int64_t>(image.size()), "PhysicalDrive1  0 GB", 512,
+                static_cast<std::int64_t>(diskBytes / 512));
+    click(form->start1);
+    runToEnd();
+    EXPECT_EQ(fake.dialogs.texts().back(), fake.devices.systemMessage(fake::kErrorCrc));
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, 0, kMiB), zeros(kMiB));
+    // The part of the last MiB the failing write would have covered is not asked about.
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, diskBytes - kMiB, kMiB - 512), zeros(kMiB - 512));
+    // The body before the end is there: only the ends were blanked again.
+    EXPECT_EQ(bytesOf(fake.devices, kDisk1, kMiB, kMiB),
+              std::vector<std::uint8_t>(image.begin() + kMiB, image.begin() + 2 * kMiB));
+    EXPECT_EQ(disk.completions, 0);
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
+}
+
 }  // namespace
