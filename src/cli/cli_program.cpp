@@ -3,18 +3,19 @@
 
 #include <exception>
 
+#include "cli/printable.h"
 #include "cli/session.h"
 #include "platform/vcl/forms.h"
 
 namespace cli {
 
 int Session::fail(const std::string& text) const {
-  console().writeError(std::string("Sektoro: ") + withoutTrailingSpace(text) + "\n");
+  console().writeError(std::string("Sektoro: ") + printableLines(withoutTrailingSpace(text)) + "\n");
   return kExitFailure;
 }
 
 void Session::note(const std::string& text) const {
-  if (!options_.quiet) console().writeError(text + "\n");
+  if (!options_.quiet) console().writeError(printableLines(text) + "\n");
 }
 
 int Session::ask(const std::string& question) const {

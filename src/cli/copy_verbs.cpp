@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/printable.h"
 #include "cli/session.h"
 #include "copyengine/copy_session.h"
 #include "copyengine/outcome_text.h"
@@ -174,7 +175,7 @@ int saveImage(const Session& session, const std::string& source, const std::stri
       copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::Save, row->deviceName,
                                   {figures.bytepersector, figures.sectors}, image);
   if (!prepared.job) return notPrepared(session, prepared);
-  session.note("Saving " + row->text + " to " + image);
+  session.note("Saving " + printable(row->text) + " to " + printable(image));
   return runJob(session, jobclock::JobKind::Save, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes),
                 verifyPlanOfSave(session, copyengine::CopyKind::Save, image));
@@ -215,7 +216,7 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   copyengine::Prepared prepared =
       copyengine::prepareRestore(session.ports().devices, image, row->text, {figures.bytepersector, figures.sectors});
   if (!prepared.job) return notPrepared(session, prepared);
-  session.note("Restoring " + image + " onto " + row->text);
+  session.note("Restoring " + printable(image) + " onto " + printable(row->text));
   // The copy ends with the image when the image is the smaller; one of unknown size is measured by
   // the bytes of its file read.
   std::int64_t total = imageBytes < figures.sizeinbytes ? imageBytes : figures.sizeinbytes;
@@ -238,7 +239,7 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
       copyengine::prepareFileSave(session.ports().devices, copyengine::CopyKind::IsoSave, row->deviceName,
                                   {figures.bytepersector, figures.sectors}, iso);
   if (!prepared.job) return notPrepared(session, prepared);
-  session.note("Saving " + row->text + " to " + iso);
+  session.note("Saving " + printable(row->text) + " to " + printable(iso));
   return runJob(session, jobclock::JobKind::IsoSave, std::move(*prepared.job), copyengine::Direction::DeviceToFile,
                 static_cast<std::uint64_t>(figures.sizeinbytes),
                 verifyPlanOfSave(session, copyengine::CopyKind::IsoSave, iso));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "cli/printable.h"
 #include "platform/device_names.h"
 #include "platform/units.h"
 
@@ -77,24 +78,8 @@ std::string listingJson(const Listing& listing, const DeviceNaming& naming) {
 
 namespace {
 
-// One line of the table: a control character in a label or a drive's name (an escape sequence, a
-// line break) is written as \xNN, so it can neither drive the terminal nor forge a row.
-std::string escapedLine(const std::string& line) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(line.size() + 1);
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\n";
-}
+// One line of the table, its labels and names escaped.
+std::string escapedLine(const std::string& line) { return printable(line) + "\n"; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/printable.h"
 #include "cli/session.h"
 #include "copyengine/size_question.h"
 #include "platform/main_thread.h"
@@ -127,7 +128,7 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
                                         row->figures.freebytes)) {
     case recording::BurnQuestion::SelectDisc:
       // The window's "Select Disc!": a recorder without a medium it can write.
-      return session.fail("There is no disc to write in " + row->text + ".");
+      return session.fail("There is no disc to write in " + printable(row->text) + ".");
     case recording::BurnQuestion::SourceBigger:
       if (const int answer = session.ask(copyengine::kSourceBigger); answer != kExitSuccess) return answer;
       // The answer was about this ISO: one replaced while it was asked burns nothing.
@@ -137,7 +138,7 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
       break;
   }
 
-  session.note("Burning " + iso + " onto the disc in " + row->text);
+  session.note("Burning " + printable(iso) + " onto the disc in " + printable(row->text));
   const bool verify = session.options().verify;
   CallingThread calling;
   BurnRecord record(verify);
@@ -163,7 +164,7 @@ int eraseDisc(const Session& session, const std::string& recorder) {
   const discovery::RecorderRow* row = findRecorderRow(rows, recorder);
   if (row == nullptr) return session.fail("'" + recorder + kNoSuchRecorder);
 
-  session.note("Erasing the disc in " + row->text);
+  session.note("Erasing the disc in " + printable(row->text));
   CallingThread calling;
   EraseRecord record;
   recording::EraseSession erase(session.ports().recording, calling, record, kClientName);

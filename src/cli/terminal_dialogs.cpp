@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/printable.h"
+
 namespace cli {
 
 namespace {
@@ -28,10 +30,10 @@ std::string withoutTrailingSpace(std::string text) {
 
 platform::MsgResult TerminalDialogs::messageBox(const std::string& message, const std::string& caption,
                                                 platform::MsgButtons buttons, platform::MsgIcon) {
-  const std::string text = withoutTrailingSpace(message);
+  const std::string text = printableLines(withoutTrailingSpace(message));
   if (buttons == platform::MsgButtons::Ok) {
     messageShown_ = true;
-    console_.writeError(caption + ": " + text + "\n");
+    console_.writeError(printable(caption) + ": " + text + "\n");
     return platform::MsgResult::Ok;
   }
   if (answerYes_) {

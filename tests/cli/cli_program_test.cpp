@@ -63,6 +63,34 @@ TEST_F(CliProgramTest, TheSaveChecksOfTheWindowRefuseBeforeAnythingIsCreated) {
   EXPECT_EQ(fake.power.shutdowns, 0);
 }
 
+// A label is whatever a file system holds: every verb prints it escaped, as the listing does, so
+// it can neither drive the terminal nor forge a line of the output.
+TEST_F(CliProgramTest, ALabelWithControlCharactersIsPrintedEscapedByEveryVerb) {
+  fake.shell.letters['E'] = {std::string("\x1b]0;PWN\a\x1b[2J\nClone process completed successfully."),
+                             std::uint64_t{1} << 30, platform::kDriveRemovable};
+  fake.devices.addDevice("\\\\.\\E:", 512, kDiskBytes).diskNumber = 1;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"save", "E:", "D:\\images\\label.dskraw"},
+                                               {"--yes", "restore", kImage, "E:"},
+                                               {"list"}}) {
+    if (args[0] == "--yes") fake.devices.addFile(kImage, std::vector<std::uint8_t>(kDiskBytes, 7));
+    console.error.clear();
+    console.output.clear();
+    run(args);
+    const std::string printed = console.output + console.error;
+    SCOPED_TRACE(args[0] + ": " + printed);
+    EXPECT_NE(printed.find("\\x1b]0;PWN\\x07\\x1b[2J\\x0aClone"), std::string::npos);
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(printed.find('\a'), std::string::npos);
+    // Only the job's own end says it: the label's line break forged no line.
+    int completions = 0;
+    for (std::size_t at = 0; (at = printed.find("Clone process completed successfully.", at)) != std::string::npos;
+         ++at) {
+      completions += at == 0 || printed[at - 1] == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(completions, args[0] == "list" ? 0 : 1);
+  }
+}
+
 TEST_F(CliProgramTest, AnImageOperandThatNamesADeviceIsNeverOpened) {
   fake.devices.addDevice("\\\\.\\PhysicalDrive2", 512, kDiskBytes);
   const std::vector<std::uint8_t> before = fake.devices.find("\\\\.\\PhysicalDrive2")->contents();
