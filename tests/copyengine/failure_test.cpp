@@ -185,6 +185,38 @@ TEST_F(FailureTest, ReadErrorDuringAnIsoSaveStopsTheJob) {
   EXPECT_EQ(fake.devices.find("E:\\disc.iso")->length, 20u * 2048);
 }
 
+// The ISO save's side of the fault matrix the loop-device tests run for saves and restores (no
+// optical drive is there): a write that fails, an image that runs out of room, a flush that fails.
+TEST_F(FailureTest, AnIsoSaveWhoseImageCannotBeWrittenOrStoredFails) {
+  const struct {
+    const char* what;
+    fake::Op op;
+    platform::ErrorCode code;
+    std::uint64_t capacity;
+  } cases[] = {
+      {"a write fails", fake::Op::Write, fake::kErrorCrc, 0},
+      {"the image's folder is full", fake::Op::Write, 0, 30 * 2048},
+      {"the flush fails", fake::Op::Flush, fake::kErrorCrc, 0},
+  };
+  fake.devices.addDevice("\\\\.\\CdRom0", 2048, 100 * 2048);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.devices.remove("E:\\disc.iso");
+    fake.dialogs.shown.clear();
+    choosePage2("CdRom0  0 GB", 2048, 100, "E:\\disc.iso");
+    fake::Medium& place = fake.devices.addPlace("E:\\disc.iso");
+    if (c.capacity > 0) place.capacity = c.capacity;
+    if (c.code != 0) place.faults.push_back({c.op, c.code, c.op == fake::Op::Write ? std::uint64_t{40 * 2048} : 0});
+    click(form->start2);
+    runToEnd();
+    ASSERT_FALSE(fake.dialogs.texts().empty());
+    EXPECT_NE(fake.dialogs.texts().back(), kCompleted);
+    EXPECT_EQ(fake.dialogs.texts().back(),
+              c.code != 0 ? fake.devices.systemMessage(c.code) : "There is not enough space on the disk.\r\n");
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
+}
+
 TEST_F(FailureTest, DeviceEndingBeforeTheTotalIsAFailure) {
   fake.devices.addDevice(kDisk1, 512, 200 * 512);
   choosePage0("PhysicalDrive1  0 GB", 512, 200, "D:\\a.dskraw");
@@ -213,14 +245,15 @@ TEST_F(FailureTest, ReadAndWriteErrorsDuringARestoreStopTheJob) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op));
     fake.dialogs.shown.clear();
-    // Past the disk's first MiB, which a disk restore writes last.
+    // Past the disk's first MiB, which a disk restore writes last, and before its last, which a
+    // failed restore blanks again once its body reached it.
     constexpr std::uint64_t kMiB = 1 << 20;
-    constexpr std::int64_t kSectors = kMiB / 512 + 300;
+    constexpr std::int64_t kSectors = 3 * kMiB / 512 + 300;
     fake::Medium& image = fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(kSectors * 512, 9));
     fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, kSectors * 512);
     // On a chunk's boundary past the first MiB (chunks of 80 sectors).
     constexpr std::uint64_t kFailAt = 27 * 80 * 512;
-    (c.op == fake::Op::Read ? image : disk).faults.push_back({c.op, c.code, kFailAt});
+    (c.op == fake::Op::Read ? image : disk).faults.push_back({c.op, c.code, kFailAt, 2 * kMiB});
     choosePage1("D:\\img.dskraw", kSectors * 512, "PhysicalDrive1  0 GB", 512, kSectors);
     click(form->start1);
     runToEnd();

@@ -81,8 +81,9 @@ void Medium::write(std::uint64_t offset, const std::uint8_t* data, std::size_t c
 }
 
 const Fault* Medium::fault(Op op, std::uint64_t offset) const {
-  const auto it = std::find_if(faults.begin(), faults.end(),
-                               [op, offset](const Fault& f) { return f.op == op && offset >= f.from; });
+  const auto it = std::find_if(faults.begin(), faults.end(), [op, offset](const Fault& f) {
+    return f.op == op && offset >= f.from && offset < f.to;
+  });
   return it == faults.end() ? nullptr : &*it;
 }
 
@@ -378,11 +379,14 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::createNew(const std::string& path
   // What belongs to the place the file is kept, not to its contents, stays.
   const std::uint64_t capacity = slot ? slot->capacity : UINT64_MAX;
   const std::optional<std::uint64_t> decayedByte = slot ? slot->decayedByte : std::nullopt;
+  // A place's failing writes and flushes are its medium's: the new file meets them.
+  std::vector<Fault> faults = slot ? slot->faults : std::vector<Fault>{};
   slot = std::make_unique<Medium>();
   slot->isFile = true;
   slot->serial = nextSerial_++;
   slot->capacity = capacity;
   slot->decayedByte = decayedByte;
+  slot->faults = std::move(faults);
   return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *slot, OpenMode::WriteImage));
 }
 

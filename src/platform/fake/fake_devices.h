@@ -23,6 +23,7 @@ struct Fault {
   Op op;
   platform::ErrorCode code;
   std::uint64_t from = 0;
+  std::uint64_t to = UINT64_MAX;  // a transfer that starts at or past from and before to fails
 };
 
 // What the test can see of one device or file after a job.
