@@ -12,7 +12,7 @@ packages=(
   wine wine64 xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   libcli11-dev nlohmann-json3-dev
   libzstd-dev liblzma-dev zlib1g-dev libbz2-dev libz-mingw-w64-dev zstd xz-utils gzip bzip2 zip pigz
-  policykit-1 xdg-utils systemd udev udisks2
+  policykit-1 xdg-utils systemd udev udisks2 fuse3 libfuse3-dev
   file lintian appstream desktop-file-utils librsvg2-bin
 )
 bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"
