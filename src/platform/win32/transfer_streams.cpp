@@ -82,7 +82,9 @@ void ReadAheadStream::readBlocks() {
     const std::size_t asked = blockBytes(index);
     std::size_t got = 0;
     platform::ErrorCode error = platform::kSuccess;
-    while (got < asked) {
+    // A file's last block asks for whole aligned sectors and comes back short: once the data is
+    // in, nothing more is asked, since a read at the unaligned end fails past the system's cache.
+    while (got < asked && offset + got < end_) {
       DWORD done = 0;
       if (!calls_.readFileAt(handle_, slot.buffer.data() + got, static_cast<DWORD>(asked - got), offset + got, &done)) {
         const DWORD code = GetLastError();

@@ -98,18 +98,26 @@ platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void*
   if (!reader_ && streams_ && !readStreamFailed_ && offset != 0 && offset == nextRead_) startReadStream(offset);
   auto* at = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
+  bool atEnd = false;
   if (reader_) {
     done = reader_->take(at, bytes);
     if (done < bytes) {
-      // The data ends here, or a read of the stream failed: the rest is read here, and meets the
-      // end or the failure itself.
-      readStreamFailed_ = reader_->position() < reader_->end();
+      // A read of the stream failed: the rest is read here, and meets the failure itself. Or
+      // the data ends here, where nothing is left to read.
+      atEnd = reader_->position() >= reader_->end();
+      readStreamFailed_ = !atEnd;
       reader_.reset();
     } else if (reader_->position() >= reader_->end()) {
       reader_.reset();  // used up: its ring is not held through a verify
     }
   }
-  if (done < bytes) {
+  // A file's end off the sector alignment cannot be read at past the system's cache (the call
+  // fails): at or past it, a read gives nothing.
+  if (!atEnd && done < bytes && kind_ == HandleKind::File && (offset + done) % kStreamAlignment != 0) {
+    LARGE_INTEGER size{};
+    atEnd = calls_.getFileSizeEx(handle_, &size) && offset + done >= static_cast<std::uint64_t>(size.QuadPart);
+  }
+  if (done < bytes && !atEnd) {
     const platform::Result<std::size_t> rest = plainRead(offset + done, at + done, bytes - done);
     if (!rest.ok()) return rest;
     done += rest.value;

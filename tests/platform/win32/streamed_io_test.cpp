@@ -162,6 +162,55 @@ TEST_F(WinStreams, AnImageFileIsReadExactlyToItsUnalignedEnd) {
   EXPECT_EQ(opened.value->close(), platform::kSuccess);
 }
 
+// On a volume of 4096-byte sectors, an ISO of an odd number of 2048-byte sectors ends half a
+// sector short of the alignment. Read back past the system's cache as a verify reads it (whole
+// aligned pieces, the last reaching past the end), every byte comes back and no read is made at
+// the unaligned end, which the system refuses there. Likewise a 4K-sector disk written and read
+// back through the same handle.
+TEST_F(WinStreams, AReadBackOnFourKSectorsStopsAtTheEndOfTheData) {
+  kernel.fileSectorSize = 4096;
+  for (const std::size_t sectors : {std::size_t{9 * 512 + 1}, std::size_t{3}, std::size_t{2 * 2048 + 1}}) {
+    SCOPED_TRACE(sectors);
+    const std::vector<unsigned char> iso = pattern(sectors * 2048, static_cast<unsigned>(sectors));
+    kernel.files[kImagePath] = iso;
+    kernel.log.clear();
+    auto opened = io.open(kImage, platform::OpenMode::ReadBack);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::vector<unsigned char> back(iso.size() + kPiece, 0xEE);
+    for (std::uint64_t at = 0; at < iso.size();) {
+      const std::uint64_t want = std::min<std::uint64_t>(kPiece, iso.size() - at);
+      const std::size_t asked = static_cast<std::size_t>((want + 4095) / 4096 * 4096);
+      const platform::Result<std::size_t> read = opened.value->readAt(at, back.data() + at, asked);
+      ASSERT_TRUE(read.ok()) << read.error << " at " << at;
+      ASSERT_GE(read.value, want) << at;
+      at += want;
+    }
+    back.resize(iso.size());
+    EXPECT_TRUE(back == iso);
+    EXPECT_EQ(kernel.count("unaligned-read"), 0);
+    EXPECT_EQ(opened.value->close(), platform::kSuccess);
+  }
+
+  diskBytes = 9 * kMiB + 3 * 4096;
+  SetUp();
+  kernel.disks[1].sectorSize = 4096;
+  const std::vector<unsigned char> data = pattern(static_cast<std::size_t>(diskBytes), 4);
+  platform::BlockHandlePtr disk = openDisk();
+  ASSERT_TRUE(disk);
+  ASSERT_EQ(copyInto(*disk, data, 40960).error, platform::kSuccess);
+  ASSERT_EQ(disk->flush(), platform::kSuccess);
+  std::vector<unsigned char> back(data.size());
+  for (std::uint64_t at = 0; at < back.size(); at += kMiB) {
+    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(kMiB, back.size() - at));
+    const platform::Result<std::size_t> read = disk->readAt(at, back.data() + at, bytes);
+    ASSERT_TRUE(read.ok()) << read.error << " at " << at;
+    ASSERT_EQ(read.value, bytes);
+  }
+  EXPECT_TRUE(back == data);
+  EXPECT_EQ(disk->close(), platform::kSuccess);
+}
+
 // A write that fails while it is in flight has been taken already: a later write or the flush
 // says so, the copy fails with the system's code, and no flush after it makes a success of it.
 TEST_F(WinStreams, AWriteThatFailsInFlightFailsTheCopyAndIsNeverCountedAsDone) {
