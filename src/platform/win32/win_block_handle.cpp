@@ -227,8 +227,16 @@ platform::Status WinBlockHandle::flush() {
 
 platform::Status WinBlockHandle::close() {
   if (!isOpen()) return ERROR_INVALID_HANDLE;
-  // What was put is written, then the streams' threads end before the handle they use.
-  const platform::Status written = endWriteStream();
+  // Writes not flushed belong to a job that stopped without storing its data (cancelled, or
+  // failed): they are given up, and a transfer a slow or dead device holds is cancelled, so the
+  // close does not wait for the whole ring. Then the streams' threads end before the handle.
+  platform::Status written = lostWrite_;
+  if (writer_) {
+    writer_->abandon();
+    writer_.reset();
+    written = ERROR_OPERATION_ABORTED;
+  }
+  space_ = nullptr;
   reader_.reset();
   // A disk a job wrote whole may hold a new partition table: the system is asked to read it now
   // rather than at the next restart. Its answer changes nothing of the data already stored. A
