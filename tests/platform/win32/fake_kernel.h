@@ -29,6 +29,7 @@ struct FakeVolume {
   bool writeOpenRefused = false;
   std::uint64_t length = 64 << 20;
   std::uint64_t offset = 1 << 20;  // where each of its extents starts on its disk
+  DWORD readError = 0;             // its reads fail so (BitLocker's code for a locked volume); else read 0x3C
 };
 
 struct FakeDisk {
@@ -168,6 +169,10 @@ class FakeKernel : public win32::KernelCalls {
       case IOCTL_DISK_GET_LENGTH_INFO:
         static_cast<GET_LENGTH_INFORMATION*>(out)->Length.QuadPart = static_cast<LONGLONG>(volume.length);
         return TRUE;
+      case IOCTL_DISK_GET_DRIVE_GEOMETRY:
+        *static_cast<DISK_GEOMETRY*>(out) = DISK_GEOMETRY{};
+        static_cast<DISK_GEOMETRY*>(out)->BytesPerSector = 512;
+        return TRUE;
       case FSCTL_LOCK_VOLUME:
         log.push_back("lock " + nameOf(id));
         if (volume.lockRefusals != 0) {
@@ -221,7 +226,13 @@ class FakeKernel : public win32::KernelCalls {
       }
       *done = bytes;
     } else {
-      return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+      const FakeVolume& volume = volumes[id % 0x10000 - 1];
+      if (volume.readError != 0) return fail<BOOL>(volume.readError, FALSE);
+      if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > volume.length) {
+        return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+      }
+      std::memset(out, 0x3C, bytes);
+      *done = bytes;
     }
     positions_[id] = at + *done;
     return TRUE;

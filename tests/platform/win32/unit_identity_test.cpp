@@ -233,5 +233,28 @@ TEST_F(UnitIdentity, DisksThatMustNeverBeWrittenAreRefusedBeforeAnyLock) {
   }
 }
 
+// A BitLocker volume listed while unlocked and locked before its save (a removable drive locks
+// itself when it is unplugged and comes back): the save fails and says why, in words.
+TEST_F(UnitIdentity, ASaveOfALockedBitLockerVolumeSaysSo) {
+  win32::WinDeviceIo io(kernel);
+  auto probed = io.open("\\\\.\\E:", platform::OpenMode::Probe);
+  ASSERT_TRUE(probed.ok()) << probed.error;
+  ASSERT_EQ(probed.value->close(), platform::kSuccess);
+  kernel.volumes[1].readError = win32::kBitLockerLocked;
+  const copyengine::CopyFigures figures{512, 2048};
+  copyengine::Prepared prepared =
+      copyengine::prepareFileSave(io, copyengine::CopyKind::Save, "\\\\.\\E:", figures, "Z:\\saved.dskraw");
+  ASSERT_TRUE(prepared.job) << copyengine::outcomeText(io, prepared.outcome);
+  copyengine::StepOutcome step;
+  do {
+    step = copyengine::copyStep(*prepared.job, copyengine::Direction::DeviceToFile);
+  } while (step.kind == copyengine::StepOutcome::Kind::Continue);
+  copyengine::closeJob(*prepared.job);
+  ASSERT_EQ(step.kind, copyengine::StepOutcome::Kind::Failed);
+  const std::string text = copyengine::outcomeText(io, step.failure);
+  EXPECT_NE(text.find("locked by BitLocker"), std::string::npos) << text;
+  EXPECT_NE(text.find("Unlock it"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace wintest
