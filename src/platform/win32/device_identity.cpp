@@ -111,8 +111,6 @@ platform::Result<DeviceIdentity> diskIdentity(KernelCalls& calls, HANDLE disk) {
   if (!length.ok()) return Identity::failure(length.error);
   const platform::Result<std::uint32_t> number = openedDiskNumber(calls, disk);
   if (!number.ok()) return Identity::failure(number.error);
-  const platform::Result<DiskDescription> described = describeDisk(calls, disk);
-  if (!described.ok()) return Identity::failure(described.error);
   DeviceIdentity identity;
   identity.length = length.value;
 
@@ -120,9 +118,14 @@ platform::Result<DeviceIdentity> diskIdentity(KernelCalls& calls, HANDLE disk) {
   // unit of a kind that shares them; it tells kinds apart, not units.
   STORAGE_DEVICE_NUMBER_EX numberEx{};
   DWORD returned = 0;
-  if (calls.deviceIoControl(disk, IOCTL_STORAGE_GET_DEVICE_NUMBER_EX, nullptr, 0, &numberEx, sizeof numberEx,
-                            &returned) &&
-      numberEx.DeviceGuid != GUID{}) {
+  const bool guid = calls.deviceIoControl(disk, IOCTL_STORAGE_GET_DEVICE_NUMBER_EX, nullptr, 0, &numberEx,
+                                          sizeof numberEx, &returned) &&
+                    numberEx.DeviceGuid != GUID{};
+  // Without a GUID the descriptor is the kind's only name. A disk that does not describe itself
+  // may be one that comes and goes.
+  const platform::Result<DiskDescription> described = describeDisk(calls, disk);
+  if (!described.ok() && !guid) return Identity::failure(described.error);
+  if (guid) {
     identity.key = L"guid:" + guidText(numberEx.DeviceGuid);
   } else {
     identity.key = L"serial:" + described.value.vendor + L"|" + described.value.product + L"|" + described.value.serial;
@@ -145,7 +148,7 @@ platform::Result<DeviceIdentity> diskIdentity(KernelCalls& calls, HANDLE disk) {
       returned >= sizeof mediaChanges) {
     identity.unit += L"|media:" + std::to_wstring(mediaChanges);
   }
-  identity.ambiguous = arrival == 0 && comesAndGoes(described.value);
+  identity.ambiguous = arrival == 0 && (!described.ok() || comesAndGoes(described.value));
   return Identity::success(std::move(identity));
 }
 
