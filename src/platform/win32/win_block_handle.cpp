@@ -103,9 +103,9 @@ platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void*
     done = reader_->take(at, bytes);
     if (done < bytes) {
       // A read of the stream failed: the rest is read here, and meets the failure itself. Or
-      // the data ends here, where nothing is left to read.
-      atEnd = reader_->position() >= reader_->end();
-      readStreamFailed_ = !atEnd;
+      // the data ends here: on a file nothing is left to read; a device meets its end itself.
+      readStreamFailed_ = reader_->position() < reader_->end();
+      atEnd = !readStreamFailed_ && kind_ == HandleKind::File;
       reader_.reset();
     } else if (reader_->position() >= reader_->end()) {
       reader_.reset();  // used up: its ring is not held through a verify
