@@ -7,6 +7,8 @@
 #include "cli/cli_program.h"
 #include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
+#include "platform/win32/session_end_guard.h"
+#include "platform/win32/session_end_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win_console.h"
 #include "platform/win32/win_device_io.h"
@@ -24,12 +26,19 @@ int wmain(int argc, wchar_t** argv) {
   args.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) args.push_back(win32::narrow(argv[i]));
 
+  // A logoff or shutdown comes to this program (it loads user32) as window messages, not at the
+  // console's handler: a hidden window takes them. While a job runs the session's end waits,
+  // and when it ends all the same the job is cancelled and waited for as at a close of the
+  // console. Made before the console, so it goes after it: its wait ends with the console's.
+  win32::WinStayAwake stayAwake;
+  win32::SessionEndGuard sessionEnd(stayAwake);
+  sessionEnd.onSessionEnd([]() { win32::consoleControl(CTRL_CLOSE_EVENT); });
+  const win32::SessionEndWindow sessionWindow(sessionEnd);
   win32::WinConsole console;
   win32::WinDeviceIo devices;
   win32::WinShell shell;
   win32::WinPower power;
   win32::WinRecordingService recording;
   win32::BcryptHashing hashing;
-  win32::WinStayAwake stayAwake;
-  return cli::runCli(args, {{devices, shell, power, recording, hashing, &stayAwake}, console, {}});
+  return cli::runCli(args, {{devices, shell, power, recording, hashing, &sessionEnd}, console, {}});
 }

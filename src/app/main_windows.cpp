@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "platform/win32/bcrypt_sha256.h"
 #include "platform/win32/com_apartment.h"
+#include "platform/win32/session_end_guard.h"
 #include "platform/win32/view/form_view.h"
 #include "platform/win32/view/taskbar_progress.h"
 #include "platform/win32/win_device_io.h"
@@ -36,6 +37,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   win32::WinRecordingService recording;
   win32::BcryptHashing hashing;
   win32::WinStayAwake stayAwake;
+  // While a job runs the session's end waits, with the job's name shown; when it ends all the
+  // same, the window winds down as at its close: every job stopped, its data stored or given up.
+  win32::SessionEndGuard sessionEnd(stayAwake);
   win32::WinDoneSignal doneSignal;
   vcl::TApplication application(dialogs, &loop);
   vcl::Application = &application;
@@ -50,16 +54,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   loop.preTranslate = [&mainView, &aboutView](MSG& message) {
     return (mainView && mainView->preTranslate(message)) || (aboutView && aboutView->preTranslate(message));
   };
-  const int code = app::runProgram(
-      {devices, shell, power, recording, hashing, &stayAwake, &doneSignal}, application,
-      [&mainView, &aboutView, &taskbar, &dialogs, &doneSignal](faqja1::TForm1& main, izoti::TForm2& about) {
-        mainView = std::make_unique<win32::FormView>(main);
-        dialogs.setOwner(mainView->window());
-        doneSignal.setWindow(mainView->window());
-        taskbar = std::make_unique<win32::TaskbarProgress>(mainView->window(), main.progresbar);
-        aboutView = std::make_unique<win32::FormView>(about, mainView.get());
-      });
+  const int code =
+      app::runProgram({devices, shell, power, recording, hashing, &sessionEnd, &doneSignal}, application,
+                      [&mainView, &aboutView, &taskbar, &dialogs, &doneSignal, &sessionEnd](faqja1::TForm1& main,
+                                                                                            izoti::TForm2& about) {
+                        mainView = std::make_unique<win32::FormView>(main);
+                        sessionEnd.onSessionEnd([&main]() { main.windDown(); });
+                        sessionEnd.attach(mainView->window());
+                        mainView->systemMessages = [&sessionEnd](UINT message, WPARAM wParam, LPARAM lParam) {
+                          return sessionEnd.handle(message, wParam, lParam);
+                        };
+                        dialogs.setOwner(mainView->window());
+                        doneSignal.setWindow(mainView->window());
+                        taskbar = std::make_unique<win32::TaskbarProgress>(mainView->window(), main.progresbar);
+                        aboutView = std::make_unique<win32::FormView>(about, mainView.get());
+                      });
   loop.preTranslate = nullptr;
+  sessionEnd.attach(nullptr);
+  sessionEnd.onSessionEnd(nullptr);
   taskbar.reset();
   doneSignal.setWindow(nullptr);
   dialogs.setOwner(nullptr);

@@ -22,6 +22,11 @@ std::vector<WriterSetting> burnSettings();
 // 2048 bytes, and a file that is not made of them is no disc image.
 std::optional<std::string> isoSizeRefusal(std::uint64_t bytes);
 
+// Said when the recorder does not take the write speed asked of it, with the service's text.
+inline std::string writeSpeedRefusal(const std::string& serviceText) {
+  return "The recorder did not take the write speed: " + serviceText + " Nothing was written to the disc.";
+}
+
 // Said before a burn when the writer takes no event sink: without it Cancel cannot reach Write.
 inline constexpr const char* kNoCancelWithoutSink =
     "The recording service does not report the burn's progress to Sektoro, so a burn could not be "

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/win32/device_identity.h"
+#include "platform/win32/own_errors.h"
 #include "platform/win32/volume_extents.h"
 #include "platform/win32/win_block_handle.h"
 
@@ -80,7 +82,79 @@ struct VolumeFind {
   }
 };
 
+// Storage Spaces' own GPT partition type: the disk is a pool's member.
+constexpr GUID kStorageSpacesPartition{0xe75caf8f, 0xf680, 0x4cee, {0xaf, 0xa3, 0xb0, 0x01, 0xe5, 0x6e, 0xfc, 0x2d}};
+
+// Closes a handle this file opened however the asking ends.
+struct OpenedHere {
+  KernelCalls& calls;
+  HANDLE handle;
+  ~OpenedHere() {
+    if (handle != INVALID_HANDLE_VALUE) calls.closeHandle(handle);
+  }
+};
+
+bool holdsStorageSpacesPartition(KernelCalls& calls, HANDLE disk) {
+  constexpr std::size_t kEntries = 128;  // a GPT's usual table; grown where the answer asks
+  std::size_t entries = kEntries;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::size_t bytes =
+        offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry) + entries * sizeof(PARTITION_INFORMATION_EX);
+    std::vector<unsigned char> buffer(bytes, 0);
+    DWORD returned = 0;
+    if (calls.deviceIoControl(disk, IOCTL_DISK_GET_DRIVE_LAYOUT_EX, nullptr, 0, buffer.data(),
+                              static_cast<DWORD>(bytes), &returned)) {
+      const auto* layout = reinterpret_cast<const DRIVE_LAYOUT_INFORMATION_EX*>(buffer.data());
+      if (layout->PartitionStyle != PARTITION_STYLE_GPT) return false;
+      for (DWORD i = 0; i < layout->PartitionCount && i < entries; ++i) {
+        if (layout->PartitionEntry[i].Gpt.PartitionType == kStorageSpacesPartition) return true;
+      }
+      return false;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    entries *= 4;
+  }
+  return false;
+}
+
+// Whether one of the volumes that hold an attached virtual disk's file starts where `extent` does
+// (or lies on that disk at all, where extent's offset is none).
+bool hostsVirtualDisk(KernelCalls& calls, const VolumeExtent& where, bool wholeDisk) {
+  for (const ListedDisk& listed : listedDisks(calls)) {
+    const OpenedHere disk{calls, calls.createFile(listed.seen.path.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING, 0)};
+    if (disk.handle == INVALID_HANDLE_VALUE) continue;
+    for (const std::wstring& host : calls.virtualDiskHosts(disk.handle)) {
+      const OpenedHere volume{calls, calls.createFile(deviceOf(host).c_str(), 0, kShareAll, OPEN_EXISTING, 0)};
+      if (volume.handle == INVALID_HANDLE_VALUE) continue;
+      const platform::Result<std::vector<VolumeExtent>> extents = volumeExtents(calls, volume.handle);
+      if (!extents.ok()) continue;
+      for (const VolumeExtent& extent : extents.value) {
+        if (extent.disk == where.disk && (wholeDisk || extent.offset == where.offset)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+platform::ErrorCode volumeRefusal(KernelCalls& calls, HANDLE volume) {
+  const platform::Result<std::vector<VolumeExtent>> extents = volumeExtents(calls, volume);
+  if (extents.ok() && hostsVirtualDisk(calls, extents.value.front(), false)) return kErrorHostsVirtualDisk;
+  return platform::kSuccess;
+}
+
+platform::ErrorCode diskRefusal(KernelCalls& calls, DWORD disk) {
+  const std::wstring name = L"\\\\.\\PhysicalDrive" + std::to_wstring(disk);
+  {
+    const OpenedHere opened{calls, calls.createFile(name.c_str(), GENERIC_READ, kShareAll, OPEN_EXISTING, 0)};
+    if (opened.handle != INVALID_HANDLE_VALUE && holdsStorageSpacesPartition(calls, opened.handle)) {
+      return kErrorPoolMember;
+    }
+  }
+  if (hostsVirtualDisk(calls, VolumeExtent{disk, 0}, true)) return kErrorHostsVirtualDisk;
+  return platform::kSuccess;
+}
 
 std::wstring pagingFilePath(const std::wstring& entry) {
   const std::wstring prefix = L"\\??\\";

@@ -27,9 +27,19 @@ std::wstring pagingFilePath(const std::wstring& entry);
 // A Windows folder on a volume without disk extents (Windows PE's RAM disk) is on no disk.
 platform::Result<std::set<DWORD>> systemDisks(KernelCalls& calls);
 
+// Why a whole disk must not be written although it holds no running system: a member of a
+// Storage Spaces pool (its data is the pool's, and the pool's volumes report extents on the
+// virtual disks, so none of them would be locked), or the disk of a volume that holds an
+// attached virtual disk's file. kSuccess where neither.
+platform::ErrorCode diskRefusal(KernelCalls& calls, DWORD disk);
+// Why an opened volume must not be written: it holds an attached virtual disk's file, which
+// would be pulled from under that disk's users. kSuccess where not.
+platform::ErrorCode volumeRefusal(KernelCalls& calls, HANDLE volume);
+
 // Every volume with an extent on `disk`, found among all volumes of the system (letter or not),
-// locked and then dismounted; the handles keep them so. Refuses the system's disks, and a disk
-// with a volume that cannot be opened for writing or locked, before any volume is dismounted.
+// locked and then dismounted; the handles keep them so. Refuses the system's disks, the disks
+// and a disk with a volume that cannot be opened for writing or locked, before
+// any volume is dismounted.
 platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(KernelCalls& calls, DWORD disk);
 
 // A volume target: the lock is asked for a while, then the file system dismounted. A lock still

@@ -11,6 +11,16 @@
 
 namespace win32 {
 
+// A disk the system has now, as its disk interfaces list it: the path the interface opens by, the
+// PnP instance of its device, and when that device last arrived (a FILETIME; 0 where the system
+// does not record it, before Windows 8). A stick plugged in again arrives anew; a card swapped in
+// a reader does not.
+struct DiskInterface {
+  std::wstring path;
+  std::wstring instance;
+  std::uint64_t arrival = 0;
+};
+
 class KernelCalls {
  public:
   virtual ~KernelCalls() = default;
@@ -63,6 +73,15 @@ class KernelCalls {
   // One string value of HKEY_LOCAL_MACHINE, REG_SZ or REG_MULTI_SZ, each string of it in turn;
   // nothing when the value is missing.
   virtual std::vector<std::wstring> machineStrings(const wchar_t* key, const wchar_t* value);
+
+  // Every disk interface present (GUID_DEVINTERFACE_DISK), whatever its number.
+  virtual std::vector<DiskInterface> diskInterfaces();
+  // The volumes that hold the files an attached virtual disk (VHD, VHDX) is stored in, as
+  // "\\?\Volume{...}\" names; nothing for any other disk.
+  virtual std::vector<std::wstring> virtualDiskHosts(HANDLE disk);
+  // Marks the synchronous transfer a thread has in flight as cancelled: it ends with
+  // ERROR_OPERATION_ABORTED, or completes, soon. FALSE with ERROR_NOT_FOUND when none is.
+  virtual BOOL cancelSynchronousIo(HANDLE thread) { return CancelSynchronousIo(thread); }
 
   virtual void sleep(DWORD milliseconds) { Sleep(milliseconds); }
 

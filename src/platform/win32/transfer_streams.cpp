@@ -30,7 +30,7 @@ ReadAheadStream::ReadAheadStream(KernelCalls& calls, HANDLE handle, std::uint64_
   for (std::size_t i = 0; i < shape.depth; ++i) slots_.emplace_back(block_);
   const std::size_t workers = std::max<std::size_t>(1, std::min(shape.workers, shape.depth));
   try {
-    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this]() { readBlocks(); });
+    for (std::size_t i = 0; i < workers; ++i) workers_.start([this]() { readBlocks(); });
   } catch (...) {
     stopWorkers();  // the workers already started end before the members go
     throw;
@@ -45,9 +45,8 @@ void ReadAheadStream::stopWorkers() {
     stopping_ = true;
   }
   changed_.notify_all();
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
-  }
+  // What is read ahead is no one's once the stream ends: a read that hangs is not waited for.
+  workers_.join(true);
 }
 
 std::uint64_t ReadAheadStream::blockOffset(std::uint64_t index) const {
@@ -82,7 +81,9 @@ void ReadAheadStream::readBlocks() {
     const std::size_t asked = blockBytes(index);
     std::size_t got = 0;
     platform::ErrorCode error = platform::kSuccess;
-    while (got < asked) {
+    // A file's last block asks for whole aligned sectors and comes back short: once the data is
+    // in, nothing more is asked, since a read at the unaligned end fails past the system's cache.
+    while (got < asked && offset + got < end_) {
       DWORD done = 0;
       if (!calls_.readFileAt(handle_, slot.buffer.data() + got, static_cast<DWORD>(asked - got), offset + got, &done)) {
         const DWORD code = GetLastError();
@@ -149,27 +150,34 @@ WriteBehindStream::WriteBehindStream(KernelCalls& calls, HANDLE handle, std::uin
   const std::size_t depthLeft = shape.depth > 1 ? shape.depth - 1 : 1;
   const std::size_t workers = std::max<std::size_t>(1, std::min(shape.workers, depthLeft));
   try {
-    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this]() { writeBlocks(); });
+    for (std::size_t i = 0; i < workers; ++i) workers_.start([this]() { writeBlocks(); });
   } catch (...) {
-    stopWorkers();  // the workers already started end before the members go
+    stopWorkers(false);  // the workers already started end before the members go
     throw;
   }
 }
 
 WriteBehindStream::~WriteBehindStream() {
   static_cast<void>(finish());  // whoever needed its result has asked finish before
-  stopWorkers();
+  stopWorkers(false);
 }
 
-void WriteBehindStream::stopWorkers() {
+void WriteBehindStream::stopWorkers(bool cancel) {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
+  workers_.join(cancel);
+}
+
+void WriteBehindStream::abandon() {
+  {
+    const std::lock_guard lock(mutex_);
+    abandoned_ = true;
   }
+  holding_ = false;
+  stopWorkers(true);
 }
 
 StreamSlot& WriteBehindStream::hold() {
@@ -235,7 +243,7 @@ void WriteBehindStream::handOver() {
 }
 
 platform::Status WriteBehindStream::finish() {
-  if (holding_) {
+  if (holding_ && !abandoned_) {
     if (slots_[putting_].length > 0) {
       handOver();
     } else {
@@ -243,7 +251,7 @@ platform::Status WriteBehindStream::finish() {
     }
   }
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this]() { return outstanding_ == 0; });
+  changed_.wait(lock, [this]() { return outstanding_ == 0 || abandoned_; });
   return failure_.load(std::memory_order_relaxed);
 }
 
@@ -255,7 +263,7 @@ void WriteBehindStream::writeBlocks() {
       // The workers take the blocks in the order they were handed over.
       const auto waiting = [this]() { return slots_[next_].ready && !slots_[next_].writing; };
       changed_.wait(lock, [this, &waiting]() { return stopping_ || waiting(); });
-      if (!waiting()) return;
+      if (abandoned_ || !waiting()) return;
       index = next_;
       slots_[index].writing = true;
       next_ = (next_ + 1) % slots_.size();

@@ -13,11 +13,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/os_result.h"
 #include "platform/win32/kernel_calls.h"
+#include "platform/win32/transfer_workers.h"
 
 namespace win32 {
 
@@ -74,7 +74,7 @@ struct StreamSlot {
 // copy, the workers each reading another block. On a file (file true) a block's read is
 // rounded up to the alignment, which a file past the system's cache needs and which comes back
 // short at its end. Where a read failed the stream ends: the copy reads that part itself and
-// meets the failure (or not) at its own chunk.
+// meets the failure (or not) at its own chunk. Its end cancels the reads still in flight.
 class ReadAheadStream {
  public:
   ReadAheadStream(KernelCalls& calls, HANDLE handle, std::uint64_t from, std::uint64_t end, bool file,
@@ -112,7 +112,7 @@ class ReadAheadStream {
   bool stopping_ = false;
   std::uint64_t issued_ = 0;                                            // blocks a worker has claimed
   std::uint64_t endBlock_ = std::numeric_limits<std::uint64_t>::max();  // no block from here on is taken
-  std::vector<std::thread> threads_;
+  TransferWorkers workers_{calls_};  // last: the threads end before the members they use
 };
 
 // Writes what the copy puts from `from` on, block after block, while the copy goes on: the workers
@@ -141,10 +141,14 @@ class WriteBehindStream {
   platform::Status commit(std::size_t bytes);
   // Writes everything put and waits until it is written: the first failure, if any.
   platform::Status finish();
+  // Gives up what was put and is not written yet: nothing more is written, and the writes in
+  // flight are cancelled. A job that stops without storing its data (cancelled, or failed) ends
+  // at once so, instead of waiting for a slow or dead device to take the whole ring.
+  void abandon();
 
  private:
   void writeBlocks();
-  void stopWorkers();
+  void stopWorkers(bool cancel);
   platform::ErrorCode writeSlot(const StreamSlot& slot);
   platform::ErrorCode writeRun(const std::byte* data, std::uint64_t offset, std::size_t bytes);
   // The block the copy fills, free and its own from here on.
@@ -163,9 +167,10 @@ class WriteBehindStream {
   std::condition_variable changed_;
   bool stopping_ = false;
   std::atomic<platform::ErrorCode> failure_{platform::kSuccess};
-  std::size_t outstanding_ = 0;  // slots handed over and not yet written
-  std::size_t next_ = 0;         // the slot the workers write next, in the order handed over
-  std::vector<std::thread> threads_;
+  std::size_t outstanding_ = 0;      // slots handed over and not yet written
+  std::size_t next_ = 0;             // the slot the workers write next, in the order handed over
+  bool abandoned_ = false;           // what is outstanding is never written
+  TransferWorkers workers_{calls_};  // last: the threads end before the members they use
 };
 
 }  // namespace win32

@@ -5,8 +5,8 @@
 
 namespace win32 {
 
-platform::Result<std::vector<DWORD>> volumeDisks(KernelCalls& calls, HANDLE volume) {
-  using Disks = platform::Result<std::vector<DWORD>>;
+platform::Result<std::vector<VolumeExtent>> volumeExtents(KernelCalls& calls, HANDLE volume) {
+  using Extents = platform::Result<std::vector<VolumeExtent>>;
   // The answer holds a count and that many extents; start with room for one.
   DWORD extents = 1;
   // Bounded: a volume's extents cannot keep growing between two asks for ever.
@@ -17,21 +17,30 @@ platform::Result<std::vector<DWORD>> volumeDisks(KernelCalls& calls, HANDLE volu
     DWORD returned = 0;
     if (calls.deviceIoControl(volume, IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, buffer.data(),
                               static_cast<DWORD>(bytes), &returned)) {
-      std::vector<DWORD> disks;
+      std::vector<VolumeExtent> found;
       for (DWORD i = 0; i < answer->NumberOfDiskExtents && i < extents; ++i) {
-        disks.push_back(answer->Extents[i].DiskNumber);
+        const DISK_EXTENT& extent = answer->Extents[i];
+        found.push_back({extent.DiskNumber, static_cast<std::uint64_t>(extent.StartingOffset.QuadPart)});
       }
-      if (disks.empty()) return Disks::failure(ERROR_INVALID_DATA);
-      return Disks::success(std::move(disks));
+      if (found.empty()) return Extents::failure(ERROR_INVALID_DATA);
+      return Extents::success(std::move(found));
     }
     const DWORD error = GetLastError();
     // Too small: the count filled in says how many extents there are.
     if (error != ERROR_MORE_DATA || answer->NumberOfDiskExtents <= extents) {
-      return Disks::failure(error);
+      return Extents::failure(error);
     }
     extents = answer->NumberOfDiskExtents;
   }
-  return Disks::failure(ERROR_MORE_DATA);
+  return Extents::failure(ERROR_MORE_DATA);
+}
+
+platform::Result<std::vector<DWORD>> volumeDisks(KernelCalls& calls, HANDLE volume) {
+  const platform::Result<std::vector<VolumeExtent>> extents = volumeExtents(calls, volume);
+  if (!extents.ok()) return platform::Result<std::vector<DWORD>>::failure(extents.error);
+  std::vector<DWORD> disks;
+  for (const VolumeExtent& extent : extents.value) disks.push_back(extent.disk);
+  return platform::Result<std::vector<DWORD>>::success(std::move(disks));
 }
 
 }  // namespace win32

@@ -98,18 +98,26 @@ platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void*
   if (!reader_ && streams_ && !readStreamFailed_ && offset != 0 && offset == nextRead_) startReadStream(offset);
   auto* at = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
+  bool atEnd = false;
   if (reader_) {
     done = reader_->take(at, bytes);
     if (done < bytes) {
-      // The data ends here, or a read of the stream failed: the rest is read here, and meets the
-      // end or the failure itself.
+      // A read of the stream failed: the rest is read here, and meets the failure itself. Or
+      // the data ends here: on a file nothing is left to read; a device meets its end itself.
       readStreamFailed_ = reader_->position() < reader_->end();
+      atEnd = !readStreamFailed_ && kind_ == HandleKind::File;
       reader_.reset();
     } else if (reader_->position() >= reader_->end()) {
       reader_.reset();  // used up: its ring is not held through a verify
     }
   }
-  if (done < bytes) {
+  // A file's end off the sector alignment cannot be read at past the system's cache (the call
+  // fails): at or past it, a read gives nothing.
+  if (!atEnd && done < bytes && kind_ == HandleKind::File && (offset + done) % kStreamAlignment != 0) {
+    LARGE_INTEGER size{};
+    atEnd = calls_.getFileSizeEx(handle_, &size) && offset + done >= static_cast<std::uint64_t>(size.QuadPart);
+  }
+  if (done < bytes && !atEnd) {
     const platform::Result<std::size_t> rest = plainRead(offset + done, at + done, bytes - done);
     if (!rest.ok()) return rest;
     done += rest.value;
@@ -219,8 +227,16 @@ platform::Status WinBlockHandle::flush() {
 
 platform::Status WinBlockHandle::close() {
   if (!isOpen()) return ERROR_INVALID_HANDLE;
-  // What was put is written, then the streams' threads end before the handle they use.
-  const platform::Status written = endWriteStream();
+  // Writes not flushed belong to a job that stopped without storing its data (cancelled, or
+  // failed): they are given up, and a transfer a slow or dead device holds is cancelled, so the
+  // close does not wait for the whole ring. Then the streams' threads end before the handle.
+  platform::Status written = lostWrite_;
+  if (writer_) {
+    writer_->abandon();
+    writer_.reset();
+    written = ERROR_OPERATION_ABORTED;
+  }
+  space_ = nullptr;
   reader_.reset();
   // A disk a job wrote whole may hold a new partition table: the system is asked to read it now
   // rather than at the next restart. Its answer changes nothing of the data already stored. A

@@ -55,8 +55,9 @@ class WinBlockHandle final : public platform::BlockHandle {
     return writable_ && (kind_ == HandleKind::Volume || kind_ == HandleKind::Disk);
   }
   void completed() override { completed_ = true; }
-  // Writes what was put first: a cancelled copy keeps every chunk it counted, and nothing is
-  // written once this returns.
+  // Without a flush since the last write, what was taken and is not written yet is given up and
+  // the transfers in flight are cancelled (the close then fails: not all of it is stored). Nothing
+  // is written once this returns.
   platform::Status close() override;
 
  private:

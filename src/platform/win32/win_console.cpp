@@ -26,6 +26,7 @@ BOOL WINAPI consoleControl(DWORD event) {
     gInterrupted.store(true);
     return TRUE;  // handled: the process is not ended, the job stops as Cancel stops it
   }
+  // Logoff and shutdown come here only where user32 is not loaded; handled alike all the same.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     // The system ends the process as soon as this returns, mid-write if a job still ran: no flush,
     // a held disk start lost. So the job is cancelled and waited for, as long as the system

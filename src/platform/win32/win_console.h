@@ -9,13 +9,16 @@
 
 namespace win32 {
 
-// How long a close of the console, a logoff or a shutdown waits for the job to stop: about what
+// How long a close of the console or the session's end waits for the job to stop: about what
 // the system gives a control handler before it ends the process anyway.
 constexpr std::chrono::milliseconds kCloseWait{5000};
 
 // The console's control handler. Ctrl+C and Ctrl+Break set the flag interrupted() reads. A close
-// of the console window, a logoff or a shutdown sets it too and then waits, at most kCloseWait,
-// until the WinConsole is destroyed: the program has stopped its job and stored what it must.
+// of the console window sets it too and then waits, at most kCloseWait, until the WinConsole is
+// destroyed: the program has stopped its job and stored what it must. A logoff or shutdown
+// reaches a handler only in a process that loads neither user32 nor gdi32; sektoro-cli loads
+// user32 and learns of them through a hidden window (SessionEndWindow), which ends the job the
+// same way by calling this with CTRL_CLOSE_EVENT.
 BOOL WINAPI consoleControl(DWORD event);
 
 // One per process: it holds the console's control handler for its life; its end tells a waiting

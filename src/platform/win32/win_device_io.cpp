@@ -9,6 +9,7 @@
 #include "platform/codec/image_codec.h"
 #include "platform/win32/disk_offline.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/own_errors.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
@@ -125,15 +126,11 @@ Opened WinDeviceIo::openBound(const std::string& name, platform::OpenMode mode) 
   }
   // What the opened handle reaches, asked of the handle.
   const HANDLE native = static_cast<WinBlockHandle*>(opened.value.get())->native();
-  platform::Result<DeviceIdentity> reached = platform::Result<DeviceIdentity>::failure(ERROR_INVALID_FUNCTION);
-  if (kind == HandleKind::Disk) {
-    reached = diskIdentity(calls_, native);
-  } else if (const platform::Result<std::uint64_t> length = deviceLength(calls_, native); length.ok()) {
-    reached = platform::Result<DeviceIdentity>::success(DeviceIdentity{volumeName, length.value});
-  }
-  const std::lock_guard<std::mutex> guard(mutex_);
+  const platform::Result<DeviceIdentity> reached =
+      kind == HandleKind::Disk ? diskIdentity(calls_, native) : volumeIdentity(calls_, native, volumeName);
   if (probe) {
     // The name stands for what it reaches now, or for nothing a job may open.
+    const std::lock_guard<std::mutex> guard(mutex_);
     if (reached.ok()) {
       listed_[key] = reached.value;
     } else {
@@ -144,6 +141,20 @@ Opened WinDeviceIo::openBound(const std::string& name, platform::OpenMode mode) 
   if (!reached.ok() || reached.value != *listed) {
     static_cast<void>(opened.value->close());
     return Opened::failure(platform::kErrorDeviceChanged);
+  }
+  // The same as listed, as far as anything tells: where nothing does, the name is not trusted.
+  platform::ErrorCode refused = listed->ambiguous ? kErrorUnitUnknown : platform::kSuccess;
+  // A device that must never be written is refused when it is opened to be, before any lock.
+  if (refused == platform::kSuccess && mode == platform::OpenMode::ReadWriteShared) {
+    if (kind == HandleKind::Volume) {
+      refused = volumeRefusal(calls_, native);
+    } else if (const platform::Result<std::uint32_t> number = openedDiskNumber(calls_, native); number.ok()) {
+      refused = diskRefusal(calls_, number.value);
+    }
+  }
+  if (refused != platform::kSuccess) {
+    static_cast<void>(opened.value->close());
+    return Opened::failure(refused);
   }
   return opened;
 }
@@ -237,8 +248,16 @@ bool WinDeviceIo::fileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+int WinDeviceIo::diskNumbers() {
+  int numbers = 0;
+  for (const ListedDisk& disk : listedDisks(calls_)) numbers = std::max(numbers, static_cast<int>(disk.number) + 1);
+  // Where the system lists no disk interface at all, the numbers the port probes by default.
+  return numbers > 0 ? numbers : platform::DeviceIo::diskNumbers();
+}
+
 std::string WinDeviceIo::systemMessage(platform::ErrorCode code) {
   if (std::string own = codec::codecMessage(code); !own.empty()) return own;
+  if (std::string own = ownWindowsMessage(code); !own.empty()) return own;
   if (std::string own = platform::ownMessage(code); !own.empty()) return own;
   return win32::systemMessage(code);
 }

@@ -31,6 +31,8 @@ class WinDeviceIo final : public platform::DeviceIo {
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   // A file: its volume, file index, size and last write; a device name is compared by name alone.
   std::string identityOf(const std::string& name) override;
+  // Up to the highest number among the system's disk interfaces: PhysicalDrive10 and above too.
+  int diskNumbers() override;
   bool fileExists(const std::string& path) override;
   std::string systemMessage(platform::ErrorCode code) override;
   platform::Result<std::vector<platform::BlockHandlePtr>> takeDiskOffline(std::uint32_t disk) override;

@@ -171,7 +171,11 @@ JobOutcome WinRecordingService::burn(const platform::BurnRequest& request, const
   (void)writer.put(L"ClientName", textArg(client));
   const std::int32_t writeSpeed = valueOr(writer.getInt(L"CurrentWriteSpeed"), std::int32_t{0});
   for (const WriterSetting& setting : burnSettings()) (void)writer.put(setting.property, boolArg(setting.value));
-  (void)writer.call(L"SetWriteSpeed", {intArg(writeSpeed), boolArg(true)});
+  // The recorder's own speed, its rotation left to it (pure CAV off, the documented default). A
+  // recorder that does not take it fails the burn before anything is written to the disc.
+  if (const ServiceStatus speed = writer.call(L"SetWriteSpeed", {intArg(writeSpeed), boolArg(false)}); !speed.ok) {
+    return JobOutcome::failed(writeSpeedRefusal(speed.text));
+  }
   // Verify: the service reads the written session back at the end of Write; without it the
   // service's own level stays as it is.
   if (request.verify) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The console's close button, a logoff or a shutdown: the system ends the process once the control
-// handler returns, so the handler cancels the job and returns only once the program has stopped it.
+// The console's close button (or a logoff or shutdown, where they reach the handler): the system
+// ends the process once the control handler returns, so the handler cancels the job and returns
+// only once the program has stopped it.
 #include <gtest/gtest.h>
 
 #include <atomic>

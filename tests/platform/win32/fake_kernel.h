@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -26,15 +28,30 @@ struct FakeVolume {
   int lockRefusals = 0;        // the next locks refused; -1: every one
   bool writeOpenRefused = false;
   std::uint64_t length = 64 << 20;
+  std::uint64_t offset = 1 << 20;  // where each of its extents starts on its disk
+  DWORD readError = 0;             // its reads fail so (BitLocker's code for a locked volume); else read 0x3C
 };
 
 struct FakeDisk {
-  GUID guid{};                                                  // all zeros: the system gives none (before Windows 10)
-  std::string serial;                                           // the descriptor's serial number
-  std::uint64_t length = 0;                                     // whole 512-byte sectors
-  std::map<std::uint64_t, std::vector<unsigned char>> sectors;  // what was written, by sector
+  GUID guid{};                    // all zeros: the system gives none (before Windows 10)
+  std::string vendor = "Vendor";  // the descriptor's vendor, product and serial number
+  std::string product = "Stick";
+  std::string serial;
+  bool removable = true;  // the descriptor's removable-media flag
+  STORAGE_BUS_TYPE bus = BusTypeUsb;
+  bool hasInterface = true;                                               // listed among the disk interfaces
+  std::wstring instance = L"USBSTOR\\DISK&VEN_VENDOR&PROD_STICK\\7&1&0";  // its device's PnP instance
+  std::uint64_t arrival = 0x01DB000000000000;  // when it last arrived (a FILETIME); 0: not recorded
+  long mediaChanges = -1;                      // the media change count; -1: the disk does not answer
+  DWORD sectorSize = 512;
+  bool poolMember = false;          // holds a Storage Spaces partition
+  std::vector<std::wstring> hosts;  // an attached virtual disk: the volumes its files are on
+  std::uint64_t length = 0;         // whole sectors
+  std::map<std::uint64_t, std::vector<unsigned char>> sectors;  // what was written, by 512-byte sector
   std::uint64_t failWriteAt = UINT64_MAX;                       // a write over this byte fails (CRC)
   DWORD writeMilliseconds = 0;                                  // each write takes this long
+  bool writesStall = false;                   // a dead card: a write never ends unless it is cancelled
+  std::uint64_t readsStallFrom = UINT64_MAX;  // a read that reaches this byte never ends unless cancelled
 };
 
 struct FakeWrite {
@@ -57,11 +74,13 @@ class FakeKernel : public win32::KernelCalls {
   std::vector<FakeWrite> fileWrites;  // every write that reached a file, in order
   std::set<std::wstring> sparseFiles;
   bool sparseRefused = false;  // the file system has no sparse files (FAT)
+  DWORD fileSectorSize = 512;  // the sectors of the volume the files are on
+  int cancels = 0;             // transfers in flight that were cancelled
   std::set<std::uintptr_t> open;
   int sleeps = 0;
   int extentAsks = 0;
 
-  HANDLE createFile(const wchar_t* name, DWORD access, DWORD, DWORD disposition, DWORD) override {
+  HANDLE createFile(const wchar_t* name, DWORD access, DWORD, DWORD disposition, DWORD attributes) override {
     const std::lock_guard guard(mutex_);
     std::wstring device = name;
     const std::wstring globalRoot = L"\\\\?\\GLOBALROOT";
@@ -76,8 +95,10 @@ class FakeKernel : public win32::KernelCalls {
     }
     std::uintptr_t id = 0;
     const std::wstring drive = L"\\\\.\\PhysicalDrive";
-    if (device.rfind(drive, 0) == 0) {
-      const DWORD number = static_cast<DWORD>(std::stoul(device.substr(drive.size())));
+    const std::wstring interfacePath = L"\\\\?\\disk#";
+    if (device.rfind(drive, 0) == 0 || device.rfind(interfacePath, 0) == 0) {
+      const std::size_t digits = device.rfind(drive, 0) == 0 ? drive.size() : interfacePath.size();
+      const DWORD number = static_cast<DWORD>(std::stoul(device.substr(digits)));
       if (disks.count(number) == 0) return fail<HANDLE>(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
       id = kDiskBase + number;
     } else if (disposition == CREATE_NEW && files.count(device) != 0) {
@@ -100,6 +121,7 @@ class FakeKernel : public win32::KernelCalls {
     // Each open is a handle of its own: what it opened in the low bits.
     const std::uintptr_t handle = id + 0x10000 * static_cast<std::uintptr_t>(++opens_);
     open.insert(handle);
+    if ((attributes & FILE_FLAG_NO_BUFFERING) != 0) unbuffered_.insert(handle);
     if ((access & GENERIC_WRITE) != 0) log.push_back("open-write " + nameOf(handle));
     return reinterpret_cast<HANDLE>(handle);
   }
@@ -110,6 +132,7 @@ class FakeKernel : public win32::KernelCalls {
     if (open.erase(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     if (locked_.erase(id) != 0) log.push_back("unlock " + nameOf(id));
     positions_.erase(id);
+    unbuffered_.erase(id);
     return TRUE;
   }
 
@@ -138,12 +161,17 @@ class FakeKernel : public win32::KernelCalls {
         for (std::size_t i = 0; i < volume.extents.size(); ++i) {
           answer->Extents[i] = DISK_EXTENT{};
           answer->Extents[i].DiskNumber = volume.extents[i];
+          answer->Extents[i].StartingOffset.QuadPart = static_cast<LONGLONG>(volume.offset);
         }
         *returned = static_cast<DWORD>(offsetof(VOLUME_DISK_EXTENTS, Extents) + room * sizeof(DISK_EXTENT));
         return TRUE;
       }
       case IOCTL_DISK_GET_LENGTH_INFO:
         static_cast<GET_LENGTH_INFORMATION*>(out)->Length.QuadPart = static_cast<LONGLONG>(volume.length);
+        return TRUE;
+      case IOCTL_DISK_GET_DRIVE_GEOMETRY:
+        *static_cast<DISK_GEOMETRY*>(out) = DISK_GEOMETRY{};
+        static_cast<DISK_GEOMETRY*>(out)->BytesPerSector = 512;
         return TRUE;
       case FSCTL_LOCK_VOLUME:
         log.push_back("lock " + nameOf(id));
@@ -174,13 +202,18 @@ class FakeKernel : public win32::KernelCalls {
     auto* out = static_cast<unsigned char*>(buffer);
     *done = 0;
     if (isFile(id)) {
+      // Past the system's cache a file moves in whole sectors of its volume, its end included.
+      if (unbuffered_.count(id) != 0 && (at % fileSectorSize != 0 || bytes % fileSectorSize != 0)) {
+        log.push_back("unaligned-read file");
+        return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+      }
       const std::vector<unsigned char>& file = fileOf(id);
       if (at < file.size()) *done = static_cast<DWORD>(std::min<std::uint64_t>(bytes, file.size() - at));
       std::memcpy(out, file.data() + at, *done);
     } else if (isDisk(id)) {
       log.push_back("read " + nameOf(id));
       FakeDisk& disk = diskOf(id);
-      if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > disk.length)
+      if (at % disk.sectorSize != 0 || bytes % disk.sectorSize != 0 || at + bytes > disk.length)
         return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
       diskReads.push_back({at, bytes});
       for (DWORD i = 0; i < bytes; i += 512) {
@@ -193,7 +226,13 @@ class FakeKernel : public win32::KernelCalls {
       }
       *done = bytes;
     } else {
-      return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+      const FakeVolume& volume = volumes[id % 0x10000 - 1];
+      if (volume.readError != 0) return fail<BOOL>(volume.readError, FALSE);
+      if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > volume.length) {
+        return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+      }
+      std::memset(out, 0x3C, bytes);
+      *done = bytes;
     }
     positions_[id] = at + *done;
     return TRUE;
@@ -219,7 +258,7 @@ class FakeKernel : public win32::KernelCalls {
     }
     if (!isDisk(id)) return TRUE;
     FakeDisk& disk = diskOf(id);
-    if (at % 512 != 0 || bytes % 512 != 0 || at + bytes > disk.length)
+    if (at % disk.sectorSize != 0 || bytes % disk.sectorSize != 0 || at + bytes > disk.length)
       return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
     if (at <= disk.failWriteAt && disk.failWriteAt < at + bytes) return fail<BOOL>(ERROR_CRC, FALSE);
     diskWrites.push_back({at, bytes});
@@ -231,6 +270,10 @@ class FakeKernel : public win32::KernelCalls {
   // The positioned calls are the others on a position of their own: the handle's file pointer
   // does not move.
   BOOL readFileAt(HANDLE handle, void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) override {
+    if (!stallUnlessCancelled(handle, offset, bytes, false)) {
+      *done = 0;
+      return fail<BOOL>(ERROR_OPERATION_ABORTED, FALSE);
+    }
     const std::lock_guard guard(mutex_);
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     if (isFile(id) && open.count(id) != 0 && offset >= fileOf(id).size()) {
@@ -240,7 +283,10 @@ class FakeKernel : public win32::KernelCalls {
     return atPosition(handle, offset, [&]() { return readFile(handle, buffer, bytes, done); });
   }
   BOOL writeFileAt(HANDLE handle, const void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) override {
-    pauseBeforeWrite(handle);
+    if (!stallUnlessCancelled(handle, offset, bytes, true)) {
+      *done = 0;
+      return fail<BOOL>(ERROR_OPERATION_ABORTED, FALSE);
+    }
     const std::lock_guard guard(mutex_);
     return atPosition(handle, offset, [&]() { return writeHere(handle, buffer, bytes, done); });
   }
@@ -297,6 +343,29 @@ class FakeKernel : public win32::KernelCalls {
     return it == registry.end() ? std::vector<std::wstring>{} : it->second;
   }
   void sleep(DWORD) override { ++sleeps; }
+
+  std::vector<win32::DiskInterface> diskInterfaces() override {
+    const std::lock_guard guard(mutex_);
+    std::vector<win32::DiskInterface> found;
+    for (const auto& [number, disk] : disks) {
+      if (disk.hasInterface) found.push_back({L"\\\\?\\disk#" + std::to_wstring(number), disk.instance, disk.arrival});
+    }
+    return found;
+  }
+  std::vector<std::wstring> virtualDiskHosts(HANDLE handle) override {
+    const std::lock_guard guard(mutex_);
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    return isDisk(id) ? diskOf(id).hosts : std::vector<std::wstring>{};
+  }
+  // Only a transfer in flight on that thread is cancelled; between transfers there is none.
+  BOOL cancelSynchronousIo(HANDLE thread) override {
+    const std::lock_guard guard(stalls_.mutex);
+    const DWORD target = GetThreadId(thread);
+    if (stalls_.stalled.count(target) == 0) return fail<BOOL>(ERROR_NOT_FOUND, FALSE);
+    stalls_.cancelled.insert(target);
+    stalls_.changed.notify_all();
+    return TRUE;
+  }
 
   [[nodiscard]] bool isLocked(std::size_t volume) const {
     return std::any_of(locked_.begin(), locked_.end(), [&](std::uintptr_t id) { return id % 0x10000 == volume + 1; });
@@ -358,6 +427,31 @@ class FakeKernel : public win32::KernelCalls {
     if (milliseconds > 0) Sleep(milliseconds);
   }
 
+  // A slow or dead disk's transfer takes its time outside the lock, other threads' transfers going
+  // on meanwhile, until it is done or cancelled: false once cancelled. A transfer that never ends
+  // by itself gives up after a minute, so that a test that fails does not hang.
+  bool stallUnlessCancelled(HANDLE handle, std::uint64_t offset, DWORD bytes, bool write) {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    std::chrono::milliseconds wait{0};
+    {
+      const std::lock_guard guard(mutex_);
+      if (!isDisk(id) || open.count(id) == 0) return true;
+      const FakeDisk& disk = diskOf(id);
+      const bool stalls = write ? disk.writesStall : offset + bytes > disk.readsStallFrom;
+      wait = stalls ? std::chrono::minutes(1) : std::chrono::milliseconds(write ? disk.writeMilliseconds : 0);
+    }
+    if (wait.count() == 0) return true;
+    std::unique_lock lock(stalls_.mutex);
+    const DWORD self = GetCurrentThreadId();
+    stalls_.stalled.insert(self);
+    const bool cancelled =
+        stalls_.changed.wait_for(lock, wait, [this, self]() { return stalls_.cancelled.count(self) != 0; });
+    stalls_.stalled.erase(self);
+    stalls_.cancelled.erase(self);
+    if (cancelled) ++cancels;
+    return !cancelled;
+  }
+
   // A call made at offset, the handle's own position kept.
   template <class Call>
   BOOL atPosition(HANDLE handle, std::uint64_t offset, Call call) {
@@ -388,7 +482,7 @@ class FakeKernel : public win32::KernelCalls {
       case IOCTL_DISK_GET_DRIVE_GEOMETRY: {
         auto* geometry = static_cast<DISK_GEOMETRY*>(out);
         *geometry = DISK_GEOMETRY{};
-        geometry->BytesPerSector = 512;
+        geometry->BytesPerSector = disk.sectorSize;
         return TRUE;
       }
       case IOCTL_STORAGE_GET_DEVICE_NUMBER: {
@@ -410,11 +504,40 @@ class FakeKernel : public win32::KernelCalls {
         if (query->PropertyId != StorageDeviceProperty) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
         std::memset(out, 0, outBytes);
         auto* descriptor = static_cast<STORAGE_DEVICE_DESCRIPTOR*>(out);
-        const DWORD at = sizeof(STORAGE_DEVICE_DESCRIPTOR);
-        descriptor->SerialNumberOffset = at;
-        std::memcpy(static_cast<char*>(out) + at, disk.serial.c_str(), disk.serial.size() + 1);
-        *returned = static_cast<DWORD>(at + disk.serial.size() + 1);
-        descriptor->Size = *returned;
+        descriptor->RemovableMedia = disk.removable ? TRUE : FALSE;
+        descriptor->BusType = disk.bus;
+        DWORD at = sizeof(STORAGE_DEVICE_DESCRIPTOR);
+        for (const auto& [field, text] : {std::pair{&descriptor->VendorIdOffset, &disk.vendor},
+                                          std::pair{&descriptor->ProductIdOffset, &disk.product},
+                                          std::pair{&descriptor->SerialNumberOffset, &disk.serial}}) {
+          *field = at;
+          std::memcpy(static_cast<char*>(out) + at, text->c_str(), text->size() + 1);
+          at += static_cast<DWORD>(text->size() + 1);
+        }
+        *returned = at;
+        descriptor->Size = at;
+        return TRUE;
+      }
+      case IOCTL_STORAGE_CHECK_VERIFY2: {
+        if (disk.mediaChanges < 0) return fail<BOOL>(ERROR_INVALID_FUNCTION, FALSE);
+        *static_cast<ULONG*>(out) = static_cast<ULONG>(disk.mediaChanges);
+        *returned = sizeof(ULONG);
+        return TRUE;
+      }
+      case IOCTL_DISK_GET_DRIVE_LAYOUT_EX: {
+        // A GPT disk of one partition: Storage Spaces' own where it is a pool's member, else data.
+        const std::size_t needed =
+            offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry) + sizeof(PARTITION_INFORMATION_EX);
+        if (outBytes < needed) return fail<BOOL>(ERROR_INSUFFICIENT_BUFFER, FALSE);
+        std::memset(out, 0, outBytes);
+        auto* layout = static_cast<DRIVE_LAYOUT_INFORMATION_EX*>(out);
+        layout->PartitionStyle = PARTITION_STYLE_GPT;
+        layout->PartitionCount = 1;
+        layout->PartitionEntry[0].PartitionStyle = PARTITION_STYLE_GPT;
+        layout->PartitionEntry[0].Gpt.PartitionType =
+            disk.poolMember ? GUID{0xe75caf8f, 0xf680, 0x4cee, {0xaf, 0xa3, 0xb0, 0x01, 0xe5, 0x6e, 0xfc, 0x2d}}
+                            : GUID{0xebd0a0a2, 0xb9e5, 0x4433, {0x87, 0xc0, 0x68, 0xb6, 0xb7, 0x26, 0x99, 0xc7}};
+        *returned = static_cast<DWORD>(needed);
         return TRUE;
       }
       default:
@@ -436,6 +559,19 @@ class FakeKernel : public win32::KernelCalls {
   int opens_ = 0;
   bool findOpen_ = false;
   std::set<std::uintptr_t> locked_;
+  std::set<std::uintptr_t> unbuffered_;  // handles opened past the system's cache
+  // Threads with a slow transfer in flight, and of them those whose transfer was cancelled. A
+  // kernel assigned anew starts with none.
+  struct Stalls {
+    Stalls() = default;
+    Stalls(const Stalls& /*other*/) {}
+    Stalls& operator=(const Stalls& /*other*/) { return *this; }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<DWORD> stalled;
+    std::set<DWORD> cancelled;
+  };
+  Stalls stalls_;
   std::map<std::uintptr_t, std::uint64_t> positions_;
   std::vector<std::wstring> fileNames_;  // a file's handles carry its place here
   // A kernel assigned anew (a test's fresh start) keeps a lock of its own.

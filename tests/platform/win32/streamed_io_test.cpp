@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows handle's read-ahead and write-behind, on stand-ins for the disks Wine does not have:
 // a chunked copy reaches the disk exactly and in large transfers, a write that fails in flight
-// fails the copy, a cancelled copy's close leaves nothing to be written after it, and a sparse
+// fails the copy, a cancelled copy's close gives up what is not written and cancels what a dead
+// card holds, leaving nothing to be written after it, and a sparse
 // image leaves its zero MiBs unwritten.
 #include <gtest/gtest.h>
 
@@ -162,6 +163,55 @@ TEST_F(WinStreams, AnImageFileIsReadExactlyToItsUnalignedEnd) {
   EXPECT_EQ(opened.value->close(), platform::kSuccess);
 }
 
+// On a volume of 4096-byte sectors, an ISO of an odd number of 2048-byte sectors ends half a
+// sector short of the alignment. Read back past the system's cache as a verify reads it (whole
+// aligned pieces, the last reaching past the end), every byte comes back and no read is made at
+// the unaligned end, which the system refuses there. Likewise a 4K-sector disk written and read
+// back through the same handle.
+TEST_F(WinStreams, AReadBackOnFourKSectorsStopsAtTheEndOfTheData) {
+  kernel.fileSectorSize = 4096;
+  for (const std::size_t sectors : {std::size_t{9 * 512 + 1}, std::size_t{3}, std::size_t{2 * 2048 + 1}}) {
+    SCOPED_TRACE(sectors);
+    const std::vector<unsigned char> iso = pattern(sectors * 2048, static_cast<unsigned>(sectors));
+    kernel.files[kImagePath] = iso;
+    kernel.log.clear();
+    auto opened = io.open(kImage, platform::OpenMode::ReadBack);
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::vector<unsigned char> back(iso.size() + kPiece, 0xEE);
+    for (std::uint64_t at = 0; at < iso.size();) {
+      const std::uint64_t want = std::min<std::uint64_t>(kPiece, iso.size() - at);
+      const std::size_t asked = static_cast<std::size_t>((want + 4095) / 4096 * 4096);
+      const platform::Result<std::size_t> read = opened.value->readAt(at, back.data() + at, asked);
+      ASSERT_TRUE(read.ok()) << read.error << " at " << at;
+      ASSERT_GE(read.value, want) << at;
+      at += want;
+    }
+    back.resize(iso.size());
+    EXPECT_TRUE(back == iso);
+    EXPECT_EQ(kernel.count("unaligned-read"), 0);
+    EXPECT_EQ(opened.value->close(), platform::kSuccess);
+  }
+
+  diskBytes = 9 * kMiB + 3 * 4096;
+  SetUp();
+  kernel.disks[1].sectorSize = 4096;
+  const std::vector<unsigned char> data = pattern(static_cast<std::size_t>(diskBytes), 4);
+  platform::BlockHandlePtr disk = openDisk();
+  ASSERT_TRUE(disk);
+  ASSERT_EQ(copyInto(*disk, data, 40960).error, platform::kSuccess);
+  ASSERT_EQ(disk->flush(), platform::kSuccess);
+  std::vector<unsigned char> back(data.size());
+  for (std::uint64_t at = 0; at < back.size(); at += kMiB) {
+    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(kMiB, back.size() - at));
+    const platform::Result<std::size_t> read = disk->readAt(at, back.data() + at, bytes);
+    ASSERT_TRUE(read.ok()) << read.error << " at " << at;
+    ASSERT_EQ(read.value, bytes);
+  }
+  EXPECT_TRUE(back == data);
+  EXPECT_EQ(disk->close(), platform::kSuccess);
+}
+
 // A write that fails while it is in flight has been taken already: a later write or the flush
 // says so, the copy fails with the system's code, and no flush after it makes a success of it.
 TEST_F(WinStreams, AWriteThatFailsInFlightFailsTheCopyAndIsNeverCountedAsDone) {
@@ -209,9 +259,10 @@ TEST_F(WinStreams, AWriteThatFailsInFlightFailsTheCopyAndIsNeverCountedAsDone) {
   EXPECT_TRUE(kernel.open.empty());
 }
 
-// Cancelled with writes in flight on a slow disk: the close writes every chunk the copy counted,
-// then returns, and nothing reaches the disk after that.
-TEST_F(WinStreams, NothingIsWrittenAfterTheCloseOfACancelledCopyReturns) {
+// Cancelled with writes in flight on a slow disk: the close gives up what was not written yet
+// instead of draining the ring at the disk's pace, says that not all of it is stored, and
+// nothing reaches the disk after it returns. What did reach it is the copy's data, in place.
+TEST_F(WinStreams, TheCloseOfACancelledCopyGivesUpItsUnwrittenBlocks) {
   diskBytes = 32 * kMiB;
   SetUp();
   kernel.disks[1].writeMilliseconds = 40;
@@ -223,16 +274,48 @@ TEST_F(WinStreams, NothingIsWrittenAfterTheCloseOfACancelledCopyReturns) {
   ASSERT_EQ(written.error, platform::kSuccess);
   EXPECT_LT(kernel.diskBytesWritten(), written.bytes) << "writes were still in flight when the copy stopped";
   // Cancelled here: the job closes the target without its flush.
-  EXPECT_EQ(disk->close(), platform::kSuccess);
+  EXPECT_EQ(disk->close(), static_cast<platform::ErrorCode>(ERROR_OPERATION_ABORTED));
   const std::size_t writesAtClose = kernel.diskWrites.size();
+  EXPECT_LT(kernel.diskBytesWritten(), written.bytes) << "the ring was drained, not given up";
   const std::vector<unsigned char> atClose = diskContents();
-  EXPECT_TRUE(std::equal(counted.begin(), counted.end(), atClose.begin())) << "every counted chunk is there";
-  EXPECT_TRUE(std::all_of(atClose.begin() + static_cast<std::ptrdiff_t>(counted.size()), atClose.end(),
-                          [](unsigned char b) { return b == 0xA5; }))
-      << "nothing past where the copy stopped";
+  for (const auto& [sector, bytes] : kernel.disks[1].sectors) {
+    ASSERT_LT(sector * 512, counted.size()) << "nothing past where the copy stopped";
+    ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), counted.begin() + static_cast<std::ptrdiff_t>(sector * 512)))
+        << "sector " << sector;
+  }
   Sleep(300);
   EXPECT_EQ(kernel.diskWrites.size(), writesAtClose) << "something was written after the close returned";
   EXPECT_TRUE(diskContents() == atClose);
+  EXPECT_TRUE(kernel.open.empty());
+}
+
+// A card that stops answering: a transfer in flight never ends by itself. The close of a
+// cancelled restore, or of a save whose source reads ahead, cancels it and returns.
+TEST_F(WinStreams, ACloseCancelsTheTransfersADeadCardHolds) {
+  const std::vector<unsigned char> data = pattern(static_cast<std::size_t>(diskBytes), 5);
+  {
+    kernel.disks[1].writesStall = true;
+    platform::BlockHandlePtr disk = openDisk();
+    ASSERT_TRUE(disk);
+    // Less than the ring holds: the copy itself never waits for the card.
+    const std::vector<unsigned char> counted(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(6 * kMiB));
+    ASSERT_EQ(copyInto(*disk, counted, 40960).error, platform::kSuccess);
+    EXPECT_NE(disk->close(), platform::kSuccess);
+    EXPECT_GT(kernel.cancels, 0);
+    EXPECT_TRUE(kernel.open.empty());
+  }
+  SetUp();
+  kernel.disks[1].readsStallFrom = 6 * kMiB;
+  kernel.cancels = 0;
+  platform::BlockHandlePtr disk = openDisk();
+  ASSERT_TRUE(disk);
+  std::vector<unsigned char> back(2 * kMiB);
+  for (std::uint64_t at = 0; at < back.size(); at += 40960) {
+    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(40960, back.size() - at));
+    ASSERT_TRUE(disk->readAt(at, back.data() + at, bytes).ok());
+  }
+  EXPECT_EQ(disk->close(), platform::kSuccess) << "nothing was written: the close stores all there is";
+  EXPECT_GT(kernel.cancels, 0) << "the read ahead into the dead part was cancelled";
   EXPECT_TRUE(kernel.open.empty());
 }
 

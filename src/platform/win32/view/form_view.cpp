@@ -326,6 +326,9 @@ LRESULT FormView::colour(HDC dc) {
 LRESULT FormView::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // While the view is being taken down its controls may still report: the model may be gone.
   if (!*alive_) return DefWindowProcW(window, message, wParam, lParam);
+  if (systemMessages) {
+    if (const std::optional<LRESULT> answer = systemMessages(message, wParam, lParam)) return *answer;
+  }
   switch (message) {
     case WM_COMMAND: {
       const int id = lowWord(wParam);

@@ -5,6 +5,7 @@
 // actions into the model's own events (a picked row, a click, a selected tab, a close request).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,9 @@ class FormView {
   [[nodiscard]] std::wstring accessibleNameOf(HWND native) const;
   // Keyboard navigation between the controls; true when the message was taken.
   bool preTranslate(MSG& message);
+  // Asked first for every message of the form's window (the session's end, say): an answer
+  // takes the message, nullopt leaves it to the view.
+  std::function<std::optional<LRESULT>(UINT message, WPARAM wParam, LPARAM lParam)> systemMessages;
 
  private:
   using Handler = std::function<void(WORD code)>;
