@@ -123,17 +123,31 @@ TEST_F(ImageOnDeviceTest, NestedLoopDevicesAreFollowedDownToTheImage) {
   }
 }
 
-// Apart means apart: an image beside the target's backing file, on the same file system, is
+// Apart means apart: an image beside the target's backing file, on the same file system, and an
+// image in a file system on one partition restored onto another partition of the same disk, are
 // restored as any other.
-TEST_F(ImageOnDeviceTest, AnImageBesideTheBackingFileIsRestored) {
+TEST_F(ImageOnDeviceTest, AnImageApartFromTheTargetIsRestored) {
   const testsupport::ScopedEnv sudo("SUDO_UID", nullptr);
   LoopDevice& target = makeLoop(8ull << 20);
-  const std::string image = target.folder() + "/beside.raw";
-  const std::vector<std::uint8_t> bytes = testsupport::patternBytes(23, target.size());
-  testsupport::writeFile(image, bytes);
-  const testsupport::CliRun run = testsupport::runProcess({kCli, "--yes", "--verify", "restore", image, target.path()});
-  EXPECT_EQ(run.code, 0) << run.error;
-  EXPECT_EQ(target.contents(), bytes);
+  const std::string beside = target.folder() + "/beside.raw";
+  LoopDevice& disk = makeLoop(32ull << 20);
+  disk.partition("label: dos\n,16M,83\n,8M,83\n");
+  disk.makeFileSystem(disk.partitionPath(1), "ext2", "SEKAPART");
+  const std::string inFirst = disk.mount(disk.partitionPath(1)) + "/second.raw";
+
+  const struct {
+    std::string image;
+    std::string target;
+    std::uint64_t bytes;
+  } cases[] = {{beside, target.path(), target.size()}, {inFirst, disk.partitionPath(2), 8ull << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image + " onto " + c.target);
+    const std::vector<std::uint8_t> bytes = testsupport::patternBytes(23, c.bytes);
+    testsupport::writeFile(c.image, bytes);
+    const testsupport::CliRun run = testsupport::runProcess({kCli, "--yes", "--verify", "restore", c.image, c.target});
+    EXPECT_EQ(run.code, 0) << run.error;
+    EXPECT_TRUE(testsupport::fileContents(c.target) == bytes) << "the target does not hold the image";
+  }
 }
 
 // A save whose image would be made in a file system stored on its source, directly or in a file
