@@ -213,8 +213,8 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   if (session.options().verify) {
     plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
   }
-  copyengine::Prepared prepared =
-      copyengine::prepareRestore(session.ports().devices, image, row->text, {figures.bytepersector, figures.sectors});
+  copyengine::Prepared prepared = copyengine::prepareRestore(session.ports().devices, image, row->text,
+                                                             {figures.bytepersector, figures.sectors}, imageSeen);
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Restoring " + printable(image) + " onto " + printable(row->text));
   // The copy ends with the image when the image is the smaller; one of unknown size is measured by

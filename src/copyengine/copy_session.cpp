@@ -12,6 +12,7 @@ void CopySession::begin(CopyJob prepared, Direction direction, std::unique_ptr<V
   job_ = std::move(prepared);
   direction_ = direction;
   verifier_ = std::move(verifier);
+  if (verifier_) verifier_->keepReadBack(job_, direction_);
   verifying_ = false;
   over_ = false;
   outcome_ = platform::Outcome::success();

@@ -15,6 +15,7 @@
 #include "copyengine/disk_start_last.h"
 #include "copyengine/run_out.h"
 #include "platform/device_names.h"
+#include "platform/page_texts.h"
 
 namespace copyengine {
 
@@ -88,6 +89,10 @@ Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::
   platform::Result<BlockHandlePtr> created = devices.createImage(imagePath, imageStorageFor(kind, imagePath));
   if (!created.ok()) return notStarted(job, created.error);
   job.imagehandle = std::move(created.value);
+  // An image stored on its own source would be read back into itself.
+  if (const platform::Status apart = devices.keepsApart(*job.imagehandle, *job.devicehandle); !apart.ok()) {
+    return notStarted(job, apart.code);
+  }
   // A compressed image records the size it will decode to.
   job.imagehandle->expectLength(static_cast<std::uint64_t>(job.totalsectors) *
                                 static_cast<std::uint64_t>(job.sectorbytes));
@@ -95,16 +100,26 @@ Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::
 }
 
 Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath, const std::string& entry,
-                        const CopyFigures& figures) {
+                        const CopyFigures& figures, const std::string& imageSeen) {
   CopyJob job = newJob(CopyKind::Restore, figures);
   // The image first: a missing image must not cost the target its mounts.
   platform::Result<BlockHandlePtr> image = devices.open(imagePath, OpenMode::ReadImage);
   if (!image.ok()) return notStarted(job, image.error);
   job.imagehandle = std::move(image.value);
+  // The file read is the one the user was asked about, not one put under its name since.
+  if (const std::string opened = job.imagehandle->identity();
+      !imageSeen.empty() && !opened.empty() && opened != imageSeen) {
+    closeJob(job);
+    return {std::nullopt, platform::Outcome::refused(platform::kChangedWhileAsked)};
+  }
 
   platform::Result<BlockHandlePtr> target = devices.open(volumeOrDiskPath(entry), OpenMode::ReadWriteShared);
   if (!target.ok()) return notStarted(job, target.error);
   job.devicehandle = std::move(target.value);
+  // Before anything is taken offline: a target that holds the image would destroy it.
+  if (const platform::Status apart = devices.keepsApart(*job.imagehandle, *job.devicehandle); !apart.ok()) {
+    return notStarted(job, apart.code);
+  }
   if (!isDiskEntry(entry)) {
     if (const platform::ErrorCode offline = devices.takeVolumeOffline(*job.devicehandle);
         offline != platform::kSuccess) {

@@ -36,8 +36,11 @@ struct Prepared {
 [[nodiscard]] Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::string& devicePath,
                                        const CopyFigures& figures, const std::string& imagePath);
 // Restore: the image at imagePath onto the volume or disk of the selector's entry, which is locked
-// and taken offline, with every volume that lies on a disk target.
+// and taken offline, with every volume that lies on a disk target. imageSeen: the image's identity
+// when the user was asked (DeviceIo::identityOf); a file opened that is another is refused
+// (kChangedWhileAsked). Empty: not compared.
 [[nodiscard]] Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath,
-                                      const std::string& entry, const CopyFigures& figures);
+                                      const std::string& entry, const CopyFigures& figures,
+                                      const std::string& imageSeen = {});
 
 }  // namespace copyengine

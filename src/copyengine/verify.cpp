@@ -74,6 +74,12 @@ void Verifier::hashFromStart(CopyJob& job) {
   if (plan_.expectedImage && job.imagehandle && job.imagehandle->storedImage()) hashStored(*job.imagehandle);
 }
 
+void Verifier::keepReadBack(CopyJob& job, Direction direction) {
+  // A device is opened again by its name, which the platform binds to the device's identity.
+  if (direction != Direction::DeviceToFile || !job.imagehandle) return;
+  readBackOpener_ = job.imagehandle->readBackOpener();
+}
+
 void Verifier::hashStored(platform::BlockHandle& decoding) {
   std::unique_ptr<platform::Sha256> hash = hashing_.sha256();
   if (!hash) return;
@@ -136,7 +142,9 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
   } else {
     const platform::OpenMode mode =
         plan_.decodesReadBack ? platform::OpenMode::ReadBackDecoded : platform::OpenMode::ReadBack;
-    platform::Result<platform::BlockHandlePtr> opened = devices_.open(plan_.destination, mode);
+    platform::Result<platform::BlockHandlePtr> opened =
+        readBackOpener_ ? readBackOpener_() : devices_.open(plan_.destination, mode);
+    readBackOpener_ = nullptr;
     if (!opened.ok()) return failedWith(platform::Outcome::io(opened.error));
     readBack_ = std::move(opened.value);
     reader_ = readBack_.get();
@@ -239,9 +247,17 @@ Verifier::Step Verifier::readBackEnd() {
 }
 
 Verifier::Step Verifier::passed() {
+  // What was read back is the file written; its name must still reach it for a verified name.
+  const std::string readIdentity = destinationIsFile_ && readBack_ ? readBack_->identity() : std::string();
   if (readBack_) static_cast<void>(readBack_->close());  // only read
   readBack_.reset();
   reader_ = nullptr;
+  if (!readIdentity.empty() && devices_.identityOf(plan_.destination) != readIdentity) {
+    return failedWith(platform::Outcome::refused(
+        "The image was written and read back equal, but the name " + plan_.destination +
+        " no longer leads to the file that was written (it was renamed or replaced meanwhile), so it is not "
+        "verified and no checksum file was written."));
+  }
   if (plan_.checksumPath.empty() || !writtenDigest_) return {Kind::Verified, 0, platform::Outcome::success()};
   const std::string line = checksumLine(*writtenDigest_, plan_.imageName);
   // Created as the image was: a name that exists (a link planted there included) is never written.

@@ -54,6 +54,10 @@ class Verifier {
   // Before the copy: hash what the copy moves from its start (see the job's ontransfer). Without
   // it a verify compares source and destination in full instead (Verify ticked during the job).
   void hashFromStart(CopyJob& job);
+  // Before the copy, while its destination is open: a file the job created is read back through
+  // what its handle keeps of it (BlockHandle::readBackOpener), never by its name, which someone
+  // may have pointed elsewhere meanwhile.
+  void keepReadBack(CopyJob& job, Direction direction);
 
   enum class Kind { Continue, Verified, Failed };
   struct Step {
@@ -86,9 +90,10 @@ class Verifier {
   std::unique_ptr<HashPipe> storedHash_;                 // a compressed image's file, as stored
   std::uint64_t storedHashed_ = 0;
   Phase phase_ = Phase::Start;
-  bool locating_ = false;                    // Compare after the digests differed: it only looks for the sector
-  platform::BlockHandlePtr readBack_;        // opened for the read-back, where the destination was closed
-  platform::BlockHandle* reader_ = nullptr;  // readBack_, or the destination still open and locked
+  bool locating_ = false;  // Compare after the digests differed: it only looks for the sector
+  platform::BlockHandle::ReadBackOpener readBackOpener_;  // the created file's own way back
+  platform::BlockHandlePtr readBack_;                     // opened for the read-back, where the destination was closed
+  platform::BlockHandle* reader_ = nullptr;               // readBack_, or the destination still open and locked
   struct AlignedFree {
     void operator()(std::uint8_t* p) const;
   };

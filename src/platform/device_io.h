@@ -97,6 +97,17 @@ class BlockHandle {
   // its decoded size). Others ignore it.
   virtual void expectLength(std::uint64_t /*bytes*/) {}
 
+  // What this handle reaches, in the terms of DeviceIo::identityOf for a file: equal to what
+  // identityOf gave for the name it was opened by as long as that name still reaches this very
+  // file, unchanged. Empty where the handle cannot tell (a device, a platform without it).
+  [[nodiscard]] virtual std::string identity() const { return {}; }
+  // A file the job created: opens what this handle wrote again, as OpenMode::ReadBack (or
+  // ReadBackDecoded for a compressed image) would, but reaching this very file whatever its name
+  // means by then. Taken while this handle is open, called once it is flushed and closed. Empty
+  // where the handle has no such way: the read-back then opens the destination by its name.
+  using ReadBackOpener = std::function<Result<std::unique_ptr<BlockHandle>>()>;
+  [[nodiscard]] virtual ReadBackOpener readBackOpener() { return {}; }
+
   // Closes with its result; later calls fail.
   virtual Status close() = 0;
 };
@@ -118,6 +129,10 @@ constexpr ErrorCode kErrorSystemUnknown = 0x20000006;
 // A device name that reaches another device than the listing showed under it, or one it never
 // showed.
 constexpr ErrorCode kErrorDeviceChanged = 0x20000007;
+// The image lies on the device the job would write (a restore's target, a save's source): a loop
+// device backed by the image, or a file system of the device holds it, directly or through loop
+// devices stacked on it.
+constexpr ErrorCode kErrorImageOnDevice = 0x20000008;
 
 // Compressed images (0x20000100 to 0x200001FF; the codec's own texts, see systemMessage). A read of
 // a compressed image whose data does not decode: the handle's failureText() says why.
@@ -148,6 +163,10 @@ inline std::string ownMessage(ErrorCode code) {
       return "This is not a plain file (it is a link, a pipe or a device), so it is not read.";
     case kErrorDeviceChanged:
       return "No such device";
+    case kErrorImageOnDevice:
+      return "The image lies on the disk or volume it would be copied to or from (through a loop device backed "
+             "by it, or a file system stored on it), so the copy would overwrite or read its own image. "
+             "Nothing was written.";
     case kErrorImageDamaged:
       return "The compressed image is damaged: its data does not decode.";
     case kErrorSizeUnknown:
@@ -185,6 +204,10 @@ class DeviceIo {
   // another device or file (a Refresh that bound it elsewhere, a file replaced); empty when there
   // is nothing of that name.
   virtual std::string identityOf(const std::string& name) = 0;
+  // Whether a job may read or write file while it writes or reads device: kErrorImageOnDevice when
+  // the file lies on the device (see there). Asked before anything is taken offline or written. By
+  // default nothing can be told and the two are taken apart.
+  virtual Status keepsApart(BlockHandle& /*file*/, BlockHandle& /*device*/) { return kSuccess; }
   // How many disk numbers a listing probes, from PhysicalDrive0 on: ten where disks are numbered
   // 0 to 9, more where the platform numbers every disk it has.
   virtual int diskNumbers() { return 10; }

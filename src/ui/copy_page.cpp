@@ -60,22 +60,22 @@ copyengine::CopyFigures figuresOf(const CopyPage& page) {
   return {vcl::StrToInt(page.bytepersector.Caption), vcl::StrToInt64(page.sectors.Caption)};
 }
 
-copyengine::Prepared preparedJob(const CopyWindow& window, const CopyPage& page,
-                                 const copyengine::CopyFigures& figures) {
+copyengine::Prepared preparedJob(const CopyWindow& window, const CopyPage& page, const copyengine::CopyFigures& figures,
+                                 const std::string& imageSeen) {
   switch (page.kind) {
     case CopyKind::Save:
       return prepareFileSave(window.devices, page.kind, volumeOrDiskPath(page.drive.Text), figures, page.image.Text);
     case CopyKind::IsoSave:
       return prepareFileSave(window.devices, page.kind, opticalPath(page.drive.Text), figures, page.image.Text);
     case CopyKind::Restore:
-      return prepareRestore(window.devices, page.image.Text, page.drive.Text, figures);
+      return prepareRestore(window.devices, page.image.Text, page.drive.Text, figures, imageSeen);
   }
   return {};
 }
 
 }  // namespace
 
-bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
+bool prepareCopy(const CopyWindow& window, const CopyPage& page, const std::string& imageSeen) {
   if (window.runner.running()) return false;
   const copyengine::CopyFigures figures = figuresOf(page);
   const bool ticked = window.verify != nullptr && window.verify->Checked;
@@ -89,7 +89,7 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
   } else {
     plan.destination = volumeOrDiskPath(page.drive.Text);
   }
-  copyengine::Prepared prepared = preparedJob(window, page, figures);
+  copyengine::Prepared prepared = preparedJob(window, page, figures, imageSeen);
   if (!prepared.job) {
     showCopyFailure(window.devices, prepared.outcome);
     return false;
@@ -110,8 +110,10 @@ bool prepareCopy(const CopyWindow& window, const CopyPage& page) {
 
 bool startCopy(const CopyWindow& window, const CopyPage& page) {
   if (window.jobs.jobActive()) return false;
+  std::string imageSeen;
   if (page.kind == CopyKind::Restore) {
     const ChoiceSeen asked = choiceSeen(window, page);
+    imageSeen = asked.imageIdentity;
     if (!sizesAccepted(page)) return false;
     // The window stayed usable while the question was open: another job may have started, and
     // the Yes was given about the image and target shown when it was asked, not about others.
@@ -122,7 +124,7 @@ bool startCopy(const CopyWindow& window, const CopyPage& page) {
       return false;
     }
   }
-  if (!prepareCopy(window, page)) return false;
+  if (!prepareCopy(window, page, imageSeen)) return false;
 
   page.cancel.Enabled = true;
   window.jobrunning = true;

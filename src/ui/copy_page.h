@@ -5,6 +5,7 @@
 // end of a copy is shown, and what is enabled while one runs. The copy itself is copyengine's
 // (CopySession), stepped by CopyRunner on the page's worker.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "copyengine/chunk_table.h"
@@ -53,7 +54,9 @@ struct CopyPage {
 // everything is open, the progress bar's range is set, the clock enabled and the page's worker
 // started, as its last step. False when the job did not start: the system's text has been shown
 // and nothing stays open.
-bool prepareCopy(const CopyWindow& window, const CopyPage& page);
+// imageSeen: a restore's image as it was when the user was asked about it (identityOf); the
+// file opened must still be that one.
+bool prepareCopy(const CopyWindow& window, const CopyPage& page, const std::string& imageSeen = {});
 
 // The page's Start: the size question where the page asks one, the preparation, the running
 // state. Starts nothing while another job runs, checked again once the question is answered.

@@ -39,6 +39,9 @@ class GuardedDeviceIo : public platform::DeviceIo {
     return inner_.takeVolumeOffline(volume);
   }
   platform::Status holdTarget(platform::BlockHandle& disk) override { return inner_.holdTarget(disk); }
+  platform::Status keepsApart(platform::BlockHandle& file, platform::BlockHandle& device) override {
+    return inner_.keepsApart(file, device);
+  }
 
   struct Record {
     std::string name;

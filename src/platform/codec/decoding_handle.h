@@ -33,6 +33,7 @@ class DecodingHandle : public platform::BlockHandle {
   [[nodiscard]] std::optional<platform::StoredImage> storedImage() const override;
   void watchStored(std::function<void(const std::uint8_t* data, std::size_t bytes)> watcher) override;
   [[nodiscard]] std::string failureText() const override { return failureText_; }
+  [[nodiscard]] std::string identity() const override { return stored_->identity(); }
   platform::Status close() override;
 
  private:

@@ -8,6 +8,7 @@
 
 #include "platform/codec/aligned_buffer.h"
 #include "platform/codec/codec_errors.h"
+#include "platform/codec/image_codec.h"
 
 namespace codec {
 
@@ -72,6 +73,17 @@ class ZstdEncodingHandle : public platform::BlockHandle {
   }
 
   [[nodiscard]] std::string failureText() const override { return failureText_; }
+  [[nodiscard]] std::string identity() const override { return created_->identity(); }
+  // The file beneath read back and decoded: the save's own read-back gives what was saved.
+  ReadBackOpener readBackOpener() override {
+    ReadBackOpener stored = created_->readBackOpener();
+    if (!stored) return {};
+    return [stored]() -> platform::Result<platform::BlockHandlePtr> {
+      platform::Result<platform::BlockHandlePtr> opened = stored();
+      if (!opened.ok()) return opened;
+      return openDecodedAs(std::move(opened.value), Format::Zstd);
+    };
+  }
 
   void expectLength(std::uint64_t bytes) override {
     // Only before the first write: the header is written with the frame's start.

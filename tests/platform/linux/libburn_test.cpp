@@ -95,6 +95,11 @@ TEST_F(LibburnTest, AFileThatCannotBeOpenedFailsTheBurnWithTheSystemsText) {
   const platform::JobOutcome burnt = service.burn({"stdio:" + disc, dir.file("missing.iso"), "Sektoro"}, cancel);
   EXPECT_EQ(burnt.end, platform::JobEnd::Failed);
   EXPECT_EQ(burnt.text, "No such file or directory");
+  // A pipe in the ISO's place fails at once instead of waiting for a writer.
+  ASSERT_EQ(::mkfifo(dir.file("pipe.iso").c_str(), 0600), 0);
+  const platform::JobOutcome piped = service.burn({"stdio:" + disc, dir.file("pipe.iso"), "Sektoro"}, cancel);
+  EXPECT_EQ(piped.end, platform::JobEnd::Failed);
+  EXPECT_EQ(piped.text, "The ISO image is not a regular file.");
   EXPECT_TRUE(readAll(disc).empty());
 }
 

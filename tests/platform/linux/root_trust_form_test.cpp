@@ -17,40 +17,16 @@
 #include "linux_form_fixture.h"
 #include "platform/device_io.h"
 #include "support/pattern_bytes.h"
+#include "support/scoped_env.h"
 
 namespace linuxtests {
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::LoopDevice;
+using testsupport::ScopedEnv;
 
 constexpr const char* kCompleted = "Clone process completed successfully.";
-
-// Sets an environment variable for the test's life and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A process of its own that holds a device (exclusively, or by a command it runs) until the test
 // ends it by closing its input; it says "ready" once it holds it.
@@ -154,6 +130,8 @@ TEST_F(RootTrustTest, FilesAreCreatedAndNeverFollowed) {
   // The user who asked for root: the file goes to them.
   const ScopedEnv pkexec("PKEXEC_UID", nullptr);
   const ScopedEnv sudo("SUDO_UID", "65534");
+  // The images are made with that user's rights: in a folder of theirs.
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
   createAndShow();
 
   enum class Plant { Dangling, ToFile, ToDevice };

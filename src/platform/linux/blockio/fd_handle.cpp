@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/blockio/user_files.h"
+
 namespace linuxplatform {
 
 namespace {
@@ -26,6 +28,8 @@ ErrorCode lastError() { return static_cast<ErrorCode>(errno); }
 FdHandle::FdHandle(int fd, std::string path, bool direct) : fd_(fd), path_(std::move(path)), direct_(direct) {}
 
 FdHandle::~FdHandle() { static_cast<void>(close()); }  // a destructor has no one to tell
+
+std::string FdHandle::identity() const { return named_.empty() ? descriptorFileIdentity(fd_) : named_; }
 
 bool FdHandle::isBlockDevice() const {
   struct stat info {};

@@ -5,6 +5,7 @@
 // exclusive open of the same block device as the lock. Keeping a device busy ahead of and behind
 // the copy is StreamedHandle's job, which wraps one of these.
 #include <string>
+#include <utility>
 
 #include "platform/device_io.h"
 
@@ -28,6 +29,11 @@ class FdHandle : public platform::BlockHandle {
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   platform::Status flush() override;
   platform::Status close() override;
+  // A plain file's identity, from its descriptor (or as named when it was opened, see
+  // nameIdentity); empty for a device.
+  [[nodiscard]] std::string identity() const override;
+  // A file opened only to be read, by a name that may be a link: its identity as that name gave it.
+  void nameIdentity(std::string identity) { named_ = std::move(identity); }
 
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] const std::string& path() const { return path_; }
@@ -38,6 +44,7 @@ class FdHandle : public platform::BlockHandle {
   int fd_;
   int lockFd_ = -1;
   std::string path_;
+  std::string named_;
   bool direct_ = false;
 };
 

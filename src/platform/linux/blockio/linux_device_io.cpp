@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/codec/image_codec.h"
-#include "platform/linux/blockio/open_path.h"
+#include "platform/linux/blockio/image_placement.h"
+#include "platform/linux/blockio/job_files.h"
 #include "platform/linux/blockio/streamed_handle.h"
 #include "platform/linux/blockio/user_files.h"
 #include "platform/linux/blockio/volume_unmount.h"
@@ -37,11 +39,11 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::open(const std::string
   if (isDeviceName(name)) return resolver_.openDevice(name, mode);
   if (name.empty()) return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
   if (mode == platform::OpenMode::ReadBackDecoded) {
-    platform::Result<platform::BlockHandlePtr> stored = openPath(name, platform::OpenMode::ReadBack);
+    platform::Result<platform::BlockHandlePtr> stored = openJobFile(name, platform::OpenMode::ReadBack);
     if (!stored.ok()) return stored;
     return codec::openDecodedAs(std::move(stored.value), codec::Format::Zstd);
   }
-  platform::Result<platform::BlockHandlePtr> opened = openPath(name, mode);
+  platform::Result<platform::BlockHandlePtr> opened = openJobFile(name, mode);
   // An image file is read as what it holds: a compressed one decoded, whatever its name.
   if (!opened.ok() || mode != platform::OpenMode::ReadImage) return opened;
   return codec::openDecoded(std::move(opened.value));
@@ -65,7 +67,7 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createImage(const std:
   }
   const platform::Result<int> created = createUserFile(path);
   if (!created.ok()) return Opened::failure(created.error);
-  auto file = std::make_unique<StreamedHandle>(std::make_unique<FdHandle>(created.value, path), true);
+  auto file = std::make_unique<StreamedHandle>(createdFileHandle(created.value, path), true);
   if (storage == platform::ImageStorage::SparseRaw) file->leaveHoles();
   if (storage == platform::ImageStorage::Zstd) return codec::zstdEncoded(std::move(file));
   return Opened::success(std::move(file));
@@ -121,6 +123,15 @@ platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume)
   if (volume.lock().ok()) return platform::kSuccess;  // nothing was mounted from it anywhere
   if (const platform::Status off = volume.dismount(); !off.ok()) return off;
   return heldOrRefused(volume.lock(), kernelName);
+}
+
+platform::Status LinuxDeviceIo::keepsApart(platform::BlockHandle& file, platform::BlockHandle& device) {
+  const std::optional<FilePlace> place = placeOfIdentity(file.identity());
+  const auto* resolved = dynamic_cast<const ResolvedDeviceHandle*>(&device);
+  // A file of unknown place, or a device that is not a block device of the machine's: nothing to
+  // tell apart.
+  if (!place || resolved == nullptr || resolved->kernelName().empty()) return platform::kSuccess;
+  return imageApartFrom(*place, resolved->kernelName());
 }
 
 platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {

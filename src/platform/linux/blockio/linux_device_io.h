@@ -32,6 +32,8 @@ class LinuxDeviceIo : public platform::DeviceIo {
   // The same refusals for a volume, before it is unmounted; then its mounts are taken off and the
   // volume must be held exclusively, or nothing is written.
   platform::Status takeVolumeOffline(platform::BlockHandle& volume) override;
+  // A file that lies on the device, through its file systems or loop devices, in either direction.
+  platform::Status keepsApart(platform::BlockHandle& file, platform::BlockHandle& device) override;
   // The disk must be held exclusively once its volumes are off: a refused hold is a refusal.
   platform::Status holdTarget(platform::BlockHandle& disk) override;
 

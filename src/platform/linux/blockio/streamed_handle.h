@@ -36,6 +36,8 @@ class StreamedHandle final : public platform::BlockHandle {
   void* writeSpace(std::uint64_t offset, std::size_t bytes) override;
   platform::Status flush() override;
   platform::Status close() override;
+  [[nodiscard]] std::string identity() const override { return plain_->identity(); }
+  ReadBackOpener readBackOpener() override { return plain_->readBackOpener(); }
 
   [[nodiscard]] const FdHandle& plain() const { return *plain_; }
   // A new file's writes leave whole streamed blocks of zeros as holes (they read as zeros); the

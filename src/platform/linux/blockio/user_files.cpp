@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/device_io.h"
-#include "platform/linux/session/process_spawn.h"
+#include "platform/linux/blockio/user_rights_open.h"
 
 namespace linuxplatform {
 
@@ -16,37 +20,24 @@ namespace {
 
 platform::ErrorCode lastError() { return static_cast<platform::ErrorCode>(errno); }
 
-int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 platform::Result<int> createUserFile(const std::string& path) {
-  // O_EXCL with O_CREAT fails on any name that exists, a link included, and follows none.
-  const int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return platform::Result<int>::failure(errno == EEXIST ? platform::kErrorFileExists : lastError());
-  }
-  // Given on the descriptor, so it reaches this very file. A file system without owners (FAT)
-  // refuses or ignores it; the file is still the user's to read there by its mount's options.
-  if (const auto user = invokingDesktopUser()) {
-    if (::fchown(fd, user->uid, user->gid) != 0) {
-      // Kept: the file is still made, as root's, readable by root alone.
-    }
-  }
-  return platform::Result<int>::success(fd);
+  // O_EXCL with O_CREAT fails on any name that exists, a link included, and follows none. Made
+  // with the user's rights, the file is theirs, in a folder where they may make it.
+  const platform::Result<int> created =
+      openWithUserRights(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  if (!created.ok() && created.error == EEXIST) return platform::Result<int>::failure(platform::kErrorFileExists);
+  return created;
 }
 
 platform::Result<std::string> readPlainFile(const std::string& path, std::size_t limit) {
   using Text = platform::Result<std::string>;
   // O_NONBLOCK: opening a pipe waits for a writer otherwise; O_NOFOLLOW: a link fails (ELOOP).
-  const int fd = openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Text::failure(errno == ELOOP ? platform::kErrorNotAFile : lastError());
+  const platform::Result<int> opened =
+      openWithUserRights(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (!opened.ok()) return Text::failure(opened.error == ELOOP ? platform::kErrorNotAFile : opened.error);
+  const int fd = opened.value;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -76,6 +67,43 @@ platform::Result<std::string> readPlainFile(const std::string& path, std::size_t
 std::string fileIdentity(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::lstat(path.c_str(), &info) != 0) return {};
+  std::string identity = identityOfStat(info);
+  if (!S_ISLNK(info.st_mode)) return identity;
+  // A link and what it leads to: either replaced, the name reaches something else.
+  identity += ">";
+  if (::stat(path.c_str(), &info) == 0) identity += identityOfStat(info);
+  return identity;
+}
+
+std::string openedFileIdentity(const std::string& path, int fd) {
+  std::string reached = descriptorFileIdentity(fd);
+  if (reached.empty()) return {};
+  std::string named = fileIdentity(path);
+  const std::size_t link = named.rfind('>');
+  const std::string_view end =
+      link == std::string::npos ? std::string_view(named) : std::string_view(named).substr(link + 1);
+  return end == reached ? named : reached;
+}
+
+std::string descriptorFileIdentity(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return identityOfStat(info);
+}
+
+std::optional<FilePlace> placeOfIdentity(const std::string& identity) {
+  const std::size_t first = identity.find(':');
+  const std::size_t second = first == std::string::npos ? first : identity.find(':', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  try {
+    return FilePlace{static_cast<dev_t>(std::stoull(identity.substr(0, first))),
+                     static_cast<ino_t>(std::stoull(identity.substr(first + 1, second - first - 1)))};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string identityOfStat(const struct stat& info) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_mode) + ":" +
          std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
          std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "." +

@@ -10,13 +10,21 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/blockio/user_rights_open.h"
+
 namespace linuxplatform {
 
 platform::ServiceResult<std::unique_ptr<LibburnIsoStream>> LibburnIsoStream::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {platform::ServiceStatus::failure(std::strerror(errno)), nullptr};
+  // With the rights of the user the program acts for, and without waiting on a pipe: the
+  // non-blocking mode is cleared once the file is known to be a plain one.
+  const platform::Result<int> opened = openWithUserRights(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!opened.ok()) {
+    return {platform::ServiceStatus::failure(std::strerror(static_cast<int>(opened.error))), nullptr};
+  }
+  const int fd = opened.value;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     const std::string why = S_ISREG(info.st_mode) ? std::strerror(errno) : "The ISO image is not a regular file.";
     ::close(fd);
     return {platform::ServiceStatus::failure(why), nullptr};
