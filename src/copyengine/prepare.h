@@ -39,5 +39,9 @@ struct Prepared {
 // and taken offline, with every volume that lies on a disk target.
 [[nodiscard]] Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath,
                                       const std::string& entry, const CopyFigures& figures);
+// The same with the image already open (OpenMode::ReadImage), as its measure opened it: the job
+// reads what was measured, and a compressed image is not measured a second time.
+[[nodiscard]] Prepared prepareRestore(platform::DeviceIo& devices, platform::BlockHandlePtr image,
+                                      const std::string& entry, const CopyFigures& figures);
 
 }  // namespace copyengine
