@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/printable.h"
 #include "cli/session.h"
@@ -190,7 +191,9 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   const std::string targetSeen = session.ports().devices.identityOf(row->deviceName);
 
   // The image is measured as the window's Browse measures it: a compressed one by what it decodes to.
-  const imagefiles::ImageMeasure measure = imagefiles::measureRestoreImage(session.ports().devices, image);
+  // The job reads it through the handle the measure opened, and measures nothing again.
+  imagefiles::ImageMeasure measure = imagefiles::measureRestoreImage(session.ports().devices, image);
+  if (!measure.unreadable.empty()) return session.fail(measure.unreadable);
   if (!measure.bytes && !measure.sizeUnknown) return session.fail(measure.openText);
 
   const discovery::DiskEntry& figures = row->figures;
@@ -213,8 +216,9 @@ int restoreImage(const Session& session, const std::string& image, const std::st
   if (session.options().verify) {
     plan = copyengine::restoreVerifyPlan(session.ports().devices, image, row->deviceName);
   }
-  copyengine::Prepared prepared = copyengine::prepareRestore(session.ports().devices, image, row->text,
-                                                             {figures.bytepersector, figures.sectors}, imageSeen);
+  copyengine::Prepared prepared =
+      copyengine::prepareRestore(session.ports().devices, std::move(measure.opened), row->text,
+                                 {figures.bytepersector, figures.sectors}, imageSeen);
   if (!prepared.job) return notPrepared(session, prepared);
   session.note("Restoring " + printable(image) + " onto " + printable(row->text));
   // The copy ends with the image when the image is the smaller; one of unknown size is measured by

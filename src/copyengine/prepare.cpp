@@ -101,11 +101,19 @@ Prepared prepareFileSave(platform::DeviceIo& devices, CopyKind kind, const std::
 
 Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath, const std::string& entry,
                         const CopyFigures& figures, const std::string& imageSeen) {
-  CopyJob job = newJob(CopyKind::Restore, figures);
   // The image first: a missing image must not cost the target its mounts.
   platform::Result<BlockHandlePtr> image = devices.open(imagePath, OpenMode::ReadImage);
-  if (!image.ok()) return notStarted(job, image.error);
-  job.imagehandle = std::move(image.value);
+  if (!image.ok()) {
+    CopyJob job = newJob(CopyKind::Restore, figures);
+    return notStarted(job, image.error);
+  }
+  return prepareRestore(devices, std::move(image.value), entry, figures, imageSeen);
+}
+
+Prepared prepareRestore(platform::DeviceIo& devices, BlockHandlePtr image, const std::string& entry,
+                        const CopyFigures& figures, const std::string& imageSeen) {
+  CopyJob job = newJob(CopyKind::Restore, figures);
+  job.imagehandle = std::move(image);
   // The file read is the one the user was asked about, not one put under its name since.
   if (const std::string opened = job.imagehandle->identity();
       !imageSeen.empty() && !opened.empty() && opened != imageSeen) {

@@ -42,5 +42,10 @@ struct Prepared {
 [[nodiscard]] Prepared prepareRestore(platform::DeviceIo& devices, const std::string& imagePath,
                                       const std::string& entry, const CopyFigures& figures,
                                       const std::string& imageSeen = {});
+// The same with the image already open (OpenMode::ReadImage), as its measure opened it: the job
+// reads what was measured, and a compressed image is not measured a second time.
+[[nodiscard]] Prepared prepareRestore(platform::DeviceIo& devices, platform::BlockHandlePtr image,
+                                      const std::string& entry, const CopyFigures& figures,
+                                      const std::string& imageSeen = {});
 
 }  // namespace copyengine

@@ -27,11 +27,18 @@ struct ImageMeasure {
   // one), and whether it records no size, so bytes stays empty while the image is readable.
   std::string compression;
   bool sizeUnknown = false;
+  // An image to restore that will not be read: the codec's text for why (damaged, truncated, a
+  // format this system does not read, more memory than a decoder is given). Nothing starts on it.
+  std::string unreadable;
+  // An image to restore as the measure opened it, for the job to read without measuring it again;
+  // empty when it did not open or will not be read.
+  platform::BlockHandlePtr opened;
 };
 // A file measured as it is stored (page 3's ISO).
 [[nodiscard]] ImageMeasure measureImage(platform::DeviceIo& devices, const std::string& name);
 // An image to restore, measured as the restore will read it: a compressed one by the size it
-// decodes to, where it records it.
+// decodes to, where it records it, and its first bytes decoded, so that an image whose start does
+// not decode is said so before anything starts.
 [[nodiscard]] ImageMeasure measureRestoreImage(platform::DeviceIo& devices, const std::string& name);
 
 // The operating system's message text for an error code.

@@ -14,6 +14,8 @@ inline constexpr const char* kZero15 = "000000000000000";
 // "Size in Bytes" of a compressed image that does not record the size it decodes to (followed by
 // its format: "unknown (gzip)").
 inline constexpr const char* kSizeUnknown = "unknown";
+// "Size in Bytes" while Browse measures the image it chose.
+inline constexpr const char* kMeasuring = "measuring\u2026";
 
 // A question about a job was answered after its image or target had changed (another row picked,
 // another file chosen, a Refresh that found another device under the name): nothing starts.

@@ -57,6 +57,12 @@ void TForm1::drive1Change(vcl::TObject*) {
 }
 
 void TForm1::image1Change(vcl::TObject*) {
+  // Another name than the one being measured: that measure shows nothing.
+  if (imagemeasurer.measuring()) {
+    imagemeasurer.cancel();
+    imagesizebyte1.Caption = kZero15;
+    imagesize1.Caption = kZero5;
+  }
   imagechosen1 = differs(image1.Text, kImageMask) ? 1 : 0;
   follow(start1, drivechosen1 == 1 && imagechosen1 == 1, workerActive());
 }

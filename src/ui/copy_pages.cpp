@@ -43,7 +43,15 @@ bool TForm1::preparerestore() { return prepareCopy(copywindow(), copypage(1)); }
 bool TForm1::prepareisosave() { return prepareCopy(copywindow(), copypage(2)); }
 
 void TForm1::start0Click(vcl::TObject*) { startCopy(copywindow(), copypage(0)); }
-void TForm1::start1Click(vcl::TObject*) { startCopy(copywindow(), copypage(1)); }
+void TForm1::start1Click(vcl::TObject*) {
+  // The image's size question and its checks need the measure: a Start before it is refused.
+  if (imagemeasurer.measuring()) {
+    vcl::Application->MessageBox(kStillMeasuring, vcl::Application->Title, platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Information);
+    return;
+  }
+  startCopy(copywindow(), copypage(1));
+}
 void TForm1::start2Click(vcl::TObject*) { startCopy(copywindow(), copypage(2)); }
 
 void TForm1::thread0Run(TIdThreadComponent*) { copyrunner.run(); }

@@ -30,6 +30,7 @@
 #include "recording/erase_session.h"
 #include "ui/copy_page.h"
 #include "ui/copy_runner.h"
+#include "ui/image_measurer.h"
 #include "ui/recording_window.h"
 
 namespace izoti {
@@ -50,6 +51,8 @@ using platform::kZero11;
 using platform::kZero15;
 using platform::kZero5;
 inline constexpr const char* kCompleted = copyengine::kCopyCompleted;
+// A restore's Start while Browse still measures its image.
+inline constexpr const char* kStillMeasuring = "Sektoro is still measuring the image. Press Start once its size shows.";
 
 class TForm1 : public vcl::TForm, public worker::JobSlot {
  public:
@@ -229,6 +232,9 @@ class TForm1 : public vcl::TForm, public worker::JobSlot {
 
   // True once the window has closed: end handlers that run later touch no control.
   bool windowclosed = false;
+
+  // Browse's measure of the image to restore (page 1), off the main thread.
+  ImageMeasurer imagemeasurer{ports.devices, mainthread};
 
   // --- Application shell (ui/).
   void FormCreate(vcl::TObject* Sender);

@@ -50,25 +50,35 @@ void chooseSaveName(platform::DeviceIo& devices, platform::Shell& shell, const S
 }
 
 struct BrowseTarget {
-  vcl::TOpenDialog& dialog;
-  const char* filter;
-  vcl::TEdit& field;
   vcl::TStaticText& sizeBytes;
   vcl::TStaticText& sizeGb;
   vcl::TStaticText& message;  // the hidden caption that keeps the open's system text
-  bool decoded;               // an image to restore: measured by what it decodes to
+  int& chosen;                // the page's image flag
+  vcl::TButton& start;
 };
 
-// Shows the open dialog; a picked name becomes the field's text and the file under it is measured
-// into the size captions (their zero texts when it cannot be).
-void browseImage(platform::DeviceIo& devices, const BrowseTarget& target) {
-  target.dialog.Filter = target.filter;
-  if (!target.dialog.Execute() || target.dialog.FileName.empty()) return;
-  target.field.Text = target.dialog.FileName;
+// Shows the open dialog; a picked name becomes the field's text (its change handler runs).
+bool chooseImageName(vcl::TOpenDialog& dialog, const char* filter, vcl::TEdit& field) {
+  dialog.Filter = filter;
+  if (!dialog.Execute() || dialog.FileName.empty()) return false;
+  field.Text = dialog.FileName;
+  return true;
+}
 
-  // The field's change handler has run; the file is opened under the field's text.
-  const imagefiles::ImageMeasure measure = target.decoded ? imagefiles::measureRestoreImage(devices, target.field.Text)
-                                                          : imagefiles::measureImage(devices, target.field.Text);
+// What was measured, into the size captions (their zero texts when it could not be). An image
+// that will not be read is said so in a box and leaves the page without an image: false.
+bool showMeasure(const BrowseTarget& target, const imagefiles::ImageMeasure& measure) {
+  target.message.Caption = measure.openText;
+  if (!measure.unreadable.empty()) {
+    // Said now, not after a size question and a Start.
+    target.sizeBytes.Caption = platform::kZero15;
+    target.sizeGb.Caption = platform::kZero5;
+    target.chosen = 0;
+    target.start.Enabled = false;
+    vcl::Application->MessageBox(measure.unreadable, vcl::Application->Title, platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Error);
+    return false;
+  }
   if (measure.sizeUnknown) {
     // A compressed image that records no size: the restore asks nothing about sizes, and fails
     // where the image runs past the target's end.
@@ -84,7 +94,7 @@ void browseImage(platform::DeviceIo& devices, const BrowseTarget& target) {
     target.sizeBytes.Caption = platform::kZero15;
     target.sizeGb.Caption = platform::kZero5;
   }
-  target.message.Caption = measure.openText;
+  return true;
 }
 
 }  // namespace
@@ -104,13 +114,30 @@ void TForm1::saveas2Click(vcl::TObject*) {
 
 void TForm1::browse1Click(vcl::TObject*) {
   // Compressed images are read as they are; what they are is told by their first bytes.
-  browseImage(ports.devices,
-              {OpenDialog1, "*.dskraw | *.dskraw | Compressed images | *.zst;*.xz;*.gz;*.bz2;*.zip | All files | *",
-               image1, imagesizebyte1, imagesize1, palidhje, true});
+  if (!chooseImageName(OpenDialog1,
+                       "*.dskraw | *.dskraw | Compressed images | *.zst;*.xz;*.gz;*.bz2;*.zip | All files | *",
+                       image1)) {
+    return;
+  }
+  // Measured off the main thread; nothing starts on the image until its measure has said what
+  // it is.
+  const std::string name = image1.Text;
+  imagesizebyte1.Caption = platform::kMeasuring;
+  imagesize1.Caption = "?";
+  imagechosen1 = 0;
+  start1.Enabled = false;
+  imagemeasurer.measure(name, [this, name](imagefiles::ImageMeasure measure) {
+    if (measure.opened) static_cast<void>(measure.opened->close());  // the job opens it again
+    if (windowclosed || image1.Text.get() != name) return;
+    if (showMeasure({imagesizebyte1, imagesize1, palidhje, imagechosen1, start1}, measure)) image1Change(nullptr);
+  });
 }
 
 void TForm1::browse3Click(vcl::TObject*) {
-  browseImage(ports.devices, {OpenDialog1, "*.iso | *.iso", image3, imagesizebyte3, imagesize3, palidhje, false});
+  if (!chooseImageName(OpenDialog1, "*.iso | *.iso", image3)) return;
+  // Only its length: at once.
+  showMeasure({imagesizebyte3, imagesize3, palidhje, imagechosen3, start3},
+              imagefiles::measureImage(ports.devices, image3.Text));
 }
 
 std::string TForm1::systemmessage(platform::ErrorCode code) { return imagefiles::systemmessage(ports.devices, code); }

@@ -28,6 +28,8 @@ void TForm1::FormShow(vcl::TObject*) {
 
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   if (!jobrunning) {
+    // A measure still running shows nothing once the window has gone.
+    imagemeasurer.cancel();
     // The window goes: end handlers of workers still running (an erase) must leave it alone.
     windowclosed = true;
     return;

@@ -13,6 +13,8 @@
 
 #include "cli/fake_console.h"
 #include "platform/fake/fake_platform.h"
+#include "support/compressed_bytes.h"
+#include "support/pattern_bytes.h"
 
 namespace {
 
@@ -150,6 +152,31 @@ TEST_F(CliProgramTest, TheSizeQuestionOnATerminalGoesOnOnlyAfterYes) {
   EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.begin() + 4096), std::vector<std::uint8_t>(4096, 0xAB));
   // Past the image the disk's start is blank: a disk restore zeroes its first MiB.
   EXPECT_TRUE(std::all_of(after.begin() + 4096, after.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A compressed image is measured once: the job reads it through the handle its measure opened. One
+// whose index does not read is refused with the codec's text before the target is opened.
+TEST_F(CliProgramTest, ACompressedImageIsMeasuredOnceAndADamagedOneRefusedBeforeTheTarget) {
+  const std::vector<std::uint8_t> data = testsupport::patternBytes(9, kDiskBytes);
+  const std::vector<std::uint8_t> xz = testsupport::compressedWith("xz -q -c in > out", data);
+  const std::string image = "D:\\images\\disk.dskraw.xz";
+  fake.devices.addFile(image, xz);
+  EXPECT_EQ(run({"--yes", "restore", image, "PhysicalDrive1"}), 0) << console.error;
+  EXPECT_EQ(fake.devices.find("\\\\.\\PhysicalDrive1")->contents(), data);
+  int imageOpens = 0;
+  for (const auto& open : fake.devices.opens()) imageOpens += open.name == image ? 1 : 0;
+  EXPECT_EQ(imageOpens, 1);
+  EXPECT_EQ(fake.devices.openHandleCount(), 0);
+
+  fake.devices.remove(image);
+  fake.devices.addFile(image, std::vector<std::uint8_t>(xz.begin(), xz.end() - 100));
+  fake.devices.forgetRecords();
+  console.error.clear();
+  EXPECT_EQ(run({"--yes", "restore", image, "PhysicalDrive1"}), 1);
+  EXPECT_NE(console.error.find("The compressed image is damaged or truncated (xz: its index does not read)."),
+            std::string::npos)
+      << console.error;
+  for (const auto& open : fake.devices.opens()) EXPECT_NE(open.mode, platform::OpenMode::ReadWriteShared);
 }
 
 TEST_F(CliProgramTest, CtrlCDuringTheCopyCancelsAfterTheChunkInProgress) {

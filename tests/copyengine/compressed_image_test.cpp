@@ -77,8 +77,8 @@ TEST_F(CompressedImageTest, EachFormatIsRestoredByteForByte) {
   }
 }
 
-// A file cut short, or with bytes changed inside its compressed data: the decoder's words (at the
-// open where the damage shows in the file's index or frame headers, else during the copy), never the
+// A file cut short, or with bytes changed inside its compressed data: the decoder's words (at Browse
+// where the damage shows in the file's index, frame headers or first bytes, else during the copy), never the
 // completion, and the disk without the image's start (no partition table that looks whole).
 TEST_F(CompressedImageTest, DamagedAndTruncatedImagesFailInTheirDecodersWords) {
   const std::vector<std::uint8_t> image = diskBytes(12, kSectors);
@@ -96,9 +96,13 @@ TEST_F(CompressedImageTest, DamagedAndTruncatedImagesFailInTheirDecodersWords) {
       fake.devices.remove(kImage);
       fake.devices.addFile(kImage, bytes);
       pickImageAndDisk(kImage);
-      fake.dialogs.answers = {platform::MsgResult::Yes};  // to a size question, where one comes
-      click(form->start1);
-      if (form->jobrunning) runToEnd();
+      // Where the damage shows in what Browse reads (an index, a header, the first bytes), its box
+      // says so and Start is not offered; elsewhere the copy finds it.
+      if (form->start1.Enabled.get()) {
+        fake.dialogs.answers = {platform::MsgResult::Yes};  // to a size question, where one comes
+        click(form->start1);
+        if (form->jobrunning) runToEnd();
+      }
       EXPECT_FALSE(completionShown());
       ASSERT_FALSE(fake.dialogs.shown.empty());
       const std::string& said = fake.dialogs.shown.back().text;

@@ -41,6 +41,7 @@ void CopyFixture::click(vcl::TButton& button) {
     return;
   }
   button.Click();
+  if (&button == &form->browse1) pumpUntil([this]() { return !form->imagemeasurer.measuring(); });
 }
 
 void CopyFixture::showPage(int page) {

@@ -38,8 +38,9 @@ class CopyFixture : public FormFixture {
   void choosePage1(const std::string& image, std::int64_t imageBytes, const std::string& entry, std::int64_t sectorSize,
                    std::int64_t total);
   void choosePage2(const std::string& entry, std::int64_t sectorSize, std::int64_t total, const std::string& iso);
-  // The user's click: fails the test when the button is not enabled and shown.
-  static void click(vcl::TButton& button);
+  // The user's click: fails the test when the button is not enabled and shown. After Browse on
+  // page 1, the main thread is served until the image's measure has shown what it found.
+  void click(vcl::TButton& button);
   // The user selects tab page (0 to 3).
   void showPage(int page);
   // Runs the job the click started to its end, the worker free.

@@ -26,6 +26,11 @@ constexpr platform::ErrorCode kErrorZipDirectoryDamaged = 0x2000010B;
 constexpr platform::ErrorCode kErrorZstdFramesDamaged = 0x2000010C;
 constexpr platform::ErrorCode kErrorZstdFramesTruncated = 0x2000010D;
 constexpr platform::ErrorCode kErrorXzIndexDamaged = 0x2000010E;
+// An xz file of more streams or blocks than its measure walks (see xzDecodedSize).
+constexpr platform::ErrorCode kErrorXzIndexTooLarge = 0x20000113;
+// A zip whose file's local header says other than its central directory (its name, method, CRC-32
+// or sizes).
+constexpr platform::ErrorCode kErrorZipHeadersDisagree = 0x20000114;
 
 // A compressed save written out of order (its writes come from offset 0 on, one after the other).
 constexpr platform::ErrorCode kErrorWriteOutOfOrder = 0x2000010F;

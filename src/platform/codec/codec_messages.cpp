@@ -72,12 +72,19 @@ std::string codecMessage(platform::ErrorCode code) {
       return "This zip archive's file is encrypted. Sektoro does not read encrypted images.";
     case kErrorZipDirectoryDamaged:
       return "The compressed image is damaged or truncated (zip: its central directory does not read).";
+    case kErrorZipHeadersDisagree:
+      return "The compressed image is damaged (zip: its file's local header does not agree with its central "
+             "directory).";
     case kErrorZstdFramesDamaged:
       return "The compressed image is damaged (zstd: its frames do not read).";
     case kErrorZstdFramesTruncated:
       return "The compressed image is truncated: its zstd data ends before the image does.";
     case kErrorXzIndexDamaged:
       return "The compressed image is damaged or truncated (xz: its index does not read).";
+    case kErrorXzIndexTooLarge:
+      return "The compressed image is made of more xz streams or blocks than a disk image has (at most 1000 "
+             "streams are read), so Sektoro does not read it. It may be damaged; xz -d decompresses it into a raw "
+             "image.";
     case kErrorWriteOutOfOrder:
       return "A compressed image is written from its start on, in order; a write out of order was refused.";
     case kErrorCompressionFailed:

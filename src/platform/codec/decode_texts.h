@@ -12,5 +12,10 @@ namespace codec {
 [[nodiscard]] std::string truncatedText(const char* format);
 // The decoded size differs from the one the file records.
 [[nodiscard]] std::string sizeMismatchText(const char* format, std::uint64_t decoded, std::uint64_t recorded);
+// "The compressed image asks for 2 GiB of memory to decode (zstd window); Sektoro decodes with at
+// most 128 MiB." what: the part of the format that asks for it; asked 0: more than the cap.
+[[nodiscard]] std::string memoryRefusalText(const char* what, std::uint64_t asked, std::uint64_t cap);
+// Bytes as the memory texts show them: "128 MiB", "1.5 GiB".
+[[nodiscard]] std::string memoryAmount(std::uint64_t bytes);
 
 }  // namespace codec

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // xz: liblzma's stream decoder, told that streams may follow one another (multi-stream xz, with
-// stream padding between them), and that an integrity check it cannot verify is a failure.
+// stream padding between them), and that an integrity check it cannot verify is a failure. Its
+// memory is capped: a block whose dictionary asks for more is refused, not allocated.
 #include "platform/codec/stream_decoder.h"
 
 #ifdef SEKTORO_HAVE_LZMA
@@ -15,6 +16,10 @@ namespace codec {
 
 namespace {
 
+// Every preset of the xz tool decodes in at most 65 MiB (xz -9: a 64 MiB dictionary); this leaves
+// room for larger dictionaries by hand and refuses the ones that would take gigabytes.
+constexpr std::uint64_t kMemoryCap = std::uint64_t{256} << 20U;
+
 class XzDecoder : public StreamDecoder {
  public:
   XzDecoder() = default;
@@ -23,7 +28,7 @@ class XzDecoder : public StreamDecoder {
   ~XzDecoder() override { lzma_end(&stream_); }
 
   bool start() {
-    return lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED | LZMA_TELL_UNSUPPORTED_CHECK) == LZMA_OK;
+    return lzma_stream_decoder(&stream_, kMemoryCap, LZMA_CONCATENATED | LZMA_TELL_UNSUPPORTED_CHECK) == LZMA_OK;
   }
 
   DecodeStep decode(const std::uint8_t* input, std::size_t inputBytes, bool last, std::uint8_t* output,
@@ -43,6 +48,9 @@ class XzDecoder : public StreamDecoder {
         break;
       case LZMA_BUF_ERROR:  // no progress: the input ended inside a stream
         if (last) step.failure = truncatedText("xz");
+        break;
+      case LZMA_MEMLIMIT_ERROR:
+        step.failure = memoryRefusalText("xz dictionary", lzma_memusage(&stream_), kMemoryCap);
         break;
       default:
         step.failure = damagedText("xz", xzWords(ret));

@@ -32,7 +32,7 @@ const FormatCase kCases[] = {
      "head -c 16 /dev/urandom >> s && cat s a s b > out",
      "zstd", true},
     // A window larger than the decoder's default limit, kept at its size (the size is unknown).
-    {"zstdLongWindow", "zstd", "cat data | zstd -q --long=28 -c > out", "zstd", false},
+    {"zstdLongWindow", "zstd", "cat data | zstd -q --long=27 -c > out", "zstd", false},
     {"pzstd", "pzstd", "pzstd -q -p 2 data -o out", "zstd", false},
     {"xz", "xz", "xz -c data > out", "xz", true},
     {"xzBlocks", "xz", "xz -T2 --block-size=300000 -c data > out", "xz", true},

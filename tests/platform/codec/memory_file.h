@@ -19,6 +19,7 @@ struct MemoryFileState {
   std::vector<std::uint8_t> contents;
   bool alignedOnly = true;
   int misalignedReads = 0;
+  std::uint64_t bytesRead = 0;                                                 // asked for by reads, whatever they gave
   std::optional<std::pair<std::uint64_t, platform::ErrorCode>> failReadsFrom;  // offset, code
   struct Write {
     std::uint64_t offset;
@@ -49,6 +50,9 @@ class MemoryFile : public platform::BlockHandle {
       ++state_->misalignedReads;
       return platform::Result<std::size_t>::failure(22);
     }
+    // pread's offset is signed: a place beyond it is "Invalid argument", as on a real file.
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return platform::Result<std::size_t>::failure(22);
+    state_->bytesRead += bytes;
     if (state_->failReadsFrom && offset + bytes > state_->failReadsFrom->first) {
       return platform::Result<std::size_t>::failure(state_->failReadsFrom->second);
     }

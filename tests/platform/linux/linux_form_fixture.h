@@ -125,6 +125,13 @@ class LinuxFormTest : public ::testing::Test {
     windows.reset();
   }
 
+  // Browse on page 1, as the user clicks it, until its measure has shown what it found.
+  void browseImage() {
+    form->browse1.Click();
+    auto* f = form;
+    testsupport::serveUntil(application, [f]() { return !f->imagemeasurer.measuring(); });
+  }
+
   void waitForJobEnd() {
     auto* f = form;
     testsupport::serveUntil(application,
@@ -171,7 +178,7 @@ class LinuxFormTest : public ::testing::Test {
     form->TabControl1.userSelect(1);
     if (!pickDisk(form->drive1, loop)) return false;
     dialogs.fileAnswers.push_back(imagePath);
-    form->browse1.Click();
+    browseImage();
     return form->start1.Enabled.get();
   }
   int volumeRow(const vcl::TComboBox& combo, const std::string& kernelName) {

@@ -114,7 +114,7 @@ TEST_F(LinuxFormTest, RestoreOntoADiskWithAMountedPartitionUnmountsItAndWritesTh
   form->TabControl1.userSelect(1);
   ASSERT_TRUE(pickDisk(form->drive1, loop)) << loop.name() << " is not among the rows";
   dialogs.fileAnswers.push_back(imagePath);
-  form->browse1.Click();
+  browseImage();
   ASSERT_EQ(form->imagesizebyte1.Caption.get(), std::to_string(loop.size()));
   ASSERT_TRUE(form->start1.Enabled.get());
   form->start1.Click();  // same size: no question
@@ -148,7 +148,7 @@ TEST_F(LinuxFormTest, RestoreOntoAMountedVolumeUnmountsItAndWritesOnlyThatVolume
   form->drive1.userPick(row);
   ASSERT_EQ(form->sizeinbytes1.Caption.get(), std::to_string(length));
   dialogs.fileAnswers.push_back(imagePath);
-  form->browse1.Click();
+  browseImage();
   form->start1.Click();
   waitForJobEnd();
 
@@ -202,7 +202,7 @@ TEST_F(LinuxFormTest, RestoreOntoAVolumeThatCannotBeUnmountedWritesNothingAndSay
     REQUIRE_ROW(row, loop.partitionName(1));
     form->drive1.userPick(row);
     dialogs.fileAnswers.push_back(imagePath);
-    form->browse1.Click();
+    browseImage();
     form->start1.Click();
     waitForJobEnd();
 
@@ -245,7 +245,7 @@ TEST_F(LinuxFormTest, RestoreOntoADiskOrVolumeTheSystemSwapsToIsRefusedBeforeAny
   createAndShow();
   form->TabControl1.userSelect(1);
   dialogs.fileAnswers.push_back(imagePath);
-  form->browse1.Click();
+  browseImage();
 
   const int disk = diskRow(form->drive1, loop);
   REQUIRE_ROW(disk, loop.name());
@@ -264,7 +264,7 @@ TEST_F(LinuxFormTest, RestoreOntoADiskOrVolumeTheSystemSwapsToIsRefusedBeforeAny
   REQUIRE_ROW(volume, loop.partitionName(2));
   form->drive1.userPick(volume);
   dialogs.fileAnswers.push_back(imagePath);  // the refusal reset the page
-  form->browse1.Click();
+  browseImage();
   ASSERT_TRUE(form->start1.Enabled.get());
   dialogs.answers.push_back(platform::MsgResult::Yes);  // the image is bigger than the volume: go on
   form->start1.Click();

@@ -71,7 +71,7 @@ class ListedNamesTest : public LinuxFormTest {
     form->TabControl1.userSelect(1);
     form->drive1.userPick(row);
     dialogs.fileAnswers.push_back(image);
-    form->browse1.Click();
+    browseImage();
     EXPECT_TRUE(form->start1.Enabled.get());
     form->start1.Click();
     waitForJobEnd();
@@ -179,7 +179,7 @@ TEST_F(ListedNamesTest, ADeviceReplacedBetweenTheListingAndStartIsNeitherReadNor
     const std::string saved = files.file("saved");
     if (c.restore) {
       dialogs.fileAnswers.push_back(image);
-      form->browse1.Click();
+      browseImage();
       ASSERT_TRUE(form->start1.Enabled.get());
       form->start1.Click();
     } else {

@@ -102,7 +102,7 @@ class RootTrustTest : public LinuxFormTest {
     form->TabControl1.userSelect(1);
     form->refresh1.Click();
     dialogs.fileAnswers.push_back(image);
-    form->browse1.Click();
+    browseImage();
     const int row = diskRow(form->drive1, target);
     EXPECT_GE(row, 0);
     form->drive1.userPick(row);

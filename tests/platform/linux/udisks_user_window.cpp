@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
         form.drive1.userPick(row);
         dialogs.fileAnswers.push_back(args[2]);
         form.browse1.Click();
+        application.waitUntil([&]() { return !form.imagemeasurer.measuring(); });
         if (!form.start1.Enabled.get()) status = 2;
         if (status == 0) form.start1.Click();
       }

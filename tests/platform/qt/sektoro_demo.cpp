@@ -80,6 +80,7 @@ void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& 
     tabs->setCurrentIndex(tab);  // as a click on the tab
     pickFirstRow(*selectors[tab]);
     if (auto* button = dynamic_cast<QPushButton*>(view.mainWindow().widgetOf(*fileButtons[tab]))) button->click();
+    vcl::Application->waitUntil([&main]() { return !main.imagemeasurer.measuring(); });
     QApplication::processEvents();
     ok = save(view.mainWindow(), dir, QStringLiteral("screenshot-tab%1.png").arg(tab)) && ok;
     tree += QStringLiteral("--- tab %1\n").arg(tab) +
@@ -89,6 +90,7 @@ void takeScreenshots(qtview::QtView& view, faqja1::TForm1& main, izoti::TForm2& 
   tabs->setCurrentIndex(1);
   for (const char* name : {"screenshot-tab1-zst.png", "screenshot-tab1-gz.png"}) {
     if (auto* button = dynamic_cast<QPushButton*>(view.mainWindow().widgetOf(main.browse1))) button->click();
+    vcl::Application->waitUntil([&main]() { return !main.imagemeasurer.measuring(); });
     QApplication::processEvents();
     ok = save(view.mainWindow(), dir, QString::fromLatin1(name)) && ok;
   }
