@@ -359,6 +359,9 @@ TEST_F(CliRecordingTest, CtrlCCancelsABurnUnderWay) {
   };
   EXPECT_EQ(run({"burn", kIso, "E:\\ [ACME    DVDRW]"}), 3) << console.error;
   EXPECT_TRUE(fake.recording.recorders[0].writtenIsos.empty());
+  // What is left of the disc, and how long the recorder may take to stop, is said.
+  EXPECT_NE(console.error.find("may take minutes; a rewritable disc is left part-written"), std::string::npos)
+      << console.error;
 }
 
 TEST_F(CliRecordingTest, ABurnAsksWhenTheIsoIsBiggerAndRefusesWithoutADisc) {
