@@ -118,6 +118,9 @@ constexpr ErrorCode kErrorSystemUnknown = 0x20000006;
 // A device name that reaches another device than the listing showed under it, or one it never
 // showed.
 constexpr ErrorCode kErrorDeviceChanged = 0x20000007;
+// The system's policy (polkit) did not let this user open or unmount the device: no rule allows
+// it, or nobody gave an administrator's password.
+constexpr ErrorCode kErrorNotAuthorized = 0x20000008;
 
 // Compressed images (0x20000100 to 0x200001FF; the codec's own texts, see systemMessage). A read of
 // a compressed image whose data does not decode: the handle's failureText() says why.
@@ -148,6 +151,10 @@ inline std::string ownMessage(ErrorCode code) {
       return "This is not a plain file (it is a link, a pipe or a device), so it is not read.";
     case kErrorDeviceChanged:
       return "No such device";
+    case kErrorNotAuthorized:
+      return "The system's policy did not allow Sektoro to use this device for you, so nothing was written. "
+             "To go on, give an administrator's password when the desktop asks for one (start Sektoro from "
+             "your desktop session), or start it as an administrator: sudo sektoro";
     case kErrorImageDamaged:
       return "The compressed image is damaged: its data does not decode.";
     case kErrorSizeUnknown:

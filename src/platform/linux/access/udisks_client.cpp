@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/device_io.h"
 #include "platform/linux/session/bus_connection.h"
 
 namespace linuxplatform {
@@ -71,9 +72,10 @@ platform::ErrorCode errnoOfUdisksError(std::string_view name, std::string_view m
   };
   static constexpr Named kNames[] = {
       {"org.freedesktop.UDisks2.Error.DeviceBusy", EBUSY},
-      {"org.freedesktop.UDisks2.Error.NotAuthorized", EACCES},
-      {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", EACCES},
-      {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", EACCES},
+      // polkit said no: its own code, whose text says how to go on.
+      {"org.freedesktop.UDisks2.Error.NotAuthorized", platform::kErrorNotAuthorized},
+      {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", platform::kErrorNotAuthorized},
+      {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", platform::kErrorNotAuthorized},
       {"org.freedesktop.UDisks2.Error.NotMounted", EINVAL},
       {"org.freedesktop.UDisks2.Error.Cancelled", ECANCELED},
       {"org.freedesktop.DBus.Error.AccessDenied", EACCES},

@@ -25,8 +25,9 @@ platform::Result<int> udisksOpenDevice(const std::string& path, std::string_view
 // a file system in use is EBUSY, and nothing is unmounted lazily.
 platform::Status udisksUnmount(const std::string& path);
 
-// The errno a udisks2 or bus error stands for: its name where that says it (busy, not authorized),
-// else the system's text it quotes ("Error opening /dev/sdb: Device or resource busy"), else EIO.
+// The errno a udisks2 or bus error stands for: its name where that says it (busy; polkit's refusal
+// is kErrorNotAuthorized), else the system's text it quotes ("Error opening /dev/sdb: Device or
+// resource busy"), else EIO.
 platform::ErrorCode errnoOfUdisksError(std::string_view name, std::string_view message);
 
 }  // namespace linuxplatform
