@@ -105,6 +105,11 @@ LoopDevice::~LoopDevice() {
   for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
     if (isMounted(*it)) ::umount2(it->c_str(), 0);
   }
+  for (const std::string& made : madeElsewhere_) {
+    // Only once nothing is mounted in it: a removal must never reach into a file system.
+    std::error_code ignored;
+    if (!isMounted(made + "/mnt")) fs::remove_all(made, ignored);
+  }
   // Partitions added by partx outlive the detach otherwise.
   if (partitioned_) runCommand({"partx", "-d", path_});
   runCommand({"losetup", "-d", path_});
@@ -149,8 +154,14 @@ void LoopDevice::makeFileSystem(const std::string& devPath, const std::string& t
   }
 }
 
-std::string LoopDevice::mount(const std::string& devPath) {
-  const std::string point = folder_ + "/mnt" + std::to_string(mounts_.size());
+std::string LoopDevice::mount(const std::string& devPath, const std::string& parent) {
+  std::string point = folder_ + "/mnt" + std::to_string(mounts_.size());
+  if (!parent.empty()) {
+    std::string pattern = parent + "/sektoro-mnt-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + parent);
+    madeElsewhere_.push_back(pattern);
+    point = pattern + "/mnt";
+  }
   fs::create_directories(point);
   mounts_.push_back(point);
   mustRun({"mount", devPath, point});
