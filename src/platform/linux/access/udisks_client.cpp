@@ -132,6 +132,12 @@ platform::Result<int> udisksOpenDevice(const std::string& path, std::string_view
   // The message owns what it received: ours is a copy of it.
   const int fd = ::fcntl(received, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return Opened::failure(static_cast<platform::ErrorCode>(errno));
+  // A daemon that leaves out O_DIRECT would have the caller read the page cache where it asked for
+  // the medium: what the descriptor holds counts, and the flag is set on it where it is missing.
+  const int status = ::fcntl(fd, F_GETFL);
+  if ((flags & O_DIRECT) != 0 && status >= 0 && (status & O_DIRECT) == 0) {
+    static_cast<void>(::fcntl(fd, F_SETFL, status | O_DIRECT));  // a device without it reads cached
+  }
   return Opened::success(fd);
 }
 
