@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         linuxplatform::identityOfFdHandle, [&naming]() { return naming.lastListing(); }, linuxplatform::opticalDriveNow,
         linuxplatform::systemUseNow, linuxplatform::unmountAsUser);
     OwnDeviceResolver resolver(sysfs, own);
-    linuxplatform::LinuxDeviceIo devices(resolver);
+    linuxplatform::LinuxDeviceIo devices(resolver, linuxplatform::claimedAsUser);
     linuxplatform::LinuxShell shell([&naming]() { return naming.listing(); });
     linuxplatform::OpenSslHashing hashing;
     fake::FakePower power;

@@ -18,6 +18,7 @@
 #include "platform/linux/blockio/volume_unmount.h"
 #include "platform/linux/inventory/sysfs_attributes.h"
 #include "platform/linux/inventory/sysfs_scan.h"
+#include "platform/linux/inventory/system_use.h"
 #include "platform/linux/naming/descriptor_identity.h"
 
 namespace linuxplatform {
@@ -165,6 +166,18 @@ Opened openAlone(const std::string& path, platform::OpenMode mode) {
   Opened own = openPath(path, mode);
   if (own.ok() || !refusedToUser(own.error) || mode != platform::OpenMode::Probe) return own;
   return Opened::success(std::make_unique<SysfsProbeHandle>(kernelNameOf(path)));
+}
+
+Status claimedAsUser(const std::string& kernelName) {
+  const Status own = exclusiveOpenNow(kernelName);
+  if (own.ok()) return platform::kSuccess;
+  if (!refusedToUser(own)) return platform::kErrorVolumeInUse;
+  const Result<int> held = udisksOpenDevice(devicePath(kernelName), "r", O_EXCL);
+  if (held.ok()) {
+    ::close(held.value);
+    return platform::kSuccess;
+  }
+  return held.error == platform::kErrorNotAuthorized ? Status{held.error} : Status{platform::kErrorVolumeInUse};
 }
 
 Status unmountAsUser(const std::string& kernelName) {

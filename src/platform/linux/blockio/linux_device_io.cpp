@@ -89,8 +89,14 @@ bool LinuxDeviceIo::fileExists(const std::string& path) {
 
 platform::Status LinuxDeviceIo::refusalBeforeUnmount(const std::string& kernelName) {
   const BlockTree tree = currentBlockTree();
-  if (const platform::Status used = systemUse(kernelName, tree); !used.ok()) return used;
-  return outsideHolders(kernelName, tree, claimedNow,
+  std::string about;
+  const platform::Status used = systemUse(kernelName, tree, &about);
+  {
+    const std::lock_guard guard(mutex_);
+    systemUseAbout_ = about;
+  }
+  if (!used.ok()) return used;
+  return outsideHolders(kernelName, tree, claimed_,
                         [this](const std::string& name) { return resolver_.heldHere(name); });
 }
 
@@ -132,8 +138,16 @@ platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {
 
 std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {
   if (code == platform::kErrorSystemDisk) {
-    return "This disk holds the running system (its root file system or swap space) and cannot be "
-           "overwritten while it runs. Nothing was written.";
+    std::string about;
+    {
+      const std::lock_guard guard(mutex_);
+      about = systemUseAbout_;
+    }
+    const std::string what =
+        about.empty() ? "its root file system or swap space" : "it holds " + about + " of the running system";
+    return "This disk holds the running system (" + what +
+           ") and cannot be overwritten while it runs. "
+           "Nothing was written.";
   }
   if (std::string own = codec::codecMessage(code); !own.empty()) return own;
   if (std::string own = platform::ownMessage(code); !own.empty()) return own;
