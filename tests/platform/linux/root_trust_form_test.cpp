@@ -5,18 +5,17 @@
 // written outside the target the user chose.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 
 #include "linux_form_fixture.h"
 #include "platform/device_io.h"
+#include "support/holder_process.h"
 #include "support/pattern_bytes.h"
+#include "support/scoped_env.h"
 
 namespace linuxtests {
 namespace {
@@ -25,83 +24,6 @@ namespace fs = std::filesystem;
 using testsupport::LoopDevice;
 
 constexpr const char* kCompleted = "Clone process completed successfully.";
-
-// Sets an environment variable for the test's life and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// A process of its own that holds a device (exclusively, or by a command it runs) until the test
-// ends it by closing its input; it says "ready" once it holds it.
-class Holder {
- public:
-  explicit Holder(const std::vector<std::string>& argv) {
-    int input[2];
-    int output[2];
-    if (::pipe(input) != 0 || ::pipe(output) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(input[0], STDIN_FILENO);
-      ::dup2(output[1], STDOUT_FILENO);
-      ::close(input[1]);
-      ::close(output[0]);
-      // "exclusive PATH": hold PATH open exclusively, as any program may; else run argv.
-      if (argv.size() == 2 && argv[0] == "exclusive") {
-        const int fd = ::open(argv[1].c_str(), O_RDONLY | O_EXCL);
-        if (fd < 0 || ::write(STDOUT_FILENO, "ready", 5) != 5) ::_exit(1);
-        char c = 0;
-        while (::read(STDIN_FILENO, &c, 1) > 0) {
-        }
-        ::_exit(0);
-      }
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
-    toChild_ = input[1];
-    char ready[5] = {};
-    ready_ = ::read(output[0], ready, sizeof ready) == 5 && std::string(ready, 5) == "ready";
-    ::close(output[0]);
-  }
-  ~Holder() {
-    ::close(toChild_);  // its read ends: it lets go and ends
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  [[nodiscard]] bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  int toChild_ = -1;
-  bool ready_ = false;
-};
 
 class RootTrustTest : public LinuxFormTest {
  protected:
@@ -120,14 +42,16 @@ class RootTrustTest : public LinuxFormTest {
     waitForJobEnd();
     return dialogs.texts();
   }
-  // A restore of image onto the disk target; the boxes shown.
-  std::vector<std::string> restore(const std::string& image, LoopDevice& target, bool verify) {
+  // A restore of image onto the disk target, or onto its volume of that kernel name; the boxes
+  // shown.
+  std::vector<std::string> restore(const std::string& image, LoopDevice& target, bool verify,
+                                   const std::string& volume = {}) {
     dialogs.shown.clear();
     form->TabControl1.userSelect(1);
     form->refresh1.Click();
     dialogs.fileAnswers.push_back(image);
     form->browse1.Click();
-    const int row = diskRow(form->drive1, target);
+    const int row = volume.empty() ? diskRow(form->drive1, target) : volumeRow(form->drive1, volume);
     EXPECT_GE(row, 0);
     form->drive1.userPick(row);
     form->CheckBox2.Checked = verify;
@@ -152,8 +76,8 @@ TEST_F(RootTrustTest, FilesAreCreatedAndNeverFollowed) {
   const std::string victimFile = folder + "/victim.bin";
   const std::vector<std::uint8_t> precious(5000, 0x42);
   // The user who asked for root: the file goes to them.
-  const ScopedEnv pkexec("PKEXEC_UID", nullptr);
-  const ScopedEnv sudo("SUDO_UID", "65534");
+  const testsupport::ScopedEnv pkexec("PKEXEC_UID", nullptr);
+  const testsupport::ScopedEnv sudo("SUDO_UID", "65534");
   createAndShow();
 
   enum class Plant { Dangling, ToFile, ToDevice };
@@ -228,13 +152,9 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
     std::function<std::vector<std::string>(LoopDevice&)> holder;
   } cases[] = {
       {"a partition held exclusively by another process", true,
-       [](LoopDevice& disk) {
-         return std::vector<std::string>{"exclusive", disk.partitionPath(2)};
-       }},
+       [](LoopDevice& disk) { return testsupport::HolderProcess::exclusive(disk.partitionPath(2)); }},
       {"the whole disk held exclusively by another process", false,
-       [](LoopDevice& disk) {
-         return std::vector<std::string>{"exclusive", disk.path()};
-       }},
+       [](LoopDevice& disk) { return testsupport::HolderProcess::exclusive(disk.path()); }},
       {"a partition mounted only in another mount namespace", true,
        [](LoopDevice& disk) {
          const std::string point = disk.folder() + "/elsewhere";
@@ -259,7 +179,7 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
     const std::string image = disk.folder() + "/image.dskraw";
     const auto bytes = testsupport::patternBytes(17, disk.size());
     testsupport::writeFile(image, bytes);
-    const Holder holder(c.holder(disk));
+    const testsupport::HolderProcess holder(c.holder(disk));
     ASSERT_TRUE(holder.ready());
     if (!windows) createAndShow();
 
@@ -269,6 +189,31 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
       EXPECT_TRUE(LoopDevice::isMounted(mountedHere)) << "a volume was unmounted before the refusal";
     }
     EXPECT_EQ(blocksReached(bytes, testsupport::fileContents(disk.backingFile())), 0u);
+  }
+}
+
+// A volume mounted by hand below a system folder (/var/tmp here, a stick in a home folder alike) is
+// no part of the running system: a restore takes it off and writes, as onto any mounted volume.
+TEST_F(RootTrustTest, AVolumeMountedByHandBelowVarTmpIsUnmountedAndWritten) {
+  for (const bool wholeDisk : {false, true}) {
+    SCOPED_TRACE(wholeDisk ? "onto the disk" : "onto the volume");
+    LoopDevice& disk = makeLoop(32ull << 20);
+    disk.partition("label: dos\n,16M,83\n,,83\n");
+    disk.makeFileSystem(disk.partitionPath(1), "ext4", "SEKVARTMP");
+    const std::string mounted = disk.mount(disk.partitionPath(1), "/var/tmp");
+    const std::uint64_t start = 1ull << 20;  // the first partition's offset
+    const auto bytes = testsupport::patternBytes(29, wholeDisk ? disk.size() : 16ull << 20);
+    const std::string image = disk.folder() + "/image.dskraw";
+    testsupport::writeFile(image, bytes);
+    if (!windows) createAndShow();
+
+    const std::vector<std::string> texts =
+        restore(image, disk, false, wholeDisk ? std::string() : disk.partitionName(1));
+    EXPECT_EQ(texts, std::vector<std::string>{kCompleted});
+    EXPECT_FALSE(LoopDevice::isMounted(mounted));
+    const auto medium = disk.contents();
+    const auto from = medium.begin() + static_cast<std::ptrdiff_t>(wholeDisk ? 0 : start);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), from)) << "the target differs from the image";
   }
 }
 
