@@ -75,9 +75,16 @@ HolderProcess::HolderProcess(const std::vector<std::string>& argv) {
   ::close(output[0]);
 }
 
+bool HolderProcess::stillHolds() {
+  if (pid_ <= 0 || ended_) return false;
+  int status = 0;
+  ended_ = ::waitpid(pid_, &status, WNOHANG) == pid_;
+  return ready_ && !ended_;
+}
+
 HolderProcess::~HolderProcess() {
   ::close(toChild_);  // its input ends: it lets go and ends
-  if (pid_ > 0) {
+  if (pid_ > 0 && !ended_) {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

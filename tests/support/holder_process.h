@@ -21,8 +21,11 @@ class HolderProcess {
   HolderProcess(const HolderProcess&) = delete;
   HolderProcess& operator=(const HolderProcess&) = delete;
 
-  // Whether it holds the device (it said so, and still runs).
+  // Whether it said it holds the device.
   [[nodiscard]] bool ready() const { return ready_; }
+  // Whether it still runs, and so still holds the device: asked after the job, it tells a holder
+  // that let go early (a fault of the test's) from a refusal that did not hold.
+  [[nodiscard]] bool stillHolds();
 
  private:
   static constexpr const char* kExclusive = "\x01exclusive";
@@ -30,6 +33,7 @@ class HolderProcess {
   pid_t pid_ = -1;
   int toChild_ = -1;
   bool ready_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace testsupport

@@ -179,11 +179,12 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
     const std::string image = disk.folder() + "/image.dskraw";
     const auto bytes = testsupport::patternBytes(17, disk.size());
     testsupport::writeFile(image, bytes);
-    const testsupport::HolderProcess holder(c.holder(disk));
+    testsupport::HolderProcess holder(c.holder(disk));
     ASSERT_TRUE(holder.ready());
     if (!windows) createAndShow();
 
     const std::vector<std::string> texts = restore(image, disk, false);
+    ASSERT_TRUE(holder.stillHolds()) << "the holder let go during the job: the test proves nothing";
     EXPECT_EQ(texts, std::vector<std::string>{platform::ownMessage(platform::kErrorVolumeInUse)});
     if (c.mountHere) {
       EXPECT_TRUE(LoopDevice::isMounted(mountedHere)) << "a volume was unmounted before the refusal";

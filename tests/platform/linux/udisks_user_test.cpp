@@ -188,10 +188,11 @@ TEST_F(UdisksUserTest, AHolderOutsideIsRefusedBeforeAnyUnmount) {
     const auto bytes = testsupport::patternBytes(17, disk.size());
     const std::string imagePath = stack->userFolder() + "/held.dskraw";
     writeUserReadableFile(imagePath, bytes);
-    const testsupport::HolderProcess holder(c.holder(disk));
+    testsupport::HolderProcess holder(c.holder(disk));
     ASSERT_TRUE(holder.ready());
 
     const auto run = stack->runAsUser({window(), "restore", imagePath, disk.name()});
+    ASSERT_TRUE(holder.stillHolds()) << "the holder let go during the job: the test proves nothing";
     ASSERT_TRUE(run.ok) << run.output;
     EXPECT_EQ(boxes(run.output), std::vector<std::string>{platform::ownMessage(platform::kErrorVolumeInUse)});
     EXPECT_TRUE(LoopDevice::isMounted(mountedHere)) << "a volume was unmounted before the refusal";
