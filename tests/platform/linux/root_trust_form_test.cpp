@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "linux_form_fixture.h"
 #include "platform/device_io.h"
@@ -194,26 +196,50 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
 }
 
 // A volume mounted by hand below a system folder (/var/tmp here, a stick in a home folder alike) is
-// no part of the running system: a restore takes it off and writes, as onto any mounted volume.
-TEST_F(RootTrustTest, AVolumeMountedByHandBelowVarTmpIsUnmountedAndWritten) {
-  for (const bool wholeDisk : {false, true}) {
-    SCOPED_TRACE(wholeDisk ? "onto the disk" : "onto the volume");
+// no part of the running system: a restore takes it off and writes, as onto any mounted volume; in
+// use, it is refused with the system's text and the mount point it is about, and nothing written.
+TEST_F(RootTrustTest, AVolumeMountedByHandBelowVarTmpIsAMountedVolumeLikeAnyOther) {
+  const struct {
+    const char* what;
+    bool wholeDisk;
+    bool inUse;  // a process has its working folder on the volume
+  } cases[] = {
+      {"onto the volume", false, false},
+      {"onto the disk", true, false},
+      {"onto the volume, in use", false, true},
+      {"onto the disk, in use", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     LoopDevice& disk = makeLoop(32ull << 20);
     disk.partition("label: dos\n,16M,83\n,,83\n");
     disk.makeFileSystem(disk.partitionPath(1), "ext4", "SEKVARTMP");
     const std::string mounted = disk.mount(disk.partitionPath(1), "/var/tmp");
     const std::uint64_t start = 1ull << 20;  // the first partition's offset
-    const auto bytes = testsupport::patternBytes(29, wholeDisk ? disk.size() : 16ull << 20);
+    const auto bytes = testsupport::patternBytes(29, c.wholeDisk ? disk.size() : 16ull << 20);
     const std::string image = disk.folder() + "/image.dskraw";
     testsupport::writeFile(image, bytes);
+    std::optional<testsupport::HolderProcess> user;
+    if (c.inUse) {
+      user.emplace(std::vector<std::string>{"sh", "-c", "cd " + mounted + " && echo ready && exec cat >/dev/null"});
+      ASSERT_TRUE(user->ready());
+    }
     if (!windows) createAndShow();
 
     const std::vector<std::string> texts =
-        restore(image, disk, false, wholeDisk ? std::string() : disk.partitionName(1));
+        restore(image, disk, false, c.wholeDisk ? std::string() : disk.partitionName(1));
+    if (c.inUse) {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].rfind(std::strerror(EBUSY), 0), 0u) << texts[0];
+      EXPECT_NE(texts[0].find(mounted), std::string::npos) << texts[0];
+      EXPECT_TRUE(LoopDevice::isMounted(mounted));
+      EXPECT_EQ(blocksReached(bytes, testsupport::fileContents(disk.backingFile())), 0u);
+      continue;
+    }
     EXPECT_EQ(texts, std::vector<std::string>{kCompleted});
     EXPECT_FALSE(LoopDevice::isMounted(mounted));
     const auto medium = disk.contents();
-    const auto from = medium.begin() + static_cast<std::ptrdiff_t>(wholeDisk ? 0 : start);
+    const auto from = medium.begin() + static_cast<std::ptrdiff_t>(c.wholeDisk ? 0 : start);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), from)) << "the target differs from the image";
   }
 }

@@ -51,11 +51,17 @@ class LinuxDeviceIo : public platform::DeviceIo {
   // use, or a holder that this process cannot take off. A refusal for the running system's use
   // leaves what it is about (its mount point) for the refusal's text.
   platform::Status refusalBeforeUnmount(const std::string& kernelName);
+  // status as it stands; where it is EBUSY, the mount points that keep the device busy are left
+  // for its text.
+  platform::Status notingBusyMounts(platform::Status status, const std::string& kernelName);
 
   DeviceResolver& resolver_;
   ClaimProbe claimed_;
+  // What the last refusal of a restore's preparation was about, for its text: cleared as each
+  // preparation opens its target, so it is never another job's.
   std::mutex mutex_;
-  std::string systemUseAbout_;  // the last refusal's mount point or swap space; empty if none
+  std::string systemUseAbout_;  // the running system's mount point or swap space
+  std::string busyMounts_;      // the mount points of a volume that could not be taken off
 };
 
 }  // namespace linuxplatform

@@ -196,6 +196,22 @@ bool mountedHere(const std::string& kernelName, const BlockTree& tree) {
   });
 }
 
+std::vector<std::string> mountPointsHere(const std::string& kernelName, const BlockTree& tree) {
+  std::vector<std::string> names{kernelName};
+  if (const BlockTree::Device* disk = deviceOf(tree, kernelName)) {
+    names.insert(names.end(), disk->partitions.begin(), disk->partitions.end());
+  }
+  std::vector<std::string> points;
+  for (const MountEntry& mount : tree.mounts) {
+    const std::vector<std::string> devices = devicesOfMount(tree, mount);
+    const bool ours = std::any_of(devices.begin(), devices.end(), [&](const std::string& device) {
+      return std::find(names.begin(), names.end(), device) != names.end();
+    });
+    if (ours) points.push_back(mount.mountPoint);
+  }
+  return points;
+}
+
 platform::Status outsideHolders(const std::string& kernelName, const BlockTree& tree, const ClaimProbe& claimed,
                                 const DeviceTest& ours) {
   // Held whole by this process: nobody else can hold it or any part of it.

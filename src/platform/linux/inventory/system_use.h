@@ -66,6 +66,9 @@ platform::Status outsideHolders(const std::string& kernelName, const BlockTree& 
 // Whether the device of that kernel name is mounted in this mount namespace (not its partitions).
 bool mountedHere(const std::string& kernelName, const BlockTree& tree);
 
+// Where the device or one of its partitions is mounted in this mount namespace, in mount order.
+std::vector<std::string> mountPointsHere(const std::string& kernelName, const BlockTree& tree);
+
 // The machine's block devices now.
 BlockTree currentBlockTree();
 
