@@ -110,8 +110,15 @@ LoopDevice::~LoopDevice() {
     std::error_code ignored;
     if (!isMounted(made + "/mnt")) fs::remove_all(made, ignored);
   }
-  // Partitions added by partx outlive the detach otherwise.
-  if (partitioned_) runCommand({"partx", "-d", path_});
+  // Partitions added by partx outlive the detach otherwise, and the next test given this device
+  // would find them. One still open (a mount in another mount namespace, which the kernel takes
+  // down only after that namespace's last process ended) cannot be deleted yet: again until it can.
+  if (partitioned_) {
+    for (int i = 0; i < 100 && hasPartitions(); ++i) {
+      if (i > 0) ::usleep(100000);
+      runCommand({"partx", "-d", path_});
+    }
+  }
   runCommand({"losetup", "-d", path_});
   // While another process (a scan elsewhere on the machine) has the device open, the kernel only
   // marks it to be cleared at the last close: wait for that, so the device is really gone when
@@ -126,6 +133,14 @@ LoopDevice::~LoopDevice() {
   }
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+}
+
+bool LoopDevice::hasPartitions() const {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/sys/block/" + name_, error)) {
+    if (entry.path().filename().string().starts_with(name_ + "p")) return true;
+  }
+  return false;
 }
 
 void LoopDevice::partition(const std::string& sfdiskScript) {

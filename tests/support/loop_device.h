@@ -61,6 +61,9 @@ class LoopDevice {
   [[nodiscard]] std::vector<std::uint8_t> contents() const;
 
  private:
+  // Whether the kernel shows partitions of the device.
+  [[nodiscard]] bool hasPartitions() const;
+
   std::string folder_;
   std::string backing_;
   std::string path_;
