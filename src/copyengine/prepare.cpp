@@ -37,10 +37,11 @@ CopyJob newJob(CopyKind kind, const CopyFigures& figures) {
 }
 
 // A lock the platform refused because the target must not be written now (the running system
-// uses it, or something that cannot be taken offline holds it): nothing may be dismounted after.
+// uses it, something that cannot be taken offline holds it, or the system's policy does not let
+// the user have it): nothing may be dismounted after.
 bool isRefusal(platform::Status status) {
   return status == platform::kErrorSystemDisk || status == platform::kErrorVolumeInUse ||
-         status == platform::kErrorSystemUnknown;
+         status == platform::kErrorSystemUnknown || status == platform::kErrorNotAuthorized;
 }
 
 // The number of the disk a handle reaches: asked of the handle where the platform can tell, else

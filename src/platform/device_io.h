@@ -133,6 +133,9 @@ constexpr ErrorCode kErrorDeviceChanged = 0x20000007;
 // device backed by the image, or a file system of the device holds it, directly or through loop
 // devices stacked on it.
 constexpr ErrorCode kErrorImageOnDevice = 0x20000008;
+// The system's policy (polkit) did not let this user open or unmount the device: no rule allows
+// it, or nobody gave an administrator's password.
+constexpr ErrorCode kErrorNotAuthorized = 0x20000009;
 
 // Compressed images (0x20000100 to 0x200001FF; the codec's own texts, see systemMessage). A read of
 // a compressed image whose data does not decode: the handle's failureText() says why.
@@ -167,6 +170,10 @@ inline std::string ownMessage(ErrorCode code) {
       return "The image lies on the disk or volume it would be copied to or from (through a loop device backed "
              "by it, or a file system stored on it), so the copy would overwrite or read its own image. "
              "Nothing was written.";
+    case kErrorNotAuthorized:
+      return "The system's policy did not allow Sektoro to use this device for you, so nothing was written. "
+             "To go on, give an administrator's password when the desktop asks for one (start Sektoro from "
+             "your desktop session), or start it as an administrator: sudo sektoro";
     case kErrorImageDamaged:
       return "The compressed image is damaged: its data does not decode.";
     case kErrorSizeUnknown:

@@ -105,8 +105,20 @@ LoopDevice::~LoopDevice() {
   for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
     if (isMounted(*it)) ::umount2(it->c_str(), 0);
   }
-  // Partitions added by partx outlive the detach otherwise.
-  if (partitioned_) runCommand({"partx", "-d", path_});
+  for (const std::string& made : madeElsewhere_) {
+    // Only once nothing is mounted in it: a removal must never reach into a file system.
+    std::error_code ignored;
+    if (!isMounted(made + "/mnt")) fs::remove_all(made, ignored);
+  }
+  // Partitions added by partx outlive the detach otherwise, and the next test given this device
+  // would find them. One still open (a mount in another mount namespace, which the kernel takes
+  // down only after that namespace's last process ended) cannot be deleted yet: again until it can.
+  if (partitioned_) {
+    for (int i = 0; i < 100 && hasPartitions(); ++i) {
+      if (i > 0) ::usleep(100000);
+      runCommand({"partx", "-d", path_});
+    }
+  }
   runCommand({"losetup", "-d", path_});
   // While another process (a scan elsewhere on the machine) has the device open, the kernel only
   // marks it to be cleared at the last close: wait for that, so the device is really gone when
@@ -121,6 +133,14 @@ LoopDevice::~LoopDevice() {
   }
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+}
+
+bool LoopDevice::hasPartitions() const {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/sys/block/" + name_, error)) {
+    if (entry.path().filename().string().starts_with(name_ + "p")) return true;
+  }
+  return false;
 }
 
 void LoopDevice::partition(const std::string& sfdiskScript) {
@@ -149,8 +169,14 @@ void LoopDevice::makeFileSystem(const std::string& devPath, const std::string& t
   }
 }
 
-std::string LoopDevice::mount(const std::string& devPath) {
-  const std::string point = folder_ + "/mnt" + std::to_string(mounts_.size());
+std::string LoopDevice::mount(const std::string& devPath, const std::string& parent) {
+  std::string point = folder_ + "/mnt" + std::to_string(mounts_.size());
+  if (!parent.empty()) {
+    std::string pattern = parent + "/sektoro-mnt-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + parent);
+    madeElsewhere_.push_back(pattern);
+    point = pattern + "/mnt";
+  }
   fs::create_directories(point);
   mounts_.push_back(point);
   mustRun({"mount", devPath, point});

@@ -45,8 +45,9 @@ class LoopDevice {
   [[nodiscard]] std::string partitionName(int index) const;
   // mkfs.<type> with a label on the device or one of its partitions.
   void makeFileSystem(const std::string& devPath, const std::string& type, const std::string& label);
-  // Mounts devPath on a new folder of the test's own and returns it.
-  std::string mount(const std::string& devPath);
+  // Mounts devPath on a new folder of the test's own and returns it: in the test's folder, or made
+  // anew below parent (a place such as /var/tmp, where a user mounts by hand) and removed after.
+  std::string mount(const std::string& devPath, const std::string& parent = {});
   // Whether the mount point is still mounted.
   [[nodiscard]] static bool isMounted(const std::string& mountPoint);
   // Makes devPath swap space and swaps to it until the destructor (or the test) turns it off.
@@ -60,12 +61,16 @@ class LoopDevice {
   [[nodiscard]] std::vector<std::uint8_t> contents() const;
 
  private:
+  // Whether the kernel shows partitions of the device.
+  [[nodiscard]] bool hasPartitions() const;
+
   std::string folder_;
   std::string backing_;
   std::string path_;
   std::string name_;
   std::uint64_t size_ = 0;
   std::vector<std::string> mounts_;
+  std::vector<std::string> madeElsewhere_;  // folders made below another parent, removed after
   std::vector<std::string> swaps_;
   bool partitioned_ = false;
 };

@@ -81,12 +81,13 @@ std::string UdisksStack::unavailable() {
   return {};
 }
 
-UdisksStack::UdisksStack() {
+UdisksStack::UdisksStack(Polkit polkit) {
   try {
-    std::string pattern = (fs::temp_directory_path() / "sektoro-udisks-XXXXXX").string();
+    // In /tmp whatever TMPDIR says: the test user must reach it.
+    std::string pattern = "/tmp/sektoro-udisks-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make the stack's folder");
     folder_ = pattern;
-    ::chmod(folder_.c_str(), 0755);  // the test user reaches the bus's socket in it
+    ::chmod(folder_.c_str(), 0755);  // the test user reaches the bus's socket and the programs in it
 
     userName_ = "sektoro-u" + std::to_string(::getpid());
     if (!runCommand({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", userName_}).ok) {
@@ -103,8 +104,10 @@ UdisksStack::UdisksStack() {
       throw std::runtime_error("cannot give the user a folder");
     }
 
-    ruleFile_ = "/etc/polkit-1/rules.d/10-" + userName_ + ".rules";
-    std::ofstream(ruleFile_) << polkitRule(userName_);
+    if (polkit == Polkit::AllowsUser) {
+      ruleFile_ = "/etc/polkit-1/rules.d/10-" + userName_ + ".rules";
+      std::ofstream(ruleFile_) << polkitRule(userName_);
+    }
 
     // udev tells udisksd of devices, and new loop devices reach it the same way.
     if (!runCommand({"udevadm", "control", "--ping"}).ok) {
@@ -191,6 +194,18 @@ bool UdisksStack::waitForDevice(const std::string& path) const {
                        "a{sv}a{sv}", "1", "path", "s", path, "0"})
         .output.starts_with("ao 1 ");
   });
+}
+
+std::string UdisksStack::reachable(const std::string& program) {
+  const fs::path folder = fs::path(folder_) / "bin";
+  const fs::path copy = folder / fs::path(program).filename();
+  std::error_code error;
+  if (fs::exists(copy, error)) return copy.string();
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0755);
+  fs::copy_file(program, copy, error);
+  if (error || ::chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("cannot copy " + program + " for the user");
+  return copy.string();
 }
 
 CommandResult UdisksStack::runAsUser(const std::vector<std::string>& argv) const {

@@ -2,9 +2,10 @@
 #pragma once
 // udisks2 as a desktop has it, on a system bus of the test's own: udevd (unless one runs already),
 // a dbus-daemon with the system bus's policies on a socket in the test's folder, polkitd and
-// udisksd, and an unprivileged user whom a polkit rule lets use udisks2 without a password. All of
-// it is started here and stopped by the destructor, by process id, also when the test fails; the
-// user and the rule are removed with it. Needs root.
+// udisksd, and an unprivileged user whom a polkit rule lets use udisks2 without a password (or,
+// asked for, no rule: polkit then refuses that user). All of it is started here and stopped by the
+// destructor, by process id, also when the test fails; the user, the rule and the copies of the
+// programs the user runs are removed with it. Needs root.
 #include <sys/types.h>
 
 #include <string>
@@ -19,8 +20,13 @@ class UdisksStack {
   // Why the stack cannot run on this machine, or empty when it can.
   static std::string unavailable();
 
+  enum class Polkit {
+    AllowsUser,  // a rule lets the test user do everything of udisks2's without a password
+    NoRule,      // polkit's defaults: with no agent to ask for a password, the user is refused
+  };
+
   // Throws std::runtime_error saying what did not start (what did is stopped again).
-  UdisksStack();
+  explicit UdisksStack(Polkit polkit = Polkit::AllowsUser);
   ~UdisksStack();
   UdisksStack(const UdisksStack&) = delete;
   UdisksStack& operator=(const UdisksStack&) = delete;
@@ -33,6 +39,9 @@ class UdisksStack {
 
   // Waits until udisks2 shows the block device at path (new devices reach it through udev).
   [[nodiscard]] bool waitForDevice(const std::string& path) const;
+  // A copy of the program at path that the test user can run, in the stack's folder: the build
+  // may lie where that user may not enter (a clone in a home or mktemp folder of mode 0700).
+  [[nodiscard]] std::string reachable(const std::string& program);
   // Runs argv as the test user with a bare environment: the private system bus, and the user's
   // folder as home and runtime folder.
   [[nodiscard]] CommandResult runAsUser(const std::vector<std::string>& argv) const;

@@ -26,7 +26,7 @@ LinuxPlatform::LinuxPlatform(DeviceAccess access)
     : resolver_([this]() { return naming_.current(); }, openerFor(access), mountedNow, identityOfFdHandle,
                 [this]() { return naming_.lastListing(); }, opticalDriveNow, systemUseNow,
                 access == DeviceAccess::Udisks ? VolumeUnmount(unmountAsUser) : VolumeUnmount()),
-      devices_(resolver_),
+      devices_(resolver_, access == DeviceAccess::Udisks ? ClaimProbe(claimedAsUser) : ClaimProbe(claimedNow)),
       // The volume rows start a listing: its probes are answered from the same look.
       shell_([this]() { return naming_.listing(); }) {}
 

@@ -5,10 +5,9 @@
 // written outside the target the user chose.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +15,7 @@
 
 #include "linux_form_fixture.h"
 #include "platform/device_io.h"
+#include "support/holder_process.h"
 #include "support/pattern_bytes.h"
 #include "support/scoped_env.h"
 
@@ -27,57 +27,6 @@ using testsupport::LoopDevice;
 using testsupport::ScopedEnv;
 
 constexpr const char* kCompleted = "Clone process completed successfully.";
-
-// A process of its own that holds a device (exclusively, or by a command it runs) until the test
-// ends it by closing its input; it says "ready" once it holds it.
-class Holder {
- public:
-  explicit Holder(const std::vector<std::string>& argv) {
-    int input[2];
-    int output[2];
-    if (::pipe(input) != 0 || ::pipe(output) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(input[0], STDIN_FILENO);
-      ::dup2(output[1], STDOUT_FILENO);
-      ::close(input[1]);
-      ::close(output[0]);
-      // "exclusive PATH": hold PATH open exclusively, as any program may; else run argv.
-      if (argv.size() == 2 && argv[0] == "exclusive") {
-        const int fd = ::open(argv[1].c_str(), O_RDONLY | O_EXCL);
-        if (fd < 0 || ::write(STDOUT_FILENO, "ready", 5) != 5) ::_exit(1);
-        char c = 0;
-        while (::read(STDIN_FILENO, &c, 1) > 0) {
-        }
-        ::_exit(0);
-      }
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
-    toChild_ = input[1];
-    char ready[5] = {};
-    ready_ = ::read(output[0], ready, sizeof ready) == 5 && std::string(ready, 5) == "ready";
-    ::close(output[0]);
-  }
-  ~Holder() {
-    ::close(toChild_);  // its read ends: it lets go and ends
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  [[nodiscard]] bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  int toChild_ = -1;
-  bool ready_ = false;
-};
 
 class RootTrustTest : public LinuxFormTest {
  protected:
@@ -96,14 +45,16 @@ class RootTrustTest : public LinuxFormTest {
     waitForJobEnd();
     return dialogs.texts();
   }
-  // A restore of image onto the disk target; the boxes shown.
-  std::vector<std::string> restore(const std::string& image, LoopDevice& target, bool verify) {
+  // A restore of image onto the disk target, or onto its volume of that kernel name; the boxes
+  // shown.
+  std::vector<std::string> restore(const std::string& image, LoopDevice& target, bool verify,
+                                   const std::string& volume = {}) {
     dialogs.shown.clear();
     form->TabControl1.userSelect(1);
     form->refresh1.Click();
     dialogs.fileAnswers.push_back(image);
     browseImage();
-    const int row = diskRow(form->drive1, target);
+    const int row = volume.empty() ? diskRow(form->drive1, target) : volumeRow(form->drive1, volume);
     EXPECT_GE(row, 0);
     form->drive1.userPick(row);
     form->CheckBox2.Checked = verify;
@@ -206,13 +157,9 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
     std::function<std::vector<std::string>(LoopDevice&)> holder;
   } cases[] = {
       {"a partition held exclusively by another process", true,
-       [](LoopDevice& disk) {
-         return std::vector<std::string>{"exclusive", disk.partitionPath(2)};
-       }},
+       [](LoopDevice& disk) { return testsupport::HolderProcess::exclusive(disk.partitionPath(2)); }},
       {"the whole disk held exclusively by another process", false,
-       [](LoopDevice& disk) {
-         return std::vector<std::string>{"exclusive", disk.path()};
-       }},
+       [](LoopDevice& disk) { return testsupport::HolderProcess::exclusive(disk.path()); }},
       {"a partition mounted only in another mount namespace", true,
        [](LoopDevice& disk) {
          const std::string point = disk.folder() + "/elsewhere";
@@ -237,16 +184,66 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
     const std::string image = disk.folder() + "/image.dskraw";
     const auto bytes = testsupport::patternBytes(17, disk.size());
     testsupport::writeFile(image, bytes);
-    const Holder holder(c.holder(disk));
+    testsupport::HolderProcess holder(c.holder(disk));
     ASSERT_TRUE(holder.ready());
     if (!windows) createAndShow();
 
     const std::vector<std::string> texts = restore(image, disk, false);
+    ASSERT_TRUE(holder.stillHolds()) << "the holder let go during the job: the test proves nothing";
     EXPECT_EQ(texts, std::vector<std::string>{platform::ownMessage(platform::kErrorVolumeInUse)});
     if (c.mountHere) {
       EXPECT_TRUE(LoopDevice::isMounted(mountedHere)) << "a volume was unmounted before the refusal";
     }
     EXPECT_EQ(blocksReached(bytes, testsupport::fileContents(disk.backingFile())), 0u);
+  }
+}
+
+// A volume mounted by hand below a system folder (/var/tmp here, a stick in a home folder alike) is
+// no part of the running system: a restore takes it off and writes, as onto any mounted volume; in
+// use, it is refused with the system's text and the mount point it is about, and nothing written.
+TEST_F(RootTrustTest, AVolumeMountedByHandBelowVarTmpIsAMountedVolumeLikeAnyOther) {
+  const struct {
+    const char* what;
+    bool wholeDisk;
+    bool inUse;  // a process has its working folder on the volume
+  } cases[] = {
+      {"onto the volume", false, false},
+      {"onto the disk", true, false},
+      {"onto the volume, in use", false, true},
+      {"onto the disk, in use", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopDevice& disk = makeLoop(32ull << 20);
+    disk.partition("label: dos\n,16M,83\n,,83\n");
+    disk.makeFileSystem(disk.partitionPath(1), "ext4", "SEKVARTMP");
+    const std::string mounted = disk.mount(disk.partitionPath(1), "/var/tmp");
+    const std::uint64_t start = 1ull << 20;  // the first partition's offset
+    const auto bytes = testsupport::patternBytes(29, c.wholeDisk ? disk.size() : 16ull << 20);
+    const std::string image = disk.folder() + "/image.dskraw";
+    testsupport::writeFile(image, bytes);
+    std::optional<testsupport::HolderProcess> user;
+    if (c.inUse) {
+      user.emplace(std::vector<std::string>{"sh", "-c", "cd " + mounted + " && echo ready && exec cat >/dev/null"});
+      ASSERT_TRUE(user->ready());
+    }
+    if (!windows) createAndShow();
+
+    const std::vector<std::string> texts =
+        restore(image, disk, false, c.wholeDisk ? std::string() : disk.partitionName(1));
+    if (c.inUse) {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].rfind(std::strerror(EBUSY), 0), 0u) << texts[0];
+      EXPECT_NE(texts[0].find(mounted), std::string::npos) << texts[0];
+      EXPECT_TRUE(LoopDevice::isMounted(mounted));
+      EXPECT_EQ(blocksReached(bytes, testsupport::fileContents(disk.backingFile())), 0u);
+      continue;
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{kCompleted});
+    EXPECT_FALSE(LoopDevice::isMounted(mounted));
+    const auto medium = disk.contents();
+    const auto from = medium.begin() + static_cast<std::ptrdiff_t>(c.wholeDisk ? 0 : start);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), from)) << "the target differs from the image";
   }
 }
 

@@ -70,8 +70,29 @@ TEST(SystemUse, TheRootFileSystemSwapAndStackedDevicesAreFoundWhereverTheyLie) {
        platform::kErrorSystemDisk},
       {"/home on a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/home")}; }, "sdb",
        platform::kErrorSystemDisk},
-      {"/boot/efi on a partition: its disk", [](BlockTree& t) { t.mounts = {mountAt(8, 1, "/boot/efi")}; }, "sda",
-       platform::kErrorSystemDisk},
+      {"/boot/efi from the configuration: its disk",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(8, 1, "/boot/efi")};
+         t.configuredMounts = {"/boot/efi"};
+       },
+       "sda", platform::kErrorSystemDisk},
+      {"/var itself", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/var")}; }, "sdb", platform::kErrorSystemDisk},
+      {"a configured mount below a system folder",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(8, 17, "/var/log")};
+         t.configuredMounts = {"/var/log", "/srv/data"};
+       },
+       "sdb", platform::kErrorSystemDisk},
+      {"a volume mounted by hand below /var/tmp",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(8, 17, "/var/tmp/x/mnt")};
+         t.configuredMounts = {"/var/log"};
+       },
+       "sdb", platform::kSuccess},
+      {"a volume mounted by hand in a home folder",
+       [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/home/alice/stick")}; }, "sdb", platform::kSuccess},
+      {"a volume mounted by hand below /boot", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/boot/x")}; }, "sdb",
+       platform::kSuccess},
       {"a folder named like a system one elsewhere", [](BlockTree& t) { t.mounts = {mountAt(8, 17, "/media/home")}; },
        "sdb", platform::kSuccess},
       {"root named by a link to its device",
@@ -146,9 +167,41 @@ TEST(SystemUse, OutsideHoldersAreThoseNoMountHereNorOwnHoldExplains) {
   for (const auto& c : cases) {
     BlockTree tree = machine();
     tree.mounts = c.mounts;
-    const auto claimed = [&](const std::string& name) { return c.claimed.count(name) != 0; };
+    const auto claimed = [&](const std::string& name) {
+      return c.claimed.count(name) != 0 ? platform::kErrorVolumeInUse : platform::kSuccess;
+    };
     const auto ours = [&](const std::string& name) { return c.ours.count(name) != 0; };
     EXPECT_EQ(linuxplatform::outsideHolders(c.asked, tree, claimed, ours).code, c.expected) << c.what;
+  }
+  // A probe the system's policy refused stops the job with that refusal, not as a busy device.
+  const auto refusedByPolicy = [](const std::string&) { return platform::Status{platform::kErrorNotAuthorized}; };
+  const auto none = [](const std::string&) { return false; };
+  EXPECT_EQ(linuxplatform::outsideHolders("sdb", machine(), refusedByPolicy, none).code, platform::kErrorNotAuthorized);
+}
+
+// The refusal names what the system stands on: the mount point, or its swap space.
+TEST(SystemUse, ARefusalSaysWhichMountOrSwapItIsAbout) {
+  const struct {
+    const char* what;
+    void (*arrange)(BlockTree&);
+    const char* asked;
+    const char* about;
+  } cases[] = {
+      {"root on a partition", [](BlockTree& t) { t.mounts = {mountAt(8, 1, "/")}; }, "sda", "/"},
+      {"a configured mount on a stack over a partition",
+       [](BlockTree& t) {
+         t.mounts = {mountAt(8, 17, "/media/x"), mountAt(254, 0, "/srv/data")};
+         t.configuredMounts = {"/srv/data"};
+       },
+       "sda", "/srv/data"},
+      {"swap on a partition", [](BlockTree& t) { t.swaps = {"sdb1"}; }, "sdb", "swap space"},
+  };
+  for (const auto& c : cases) {
+    BlockTree tree = machine();
+    c.arrange(tree);
+    std::string about;
+    EXPECT_EQ(linuxplatform::systemUse(c.asked, tree, &about).code, platform::kErrorSystemDisk) << c.what;
+    EXPECT_EQ(about, c.about) << c.what;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/device_io.h"
+
 namespace {
 
 using linuxplatform::errnoOfUdisksError;
@@ -19,8 +21,11 @@ TEST(UdisksErrors, NamesAndQuotedSystemTextsGiveTheirErrno) {
   };
   const Case cases[] = {
       {"org.freedesktop.UDisks2.Error.DeviceBusy", "Error unmounting /dev/loop3p1: target is busy", EBUSY},
-      {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", "Not authorized to perform operation", EACCES},
-      {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", "Dismissed", EACCES},
+      {"org.freedesktop.UDisks2.Error.NotAuthorized", "Not authorized to perform operation",
+       platform::kErrorNotAuthorized},
+      {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", "Not authorized to perform operation",
+       platform::kErrorNotAuthorized},
+      {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", "Dismissed", platform::kErrorNotAuthorized},
       {"org.freedesktop.UDisks2.Error.Failed", "Error opening device /dev/loop3: Device or resource busy", EBUSY},
       {"org.freedesktop.UDisks2.Error.Failed", "Error opening device /dev/sr0: No medium found", ENOMEDIUM},
       // The longest text quoted wins over one it contains ("No such device" in "No such device or

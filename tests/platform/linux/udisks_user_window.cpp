@@ -49,6 +49,11 @@ class OwnDeviceResolver : public linuxplatform::DeviceResolver {
     return inner_.openResolved(resolved.value, mode);
   }
 
+  // The rest as the program's own resolver answers: the job's holds are its own, not a holder's.
+  std::string listedIdentity(const std::string& deviceName) override { return inner_.listedIdentity(deviceName); }
+  int diskNumbers() override { return inner_.diskNumbers(); }
+  bool heldHere(const std::string& kernelName) override { return inner_.heldHere(kernelName); }
+
  private:
   linuxplatform::SysfsDeviceResolver& inner_;
   std::string own_;
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
         linuxplatform::identityOfFdHandle, [&naming]() { return naming.lastListing(); }, linuxplatform::opticalDriveNow,
         linuxplatform::systemUseNow, linuxplatform::unmountAsUser);
     OwnDeviceResolver resolver(sysfs, own);
-    linuxplatform::LinuxDeviceIo devices(resolver);
+    linuxplatform::LinuxDeviceIo devices(resolver, linuxplatform::claimedAsUser);
     linuxplatform::LinuxShell shell([&naming]() { return naming.listing(); });
     linuxplatform::OpenSslHashing hashing;
     fake::FakePower power;

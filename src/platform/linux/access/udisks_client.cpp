@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/device_io.h"
 #include "platform/linux/session/bus_connection.h"
 
 namespace linuxplatform {
@@ -71,9 +72,10 @@ platform::ErrorCode errnoOfUdisksError(std::string_view name, std::string_view m
   };
   static constexpr Named kNames[] = {
       {"org.freedesktop.UDisks2.Error.DeviceBusy", EBUSY},
-      {"org.freedesktop.UDisks2.Error.NotAuthorized", EACCES},
-      {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", EACCES},
-      {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", EACCES},
+      // polkit said no: its own code, whose text says how to go on.
+      {"org.freedesktop.UDisks2.Error.NotAuthorized", platform::kErrorNotAuthorized},
+      {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", platform::kErrorNotAuthorized},
+      {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", platform::kErrorNotAuthorized},
       {"org.freedesktop.UDisks2.Error.NotMounted", EINVAL},
       {"org.freedesktop.UDisks2.Error.Cancelled", ECANCELED},
       {"org.freedesktop.DBus.Error.AccessDenied", EACCES},
@@ -130,6 +132,12 @@ platform::Result<int> udisksOpenDevice(const std::string& path, std::string_view
   // The message owns what it received: ours is a copy of it.
   const int fd = ::fcntl(received, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return Opened::failure(static_cast<platform::ErrorCode>(errno));
+  // A daemon that leaves out O_DIRECT would have the caller read the page cache where it asked for
+  // the medium: what the descriptor holds counts, and the flag is set on it where it is missing.
+  const int status = ::fcntl(fd, F_GETFL);
+  if ((flags & O_DIRECT) != 0 && status >= 0 && (status & O_DIRECT) == 0) {
+    static_cast<void>(::fcntl(fd, F_SETFL, status | O_DIRECT));  // a device without it reads cached
+  }
   return Opened::success(fd);
 }
 

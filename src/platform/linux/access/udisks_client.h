@@ -17,16 +17,19 @@ namespace linuxplatform {
 std::optional<std::string> udisksVersion();
 
 // A descriptor of the block device at path ("/dev/sdb1"), opened by udisks2 for us: access "r" or
-// "rw", flags among O_EXCL, O_DIRECT (what the daemon allows). The descriptor is ours to close
-// (close-on-exec). Waits while polkit asks the user for a password.
+// "rw", flags among O_EXCL, O_DIRECT (what the daemon allows). O_DIRECT asked for is set on the
+// descriptor where the daemon left it out and the device takes it; the caller looks at the
+// descriptor's flags for what it got. The descriptor is ours to close (close-on-exec). Waits while
+// polkit asks the user for a password.
 platform::Result<int> udisksOpenDevice(const std::string& path, std::string_view access, int flags);
 
 // Unmounts every mount of the file system on the block device at path. Success when none is left;
 // a file system in use is EBUSY, and nothing is unmounted lazily.
 platform::Status udisksUnmount(const std::string& path);
 
-// The errno a udisks2 or bus error stands for: its name where that says it (busy, not authorized),
-// else the system's text it quotes ("Error opening /dev/sdb: Device or resource busy"), else EIO.
+// The errno a udisks2 or bus error stands for: its name where that says it (busy; polkit's refusal
+// is kErrorNotAuthorized), else the system's text it quotes ("Error opening /dev/sdb: Device or
+// resource busy"), else EIO.
 platform::ErrorCode errnoOfUdisksError(std::string_view name, std::string_view message);
 
 }  // namespace linuxplatform

@@ -18,6 +18,7 @@
 #include "platform/linux/blockio/volume_unmount.h"
 #include "platform/linux/inventory/sysfs_attributes.h"
 #include "platform/linux/inventory/sysfs_scan.h"
+#include "platform/linux/inventory/system_use.h"
 #include "platform/linux/naming/descriptor_identity.h"
 
 namespace linuxplatform {
@@ -149,9 +150,13 @@ Opened openAsUser(const std::string& path, platform::OpenMode mode) {
   if (own.ok() || !refusedToUser(own.error)) return own;
   if (mode == platform::OpenMode::Probe) return Opened::success(std::make_unique<SysfsProbeHandle>(kernelNameOf(path)));
   // A read-back must reach the medium past the page cache.
-  const bool direct = mode == platform::OpenMode::ReadBack;
-  const Result<int> fd = udisksOpenDevice(path, readsOnly(mode) ? "r" : "rw", direct ? O_DIRECT : 0);
+  const bool wantsDirect = mode == platform::OpenMode::ReadBack;
+  const Result<int> fd = udisksOpenDevice(path, readsOnly(mode) ? "r" : "rw", wantsDirect ? O_DIRECT : 0);
   if (!fd.ok()) return Opened::failure(fd.error);
+  const int status = ::fcntl(fd.value, F_GETFL);
+  const bool direct = status >= 0 && (status & O_DIRECT) != 0;
+  // Not direct after all: what the cache holds of the device is dropped, so the reads reach it.
+  if (wantsDirect && !direct) ::posix_fadvise(fd.value, 0, 0, POSIX_FADV_DONTNEED);
   // Streamed as a direct open is. The streams write only after a write through this handle went
   // out, so its lock has been had before anything is written.
   return Opened::success(forTransfers(std::make_unique<UdisksDeviceHandle>(fd.value, path, direct), mode));
@@ -161,6 +166,18 @@ Opened openAlone(const std::string& path, platform::OpenMode mode) {
   Opened own = openPath(path, mode);
   if (own.ok() || !refusedToUser(own.error) || mode != platform::OpenMode::Probe) return own;
   return Opened::success(std::make_unique<SysfsProbeHandle>(kernelNameOf(path)));
+}
+
+Status claimedAsUser(const std::string& kernelName) {
+  const Status own = exclusiveOpenNow(kernelName);
+  if (own.ok()) return platform::kSuccess;
+  if (!refusedToUser(own)) return platform::kErrorVolumeInUse;
+  const Result<int> held = udisksOpenDevice(devicePath(kernelName), "r", O_EXCL);
+  if (held.ok()) {
+    ::close(held.value);
+    return platform::kSuccess;
+  }
+  return held.error == platform::kErrorNotAuthorized ? Status{held.error} : Status{platform::kErrorVolumeInUse};
 }
 
 Status unmountAsUser(const std::string& kernelName) {

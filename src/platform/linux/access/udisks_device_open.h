@@ -18,6 +18,11 @@ platform::Result<platform::BlockHandlePtr> openAsUser(const std::string& path, p
 // at the rest as openAsUser gives it, so the listing stays whole.
 platform::Result<platform::BlockHandlePtr> openAlone(const std::string& path, platform::OpenMode mode);
 
+// A ClaimProbe (inventory/system_use.h) for the user whom udisks2 answers: where the user may not
+// open the device alone, udisks2 tries the exclusive open, so a device held elsewhere is found
+// before anything is unmounted. A refusal of polkit's stops the job as it stands.
+platform::Status claimedAsUser(const std::string& kernelName);
+
 // Unmounts every mount of the volume with that kernel name through udisks2; success when nothing
 // is mounted from it.
 platform::Status unmountAsUser(const std::string& kernelName);

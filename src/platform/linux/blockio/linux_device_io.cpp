@@ -36,7 +36,15 @@ platform::Status heldOrRefused(platform::Status locked, const std::string& kerne
 bool LinuxDeviceIo::isDeviceName(const std::string& name) { return name.rfind("\\\\.\\", 0) == 0; }
 
 platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::open(const std::string& name, platform::OpenMode mode) {
-  if (isDeviceName(name)) return resolver_.openDevice(name, mode);
+  if (isDeviceName(name)) {
+    if (mode == platform::OpenMode::ReadWriteShared) {
+      // A restore's preparation starts: what the last one was refused for is no longer news.
+      const std::lock_guard guard(mutex_);
+      systemUseAbout_.clear();
+      busyMounts_.clear();
+    }
+    return resolver_.openDevice(name, mode);
+  }
   if (name.empty()) return platform::Result<platform::BlockHandlePtr>::failure(ENOENT);
   if (mode == platform::OpenMode::ReadBackDecoded) {
     platform::Result<platform::BlockHandlePtr> stored = openJobFile(name, platform::OpenMode::ReadBack);
@@ -91,9 +99,27 @@ bool LinuxDeviceIo::fileExists(const std::string& path) {
 
 platform::Status LinuxDeviceIo::refusalBeforeUnmount(const std::string& kernelName) {
   const BlockTree tree = currentBlockTree();
-  if (const platform::Status used = systemUse(kernelName, tree); !used.ok()) return used;
-  return outsideHolders(kernelName, tree, claimedNow,
+  std::string about;
+  const platform::Status used = systemUse(kernelName, tree, &about);
+  {
+    const std::lock_guard guard(mutex_);
+    systemUseAbout_ = about;
+    busyMounts_.clear();
+  }
+  if (!used.ok()) return used;
+  return outsideHolders(kernelName, tree, claimed_,
                         [this](const std::string& name) { return resolver_.heldHere(name); });
+}
+
+platform::Status LinuxDeviceIo::notingBusyMounts(platform::Status status, const std::string& kernelName) {
+  if (status.code != EBUSY) return status;
+  std::string points;
+  for (const std::string& point : mountPointsHere(kernelName, currentBlockTree())) {
+    points += (points.empty() ? "" : ", ") + point;
+  }
+  const std::lock_guard guard(mutex_);
+  busyMounts_ = points;
+  return status;
 }
 
 platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskOffline(std::uint32_t disk) {
@@ -111,7 +137,7 @@ platform::Result<std::vector<platform::BlockHandlePtr>> LinuxDeviceIo::takeDiskO
   // Held, the volumes would keep the job from holding the disk; let go, they stay unmounted until
   // the disk is held, and a volume mounted again meanwhile makes that hold fail.
   for (platform::BlockHandlePtr& volume : volumes.value) static_cast<void>(volume->close());
-  if (mountedNow(kernelName)) return Held::failure(EBUSY);
+  if (mountedNow(kernelName)) return Held::failure(notingBusyMounts(EBUSY, kernelName));
   return Held::success({});
 }
 
@@ -121,8 +147,8 @@ platform::Status LinuxDeviceIo::takeVolumeOffline(platform::BlockHandle& volume)
   const std::string& kernelName = resolved->kernelName();
   if (const platform::Status refused = refusalBeforeUnmount(kernelName); !refused.ok()) return refused;
   if (volume.lock().ok()) return platform::kSuccess;  // nothing was mounted from it anywhere
-  if (const platform::Status off = volume.dismount(); !off.ok()) return off;
-  return heldOrRefused(volume.lock(), kernelName);
+  if (const platform::Status off = volume.dismount(); !off.ok()) return notingBusyMounts(off, kernelName);
+  return notingBusyMounts(heldOrRefused(volume.lock(), kernelName), kernelName);
 }
 
 platform::Status LinuxDeviceIo::keepsApart(platform::BlockHandle& file, platform::BlockHandle& device) {
@@ -138,13 +164,30 @@ platform::Status LinuxDeviceIo::holdTarget(platform::BlockHandle& disk) {
   auto* resolved = dynamic_cast<ResolvedDeviceHandle*>(&disk);
   // Not a block device of the machine's (a file standing in): held as by default.
   if (resolved == nullptr || resolved->kernelName().empty()) return DeviceIo::holdTarget(disk);
-  return heldOrRefused(disk.lock(), resolved->kernelName());
+  return notingBusyMounts(heldOrRefused(disk.lock(), resolved->kernelName()), resolved->kernelName());
 }
 
 std::string LinuxDeviceIo::systemMessage(platform::ErrorCode code) {
   if (code == platform::kErrorSystemDisk) {
-    return "This disk holds the running system (its root file system or swap space) and cannot be "
-           "overwritten while it runs. Nothing was written.";
+    std::string about;
+    {
+      const std::lock_guard guard(mutex_);
+      about = systemUseAbout_;
+    }
+    const std::string what =
+        about.empty() ? "its root file system or swap space" : "it holds " + about + " of the running system";
+    return "This disk holds the running system (" + what +
+           ") and cannot be overwritten while it runs. "
+           "Nothing was written.";
+  }
+  if (code == EBUSY) {
+    std::string points;
+    {
+      const std::lock_guard guard(mutex_);
+      points = busyMounts_;
+    }
+    // The system's text first, as for every other error; then which mount keeps the device busy.
+    if (!points.empty()) return errnoMessage(EBUSY) + " (the volume mounted at " + points + " is in use)";
   }
   if (std::string own = codec::codecMessage(code); !own.empty()) return own;
   if (std::string own = platform::ownMessage(code); !own.empty()) return own;

@@ -2,14 +2,22 @@
 #pragma once
 // Device and file I/O on Linux: plain paths are files; names in the device namespace ("\\.\...")
 // go to the resolver, which knows the machine's block devices.
+#include <mutex>
+#include <string>
+#include <utility>
+
 #include "platform/device_io.h"
+#include "platform/linux/inventory/system_use.h"
 #include "platform/linux/naming/resolver_port.h"
 
 namespace linuxplatform {
 
 class LinuxDeviceIo : public platform::DeviceIo {
  public:
-  explicit LinuxDeviceIo(DeviceResolver& resolver) : resolver_(resolver) {}
+  // claimed: how a device is found held by another process before anything is unmounted
+  // (claimedNow where this process opens devices itself).
+  explicit LinuxDeviceIo(DeviceResolver& resolver, ClaimProbe claimed = claimedNow)
+      : resolver_(resolver), claimed_(std::move(claimed)) {}
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
@@ -42,10 +50,20 @@ class LinuxDeviceIo : public platform::DeviceIo {
 
  private:
   // What must stop a restore before anything of the device is unmounted: the running system's
-  // use, or a holder that this process cannot take off.
+  // use, or a holder that this process cannot take off. A refusal for the running system's use
+  // leaves what it is about (its mount point) for the refusal's text.
   platform::Status refusalBeforeUnmount(const std::string& kernelName);
+  // status as it stands; where it is EBUSY, the mount points that keep the device busy are left
+  // for its text.
+  platform::Status notingBusyMounts(platform::Status status, const std::string& kernelName);
 
   DeviceResolver& resolver_;
+  ClaimProbe claimed_;
+  // What the last refusal of a restore's preparation was about, for its text: cleared as each
+  // preparation opens its target, so it is never another job's.
+  std::mutex mutex_;
+  std::string systemUseAbout_;  // the running system's mount point or swap space
+  std::string busyMounts_;      // the mount points of a volume that could not be taken off
 };
 
 }  // namespace linuxplatform

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/device_io.h"
+#include "platform/linux/inventory/configured_mounts.h"
 #include "platform/linux/inventory/sysfs_attributes.h"
 #include "platform/linux/inventory/sysfs_scan.h"
 
@@ -75,26 +76,32 @@ std::vector<std::string> devicesOfMount(const BlockTree& tree, const MountEntry&
   return names;
 }
 
-// Every device the running system stands on directly; unknown set when one cannot be named.
-std::set<std::string> systemDevices(const BlockTree& tree, bool& unknown) {
-  std::set<std::string> names(tree.swaps.begin(), tree.swaps.end());
+// Every device the running system stands on directly, each with the mount point (or swap space)
+// that puts it there; unknown set when one cannot be named.
+std::map<std::string, std::string> systemDevices(const BlockTree& tree, bool& unknown) {
+  std::map<std::string, std::string> names;
+  for (const std::string& swap : tree.swaps) names.emplace(swap, "swap space");
   unknown = tree.swapUnplaced;
   for (const MountEntry& mount : tree.mounts) {
-    if (!isSystemMountPoint(mount.mountPoint) || onNoBlockDevice(mount)) continue;
+    if (!isSystemMountPoint(mount.mountPoint, tree.configuredMounts) || onNoBlockDevice(mount)) continue;
     const std::vector<std::string> devices = devicesOfMount(tree, mount);
     if (devices.empty()) unknown = true;
-    names.insert(devices.begin(), devices.end());
+    for (const std::string& device : devices) names.emplace(device, mount.mountPoint);
   }
   return names;
 }
 
-platform::Status use(const std::string& name, const BlockTree& tree, const std::set<std::string>& system, int depth) {
+platform::Status use(const std::string& name, const BlockTree& tree, const std::map<std::string, std::string>& system,
+                     int depth, std::string& about) {
   if (depth > kMaxDepth) return platform::kSuccess;
-  if (system.count(name) != 0) return platform::kErrorSystemDisk;
+  if (const auto found = system.find(name); found != system.end()) {
+    about = found->second;
+    return platform::kErrorSystemDisk;
+  }
   const BlockTree::Device* device = deviceOf(tree, name);
   if (device == nullptr || device->holders.empty()) return platform::kSuccess;
   for (const std::string& holder : device->holders) {
-    if (use(holder, tree, system, depth + 1) == platform::kErrorSystemDisk) return platform::kErrorSystemDisk;
+    if (use(holder, tree, system, depth + 1, about) == platform::kErrorSystemDisk) return platform::kErrorSystemDisk;
   }
   return platform::kErrorVolumeInUse;
 }
@@ -149,27 +156,34 @@ void addSwaps(BlockTree& tree) {
 
 }  // namespace
 
-bool isSystemMountPoint(const std::string& mountPoint) {
-  static const char* const kSystemFolders[] = {"/boot", "/efi",  "/home", "/usr", "/var", "/opt",
-                                               "/srv",  "/root", "/etc",  "/nix", "/gnu"};
-  if (mountPoint == "/") return true;
-  return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders), [&](const char* folder) {
-    const std::string prefix(folder);
-    return mountPoint == prefix || mountPoint.rfind(prefix + "/", 0) == 0;
-  });
+bool isSystemMountPoint(const std::string& mountPoint, const std::set<std::string>& configured) {
+  static const char* const kSystemFolders[] = {"/",    "/boot", "/efi",  "/home", "/usr", "/var",
+                                               "/opt", "/srv",  "/root", "/etc",  "/nix", "/gnu"};
+  if (configured.count(mountPoint) != 0) return true;
+  return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                     [&](const char* folder) { return mountPoint == folder; });
 }
 
-platform::Status systemUse(const std::string& kernelName, const BlockTree& tree) {
+platform::Status systemUse(const std::string& kernelName, const BlockTree& tree, std::string* about) {
   bool unknown = false;
-  const std::set<std::string> system = systemDevices(tree, unknown);
-  platform::Status worst = use(kernelName, tree, system, 0);
-  if (worst == platform::kErrorSystemDisk) return worst;
-  if (const BlockTree::Device* disk = deviceOf(tree, kernelName)) {
-    for (const std::string& partition : disk->partitions) {
-      const platform::Status status = use(partition, tree, system, 1);
-      if (status == platform::kErrorSystemDisk) return status;
-      if (status != platform::kSuccess) worst = status;
+  const std::map<std::string, std::string> system = systemDevices(tree, unknown);
+  std::string found;
+  platform::Status worst = use(kernelName, tree, system, 0, found);
+  if (worst != platform::kErrorSystemDisk) {
+    if (const BlockTree::Device* disk = deviceOf(tree, kernelName)) {
+      for (const std::string& partition : disk->partitions) {
+        const platform::Status status = use(partition, tree, system, 1, found);
+        if (status == platform::kErrorSystemDisk) {
+          worst = status;
+          break;
+        }
+        if (status != platform::kSuccess) worst = status;
+      }
     }
+  }
+  if (worst == platform::kErrorSystemDisk) {
+    if (about != nullptr) *about = found;
+    return worst;
   }
   if (unknown) return platform::kErrorSystemUnknown;
   return worst;
@@ -182,7 +196,23 @@ bool mountedHere(const std::string& kernelName, const BlockTree& tree) {
   });
 }
 
-platform::Status outsideHolders(const std::string& kernelName, const BlockTree& tree, const DeviceTest& claimed,
+std::vector<std::string> mountPointsHere(const std::string& kernelName, const BlockTree& tree) {
+  std::vector<std::string> names{kernelName};
+  if (const BlockTree::Device* disk = deviceOf(tree, kernelName)) {
+    names.insert(names.end(), disk->partitions.begin(), disk->partitions.end());
+  }
+  std::vector<std::string> points;
+  for (const MountEntry& mount : tree.mounts) {
+    const std::vector<std::string> devices = devicesOfMount(tree, mount);
+    const bool ours = std::any_of(devices.begin(), devices.end(), [&](const std::string& device) {
+      return std::find(names.begin(), names.end(), device) != names.end();
+    });
+    if (ours) points.push_back(mount.mountPoint);
+  }
+  return points;
+}
+
+platform::Status outsideHolders(const std::string& kernelName, const BlockTree& tree, const ClaimProbe& claimed,
                                 const DeviceTest& ours) {
   // Held whole by this process: nobody else can hold it or any part of it.
   if (ours(kernelName)) return platform::kSuccess;
@@ -194,10 +224,10 @@ platform::Status outsideHolders(const std::string& kernelName, const BlockTree& 
       partTaken = true;
       continue;  // its unmount comes first; the hold afterwards decides
     }
-    if (claimed(part)) return platform::kErrorVolumeInUse;
+    if (const platform::Status held = claimed(part); !held.ok()) return held;
   }
   if (partTaken || mountedHere(kernelName, tree)) return platform::kSuccess;
-  return claimed(kernelName) ? platform::kErrorVolumeInUse : platform::kSuccess;
+  return claimed(kernelName);
 }
 
 BlockTree currentBlockTree() {
@@ -225,27 +255,29 @@ BlockTree currentBlockTree() {
   }
   tree.resolvePath = resolveDevicePath;
   tree.mounts = parseMountinfo(readKernelFile("/proc/self/mountinfo"));
+  tree.configuredMounts = configuredMountPointsNow();
   addSwaps(tree);
   return tree;
 }
 
 platform::Status systemUseNow(const std::string& kernelName) { return systemUse(kernelName, currentBlockTree()); }
 
-bool claimedNow(const std::string& kernelName) {
+platform::Status exclusiveOpenNow(const std::string& kernelName) {
   const std::string path = "/dev/" + kernelName;
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_EXCL | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    ::close(fd);
-    return false;
-  }
-  // Busy: someone holds it. Anything else cannot be told apart from held, but for a user without
-  // the rights to look (udisks2 opens for them): there the job's own exclusive open, after the
-  // unmounts, decides.
-  if ((errno == EACCES || errno == EPERM) && ::geteuid() != 0) return false;
-  return true;
+  if (fd < 0) return static_cast<platform::ErrorCode>(errno);
+  ::close(fd);
+  return platform::kSuccess;
+}
+
+platform::Status claimedNow(const std::string& kernelName) {
+  const platform::Status opened = exclusiveOpenNow(kernelName);
+  if (opened.ok()) return platform::kSuccess;
+  if ((opened.code == EACCES || opened.code == EPERM) && ::geteuid() != 0) return platform::kSuccess;
+  return platform::kErrorVolumeInUse;
 }
 
 }  // namespace linuxplatform

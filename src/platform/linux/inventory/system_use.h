@@ -8,6 +8,7 @@
 // swap or a stacked device is not a mount, so nothing later would stop the write.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,30 +35,39 @@ struct BlockTree {
   std::function<std::string(const std::string& path)> resolvePath;
   // A swap file whose file system could not be found: the system stands on something unknown.
   bool swapUnplaced = false;
+  // The mount points the system's configuration makes (configured_mounts.h).
+  std::set<std::string> configuredMounts;
 };
 
-// Whether a mount point is one the running system needs: the root and the folders of the
-// system's own files and its users' homes.
-bool isSystemMountPoint(const std::string& mountPoint);
+// Whether a mount point is one the running system needs: the root, the folders of the system's
+// own files and its users' homes themselves, and every mount point the system's configuration
+// makes (configured). A folder mounted by hand below them (/var/tmp/x, ~/stick) is not.
+bool isSystemMountPoint(const std::string& mountPoint, const std::set<std::string>& configured);
 
 // kErrorSystemDisk when the device, a partition of it, or anything stacked on either holds a
 // system mount or active swap; kErrorSystemUnknown when a system mount or a swap file lies on
 // nothing the tree can name (then no device can be known to be free of it); else
 // kErrorVolumeInUse when another device is stacked on it or on a partition of it; else kSuccess.
-platform::Status systemUse(const std::string& kernelName, const BlockTree& tree);
+// about, where given, gets the mount point (or the swap space) a kErrorSystemDisk is about.
+platform::Status systemUse(const std::string& kernelName, const BlockTree& tree, std::string* about = nullptr);
 
 // Whether something a restore cannot take off holds the device or one of its partitions: it is
 // claimed exclusively (another program's exclusive open, a mount in another mount namespace)
 // while neither a mount seen here nor this process's own hold explains the claim. Asked before
-// anything is unmounted: kErrorVolumeInUse then, else kSuccess. claimed(name): whether an
-// exclusive open of that device fails now (or cannot be tried: what cannot be told counts as
-// held); ours(name): whether this process holds it exclusively itself.
+// anything is unmounted: kErrorVolumeInUse then (or the refusal the probe met), else kSuccess.
+// claimed(name): kSuccess when an exclusive open of that device works now, kErrorVolumeInUse when
+// it is held (what cannot be told counts as held), or another refusal that stops the job as it
+// stands (the system's policy said no); ours(name): whether this process holds it exclusively.
+using ClaimProbe = std::function<platform::Status(const std::string& kernelName)>;
 using DeviceTest = std::function<bool(const std::string& kernelName)>;
-platform::Status outsideHolders(const std::string& kernelName, const BlockTree& tree, const DeviceTest& claimed,
+platform::Status outsideHolders(const std::string& kernelName, const BlockTree& tree, const ClaimProbe& claimed,
                                 const DeviceTest& ours);
 
 // Whether the device of that kernel name is mounted in this mount namespace (not its partitions).
 bool mountedHere(const std::string& kernelName, const BlockTree& tree);
+
+// Where the device or one of its partitions is mounted in this mount namespace, in mount order.
+std::vector<std::string> mountPointsHere(const std::string& kernelName, const BlockTree& tree);
 
 // The machine's block devices now.
 BlockTree currentBlockTree();
@@ -65,8 +75,12 @@ BlockTree currentBlockTree();
 // systemUse over the machine's devices now.
 platform::Status systemUseNow(const std::string& kernelName);
 
-// Whether an exclusive open of /dev/NAME fails now (for whatever reason: what cannot be told
-// counts as held).
-bool claimedNow(const std::string& kernelName);
+// An exclusive open of /dev/NAME, tried now and let go at once: kSuccess, or why it failed.
+platform::Status exclusiveOpenNow(const std::string& kernelName);
+
+// A ClaimProbe for a process that opens devices itself: any failed exclusive open is a holder,
+// but for a user without the rights to look, whom nothing can unmount for: there the job's own
+// exclusive open decides.
+platform::Status claimedNow(const std::string& kernelName);
 
 }  // namespace linuxplatform
