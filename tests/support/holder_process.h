@@ -14,6 +14,17 @@ class HolderProcess {
  public:
   // Holds path open with O_EXCL.
   static std::vector<std::string> exclusive(const std::string& path) { return {kExclusive, path}; }
+  // Mounts device at point (a folder that exists) in a mount namespace of its own: it is mounted
+  // there only, not here.
+  static std::vector<std::string> mountedElsewhere(const std::string& device, const std::string& point) {
+    return {"unshare",
+            "-m",
+            "--propagation",
+            "private",
+            "sh",
+            "-c",
+            "mount " + device + " " + point + " && echo ready && cat >/dev/null"};
+  }
 
   // argv: exclusive(path), or a command to run. Waits until it says it holds the device.
   explicit HolderProcess(const std::vector<std::string>& argv);

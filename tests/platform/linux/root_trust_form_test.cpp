@@ -164,14 +164,7 @@ TEST_F(RootTrustTest, AHolderOutsideThisProcessIsRefusedBeforeAnyUnmount) {
        [](LoopDevice& disk) {
          const std::string point = disk.folder() + "/elsewhere";
          fs::create_directories(point);
-         return std::vector<std::string>{
-             "unshare",
-             "-m",
-             "--propagation",
-             "private",
-             "sh",
-             "-c",
-             "mount " + disk.partitionPath(2) + " " + point + " && echo ready && cat >/dev/null"};
+         return testsupport::HolderProcess::mountedElsewhere(disk.partitionPath(2), point);
        }},
   };
   for (const auto& c : cases) {

@@ -167,14 +167,7 @@ TEST_F(UdisksUserTest, AHolderOutsideIsRefusedBeforeAnyUnmount) {
        [](LoopDevice& disk) {
          const std::string point = disk.folder() + "/elsewhere";
          std::filesystem::create_directories(point);
-         return std::vector<std::string>{
-             "unshare",
-             "-m",
-             "--propagation",
-             "private",
-             "sh",
-             "-c",
-             "mount " + disk.partitionPath(2) + " " + point + " && echo ready && cat >/dev/null"};
+         return testsupport::HolderProcess::mountedElsewhere(disk.partitionPath(2), point);
        }},
   };
   for (const auto& c : cases) {
