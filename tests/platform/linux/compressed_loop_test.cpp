@@ -61,10 +61,13 @@ TEST_F(LinuxFormTest, EachCompressedFormatIsRestoredOntoADisk) {
     dialogs.shown.clear();
     const auto cut = static_cast<std::ptrdiff_t>(3 * compressed.size() / 4);
     testsupport::writeFile(path, std::vector<std::uint8_t>(compressed.begin(), compressed.begin() + cut));
-    ASSERT_TRUE(chooseDiskRestore(loop, path));
-    dialogs.answers.push_back(platform::MsgResult::Yes);  // to a size question, where one comes
-    form->start1.Click();
-    if (form->jobrunning) waitForJobEnd();
+    // Damage the measure meets is said at Browse, and Start is not offered; damage further on
+    // fails the job.
+    if (chooseDiskRestore(loop, path)) {
+      dialogs.answers.push_back(platform::MsgResult::Yes);  // to a size question, where one comes
+      form->start1.Click();
+      if (form->jobrunning) waitForJobEnd();
+    }
     const std::vector<std::string> said = dialogs.texts();
     EXPECT_TRUE(std::find(said.begin(), said.end(), kCompleted) == said.end());
     ASSERT_FALSE(said.empty());

@@ -90,6 +90,8 @@ class CopyOnFiles : public ::testing::Test {
       click(form->saveas0);
     } else {
       click(form->browse1);
+      // The image is measured on a worker of its own.
+      testsupport::serveUntil(fake.application, [this]() { return !form->imagemeasurer.measuring(); });
       drive.userPick(row);
     }
     ASSERT_EQ((page == 0 ? form->image0 : form->image1).Text.get(), file);

@@ -270,7 +270,10 @@ TEST_F(LinuxFormTest, RestoreOntoADiskOrVolumeTheSystemSwapsToIsRefusedBeforeAny
   form->start1.Click();
   waitForJobEnd();
   ASSERT_EQ(dialogs.texts().size(), 2u);
-  EXPECT_EQ(dialogs.texts()[1], refusal);
+  // The volume's refusal says what of the running system it holds.
+  EXPECT_EQ(dialogs.texts()[1],
+            "This disk holds the running system (it holds swap space of the running system) and cannot be "
+            "overwritten while it runs. Nothing was written.");
   EXPECT_TRUE(LoopDevice::swapsTo(loop.partitionPath(2)));
 
   // Not one block of the image reached the medium (the swap and the file system may have
