@@ -4,7 +4,9 @@
 #ifdef SEKTORO_HAVE_ZSTD
 #include <zstd.h>
 
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/codec/aligned_buffer.h"
 #include "platform/codec/codec_errors.h"
@@ -74,6 +76,7 @@ class ZstdEncodingHandle : public platform::BlockHandle {
 
   [[nodiscard]] std::string failureText() const override { return failureText_; }
   [[nodiscard]] std::string identity() const override { return created_->identity(); }
+  void cancelOn(std::shared_ptr<platform::CancelToken> token) override { created_->cancelOn(std::move(token)); }
   // The file beneath read back and decoded: the save's own read-back gives what was saved.
   ReadBackOpener readBackOpener() override {
     ReadBackOpener stored = created_->readBackOpener();
