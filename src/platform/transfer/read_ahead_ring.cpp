@@ -43,6 +43,19 @@ void ReadAheadRing::stopWorkers() {
   workers_.join(true);
 }
 
+void ReadAheadRing::cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+  workers_.cancelInFlight();
+}
+
+platform::ErrorCode ReadAheadRing::failure() const {
+  return cancelled_.load() ? transfers_->cancelledCode() : platform::kSuccess;
+}
+
 std::uint64_t ReadAheadRing::blockOffset(std::uint64_t index) const {
   if (index == 0) return from_;
   return from_ + firstBlock(from_, block_) + (index - 1) * block_;
@@ -70,11 +83,11 @@ void ReadAheadRing::readBlocks() {
     {
       std::unique_lock lock(mutex_);
       index = issued_;
-      if (stopping_ || index >= endBlock_ || blockBytes(index) == 0) return;
+      if (stopping_ || cancelled_ || index >= endBlock_ || blockBytes(index) == 0) return;
       ++issued_;
       // Its slot is free once the copy has used the block the ring's depth before it.
-      changed_.wait(lock, [this, index]() { return stopping_ || index < taking_ + slots_.size(); });
-      if (stopping_ || index >= endBlock_) return;
+      changed_.wait(lock, [this, index]() { return stopping_ || cancelled_ || index < taking_ + slots_.size(); });
+      if (stopping_ || cancelled_ || index >= endBlock_) return;
     }
     RingSlot& slot = slots_[index % slots_.size()];
     const std::uint64_t offset = blockOffset(index);
@@ -109,14 +122,17 @@ void ReadAheadRing::readBlocks() {
 }
 
 std::size_t ReadAheadRing::take(void* buffer, std::size_t bytes) {
+  if (cancelled_) return 0;
   auto* out = static_cast<std::byte*>(buffer);
   std::size_t copied = 0;
   while (copied < bytes) {
     RingSlot& slot = slots_[taking_ % slots_.size()];
     if (!holding_) {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this, &slot]() { return taking_ >= endBlock_ || (slot.ready && slot.index == taking_); });
-      if (taking_ >= endBlock_) return copied;  // the stream ended with the block before
+      changed_.wait(lock, [this, &slot]() {
+        return cancelled_ || taking_ >= endBlock_ || (slot.ready && slot.index == taking_);
+      });
+      if (cancelled_ || taking_ >= endBlock_) return copied;  // cancelled, or the stream ended with the block before
       holding_ = true;
     }
     const auto into = static_cast<std::size_t>(position_ - slot.offset);

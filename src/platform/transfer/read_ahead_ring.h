@@ -6,6 +6,7 @@
 // from the first block's end on, in position. Where a read failed the stream ends: the copy reads
 // that part itself and meets the failure (or not) at its own chunk. Its end cancels the reads still
 // in flight, where the platform can.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os_result.h"
 #include "platform/transfer/positioned_transfers.h"
 #include "platform/transfer/ring_shape.h"
 #include "platform/transfer/ring_slot.h"
@@ -47,6 +49,12 @@ class ReadAheadRing {
   // Copies bytes from the position on into buffer: how many. Fewer where the stream ends: at the
   // end of the data, or where a read failed; the caller reads the rest itself.
   std::size_t take(void* buffer, std::size_t bytes);
+  // Safe from any thread, also while the copy waits in take: that take and every later one give
+  // what they have at once and no more, failure() says the cancel's code, and the reads in flight
+  // are asked to end, not waited for.
+  void cancel();
+  // The cancel's code once the ring was cancelled; success before.
+  [[nodiscard]] platform::ErrorCode failure() const;
 
  private:
   void readBlocks();
@@ -67,6 +75,7 @@ class ReadAheadRing {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
+  std::atomic<bool> cancelled_{false};                                  // set under mutex_
   std::uint64_t issued_ = 0;                                            // blocks a worker has claimed
   std::uint64_t endBlock_ = std::numeric_limits<std::uint64_t>::max();  // no block from here on is taken
   RingWorkers workers_{*transfers_};  // last: the threads end before the members they use

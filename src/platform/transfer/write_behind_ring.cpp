@@ -28,7 +28,8 @@ WriteBehindRing::WriteBehindRing(std::unique_ptr<PositionedTransfers> transfers,
 
 WriteBehindRing::~WriteBehindRing() {
   static_cast<void>(finish());  // whoever needed its result has asked finish before
-  stopWorkers(false);
+  // A cancelled ring's writes in flight are no one's: one that hangs is cancelled again.
+  stopWorkers(abandoned_.load());
 }
 
 void WriteBehindRing::stopWorkers(bool cancel) {
@@ -49,11 +50,24 @@ void WriteBehindRing::abandon() {
   stopWorkers(true);
 }
 
-RingSlot& WriteBehindRing::hold() {
+void WriteBehindRing::cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    if (failure_.load(std::memory_order_relaxed) == platform::kSuccess) {
+      failure_.store(transfers_->cancelledCode(), std::memory_order_release);
+    }
+  }
+  changed_.notify_all();
+  workers_.cancelInFlight();
+}
+
+RingSlot* WriteBehindRing::hold() {
   RingSlot& slot = slots_[putting_];
   if (!holding_) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&slot]() { return !slot.ready; });
+    changed_.wait(lock, [this, &slot]() { return !slot.ready || abandoned_; });
+    if (abandoned_) return nullptr;
     holding_ = true;
     slot.offset = position_;
     // Up to the block's size; a block that starts off the alignment ends on it, so the next ones
@@ -62,14 +76,16 @@ RingSlot& WriteBehindRing::hold() {
     slot.capacity = block_ - static_cast<std::size_t>(position_ % alignment);
     slot.length = 0;
   }
-  return slot;
+  return &slot;
 }
 
 platform::Status WriteBehindRing::put(const void* data, std::size_t bytes) {
   const auto* in = static_cast<const std::byte*>(data);
   std::size_t copied = 0;
   while (copied < bytes) {
-    RingSlot& slot = hold();
+    RingSlot* held = hold();
+    if (held == nullptr) break;
+    RingSlot& slot = *held;
     const std::size_t n = std::min(bytes - copied, slot.capacity - slot.length);
     std::memcpy(slot.buffer.data() + slot.length, in + copied, n);
     slot.length += n;
@@ -77,7 +93,7 @@ platform::Status WriteBehindRing::put(const void* data, std::size_t bytes) {
     position_ += n;
     if (slot.length == slot.capacity) handOver();
   }
-  return failure_.load(std::memory_order_relaxed);
+  return failure_.load(std::memory_order_acquire);
 }
 
 void* WriteBehindRing::space(std::size_t bytes) {
@@ -87,17 +103,18 @@ void* WriteBehindRing::space(std::size_t bytes) {
   if (holding_ && slots_[putting_].length > 0 && slots_[putting_].length + bytes > slots_[putting_].capacity) {
     handOver();
   }
-  RingSlot& slot = hold();
-  if (slot.length + bytes > slot.capacity) return nullptr;  // more than a block takes
-  return slot.buffer.data() + slot.length;
+  RingSlot* slot = hold();
+  if (slot == nullptr || slot->length + bytes > slot->capacity) return nullptr;  // given up, or more than a block takes
+  return slot->buffer.data() + slot->length;
 }
 
 platform::Status WriteBehindRing::commit(std::size_t bytes) {
+  if (!holding_ || abandoned_) return failure_.load(std::memory_order_acquire);  // no room was given
   RingSlot& slot = slots_[putting_];
   slot.length += bytes;
   position_ += bytes;
   if (slot.length == slot.capacity) handOver();
-  return failure_.load(std::memory_order_relaxed);
+  return failure_.load(std::memory_order_acquire);
 }
 
 void WriteBehindRing::handOver() {
@@ -121,7 +138,7 @@ platform::Status WriteBehindRing::finish() {
   }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this]() { return outstanding_ == 0 || abandoned_; });
-  return failure_.load(std::memory_order_relaxed);
+  return failure_.load(std::memory_order_acquire);
 }
 
 void WriteBehindRing::writeBlocks() {

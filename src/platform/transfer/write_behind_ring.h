@@ -48,14 +48,18 @@ class WriteBehindRing {
   // returns. A job that stops without storing its data ends at once so, instead of waiting for a
   // slow or dead device to take the whole ring.
   void abandon();
+  // Safe from any thread, also while the copy waits in put, space, commit or finish: that call and
+  // every later one give the ring's failure at once (the cancel's code where none came before),
+  // what is outstanding is given up, and the writes in flight are asked to end, not waited for.
+  void cancel();
 
  private:
   void writeBlocks();
   void stopWorkers(bool cancel);
   platform::ErrorCode writeSlot(const RingSlot& slot);
   platform::ErrorCode writeRun(const std::byte* data, std::uint64_t offset, std::size_t bytes);
-  // The block the copy fills, free and its own from here on.
-  RingSlot& hold();
+  // The block the copy fills, free and its own from here on; none once the ring is given up.
+  RingSlot* hold();
   void handOver();
 
   std::unique_ptr<PositionedTransfers> transfers_;
@@ -69,10 +73,10 @@ class WriteBehindRing {
   std::condition_variable changed_;
   bool stopping_ = false;
   std::atomic<platform::ErrorCode> failure_{platform::kSuccess};
-  std::size_t outstanding_ = 0;       // slots handed over and not yet written
-  std::size_t next_ = 0;              // the slot the workers write next, in the order handed over
-  bool abandoned_ = false;            // what is outstanding is never written
-  RingWorkers workers_{*transfers_};  // last: the threads end before the members they use
+  std::size_t outstanding_ = 0;         // slots handed over and not yet written
+  std::size_t next_ = 0;                // the slot the workers write next, in the order handed over
+  std::atomic<bool> abandoned_{false};  // what is outstanding is never written (set under mutex_)
+  RingWorkers workers_{*transfers_};    // last: the threads end before the members they use
 };
 
 }  // namespace transfer

@@ -63,6 +63,12 @@ std::unique_ptr<WriteBehindRing> writeRing(Medium& medium, std::uint64_t from, S
   return std::make_unique<WriteBehindRing>(std::make_unique<MemoryTransfers>(medium), from, skip, shape);
 }
 
+// Waits until a transfer hangs in the dead part of the medium.
+void waitForAHeldTransfer(Medium& medium) {
+  std::unique_lock lock(medium.mutex);
+  ASSERT_TRUE(medium.changed.wait_for(lock, std::chrono::seconds(10), [&medium]() { return !medium.held.empty(); }));
+}
+
 TEST(ReadAheadRing, HandsOverEveryByteInOrderUnderEachEndRule) {
   struct Case {
     ReadEnd rule;
@@ -126,11 +132,7 @@ TEST(ReadAheadRing, ItsEndCancelsTheReadsADeadMediumHolds) {
   auto ring = readRing(medium, 0, medium.bytes.size(), ReadEnd::Exact);
   std::vector<std::byte> first(2 * kBlock);
   ASSERT_EQ(ring->take(first.data(), first.size()), first.size());
-  {
-    // Wait until a read hangs in the dead part, then end the ring.
-    std::unique_lock lock(medium.mutex);
-    ASSERT_TRUE(medium.changed.wait_for(lock, std::chrono::seconds(10), [&medium]() { return !medium.held.empty(); }));
-  }
+  waitForAHeldTransfer(medium);  // then the ring ends
   ring.reset();
   EXPECT_GT(medium.cancels, 0);
   EXPECT_TRUE(medium.held.empty());
@@ -226,10 +228,7 @@ TEST(WriteBehindRing, AnAbandonGivesUpWhatIsOutstandingCancelsWhatIsInFlightAndL
   const std::vector<std::byte> data = pattern(4 * kBlock, 5);
   // Less than the ring holds: the copy itself never waits for the medium.
   ASSERT_EQ(ring->put(data.data(), data.size()), platform::kSuccess);
-  {
-    std::unique_lock lock(medium.mutex);
-    ASSERT_TRUE(medium.changed.wait_for(lock, std::chrono::seconds(10), [&medium]() { return !medium.held.empty(); }));
-  }
+  waitForAHeldTransfer(medium);
   ring->abandon();
   EXPECT_GT(medium.cancels, 0);
   const std::size_t startedAtAbandon = medium.startedNow().size();
@@ -241,6 +240,53 @@ TEST(WriteBehindRing, AnAbandonGivesUpWhatIsOutstandingCancelsWhatIsInFlightAndL
   EXPECT_TRUE(std::equal(data.begin(), data.begin() + kBlock, atAbandon.begin()));
   EXPECT_TRUE(std::all_of(atAbandon.begin() + kBlock, atAbandon.end(), [](std::byte b) { return b == std::byte{0}; }));
   EXPECT_TRUE(medium.held.empty());
+}
+
+TEST(TransferRings, ACancelFromAnotherThreadEndsTheCopysWaitAndEveryLaterCallAtOnce) {
+  {
+    SCOPED_TRACE("write");
+    Medium medium;
+    medium.holdFrom = 0;  // the medium answers no write
+    const auto ring = writeRing(medium, 0, {kBlock, 2, 1});
+    const std::vector<std::byte> data = pattern(4 * kBlock, 6);
+    std::thread canceller([&medium, &ring]() {
+      waitForAHeldTransfer(medium);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the copy waits for a free block by now
+      ring->cancel();
+    });
+    // More than the ring holds: the copy waits for the medium until the cancel.
+    EXPECT_EQ(ring->put(data.data(), data.size()), kCancelled);
+    canceller.join();
+    EXPECT_GT(medium.cancels, 0);
+    const std::size_t startedAtCancel = medium.startedNow().size();
+    EXPECT_EQ(ring->put(data.data(), 10), kCancelled);
+    EXPECT_EQ(ring->space(512), nullptr);
+    EXPECT_EQ(ring->commit(512), kCancelled);
+    EXPECT_EQ(ring->finish(), kCancelled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(medium.startedNow().size(), startedAtCancel) << "what was outstanding was written";
+    EXPECT_TRUE(medium.contents().empty());
+  }
+  {
+    SCOPED_TRACE("read");
+    Medium medium;
+    medium.bytes = pattern(8 * kBlock, 7);
+    medium.holdFrom = kBlock;  // nothing answers after the first block
+    const auto ring = readRing(medium, 0, medium.bytes.size(), ReadEnd::Exact);
+    std::vector<std::byte> taken(2 * kBlock);
+    ASSERT_EQ(ring->take(taken.data(), kBlock), kBlock);
+    EXPECT_EQ(ring->failure(), platform::kSuccess);
+    std::thread canceller([&medium, &ring]() {
+      waitForAHeldTransfer(medium);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the copy waits in take by now
+      ring->cancel();
+    });
+    EXPECT_EQ(ring->take(taken.data() + kBlock, kBlock), 0U);
+    canceller.join();
+    EXPECT_GT(medium.cancels, 0);
+    EXPECT_EQ(ring->failure(), kCancelled);
+    EXPECT_EQ(ring->take(taken.data(), 1), 0U);
+  }
 }
 
 TEST(ZeroRuns, EachRuleLeavesOutOnlyItsOwnZeros) {
