@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/os_result.h"
+#include "platform/transfer/ring_shape.h"
 
 namespace transfer {
 
@@ -50,7 +51,7 @@ class PositionedTransfers {
   [[nodiscard]] virtual platform::ErrorCode cancelledCode() const = 0;
   [[nodiscard]] virtual platform::ErrorCode noProgressCode() const = 0;
   // How a block's memory is aligned, and a hint once it is made (huge pages).
-  [[nodiscard]] virtual std::size_t bufferAlignment(std::size_t /*bytes*/) const { return 4096; }
+  [[nodiscard]] virtual std::size_t bufferAlignment(std::size_t /*bytes*/) const { return kTransferAlignment; }
   virtual void adviseBuffer(std::byte* /*data*/, std::size_t /*bytes*/) {}
 };
 
