@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/copy_session.h"
 
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "copyengine/copy_core.h"
@@ -10,6 +12,14 @@ namespace copyengine {
 void CopySession::begin(CopyJob prepared, Direction direction, std::unique_ptr<Verifier> verifier) {
   close();
   job_ = std::move(prepared);
+  job_.cancel = std::make_shared<platform::CancelToken>();
+  for (const platform::BlockHandlePtr* handle : {&job_.devicehandle, &job_.imagehandle}) {
+    if (*handle) (*handle)->cancelOn(job_.cancel);
+  }
+  {
+    const std::lock_guard lock(cancelGuard_);
+    cancel_ = job_.cancel;
+  }
   direction_ = direction;
   verifier_ = std::move(verifier);
   if (verifier_) verifier_->keepReadBack(job_, direction_);
@@ -20,13 +30,24 @@ void CopySession::begin(CopyJob prepared, Direction direction, std::unique_ptr<V
 
 bool CopySession::step(Observer& observer) {
   if (over_) return false;
-  if (observer.stopWanted()) {
-    if (!verifying_) return finish(observer, platform::Outcome::cancelled());
-    // The copy completed before its verify was stopped: it is stored, and its close counts.
-    const platform::Status closed = finishCopy(job_, direction_);
-    return finish(observer, closed.ok() ? platform::Outcome::cancelled() : platform::Outcome::io(closed));
-  }
+  if (observer.stopWanted()) return stopped(observer);
   return verifying_ ? verifyPiece(observer) : copyPiece(observer);
+}
+
+bool CopySession::stopped(Observer& observer) {
+  if (!verifying_) return finish(observer, platform::Outcome::cancelled());
+  // The copy completed before its verify was stopped: it is stored, and its close counts.
+  const platform::Status closed = finishCopy(job_, direction_);
+  return finish(observer, closed.ok() ? platform::Outcome::cancelled() : platform::Outcome::io(closed));
+}
+
+void CopySession::cancel() {
+  std::shared_ptr<platform::CancelToken> token;
+  {
+    const std::lock_guard lock(cancelGuard_);
+    token = cancel_;
+  }
+  if (token) token->request();
 }
 
 platform::Outcome CopySession::run(Observer& observer) {
@@ -38,7 +59,9 @@ platform::Outcome CopySession::run(Observer& observer) {
 bool CopySession::copyPiece(Observer& observer) {
   const StepOutcome step = copyStep(job_, direction_);
   // Nothing of a failed chunk is counted and no success follows.
-  if (step.kind == StepOutcome::Kind::Failed) return finish(observer, step.failure);
+  if (step.kind == StepOutcome::Kind::Failed) {
+    return cancelAsked() ? stopped(observer) : finish(observer, step.failure);
+  }
   const bool completed = step.kind == StepOutcome::Kind::Complete;
   observer.progress(job_.progressDone(), completed);
   if (!completed) return true;
@@ -56,7 +79,7 @@ bool CopySession::verifyPiece(Observer& observer) {
       observer.progress(step.sectors, false);
       return true;
     case Verifier::Kind::Failed:
-      return finish(observer, step.outcome);
+      return cancelAsked() ? stopped(observer) : finish(observer, step.outcome);
     case Verifier::Kind::Verified:
       observer.progress(job_.sectorsdone, true);
       return complete(observer);
@@ -67,6 +90,7 @@ bool CopySession::verifyPiece(Observer& observer) {
 bool CopySession::complete(Observer& observer) {
   // A destination kept open for a read-back in place is closed only now; its close counts.
   const platform::Status closed = finishCopy(job_, direction_);
+  if (!closed.ok() && cancelAsked()) return finish(observer, platform::Outcome::cancelled());
   return finish(observer, closed.ok() ? platform::Outcome::success() : platform::Outcome::io(closed));
 }
 
@@ -80,6 +104,11 @@ bool CopySession::finish(Observer& observer, platform::Outcome outcome) {
 void CopySession::close() {
   verifier_.reset();
   closeJob(job_);
+  {
+    const std::lock_guard lock(cancelGuard_);
+    cancel_.reset();
+  }
+  job_.cancel.reset();
   verifying_ = false;
   over_ = true;
 }

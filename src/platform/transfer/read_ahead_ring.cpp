@@ -52,10 +52,6 @@ void ReadAheadRing::cancel() {
   workers_.cancelInFlight();
 }
 
-platform::ErrorCode ReadAheadRing::failure() const {
-  return cancelled_.load() ? transfers_->cancelledCode() : platform::kSuccess;
-}
-
 std::uint64_t ReadAheadRing::blockOffset(std::uint64_t index) const {
   if (index == 0) return from_;
   return from_ + firstBlock(from_, block_) + (index - 1) * block_;

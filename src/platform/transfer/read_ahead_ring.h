@@ -15,7 +15,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/os_result.h"
 #include "platform/transfer/positioned_transfers.h"
 #include "platform/transfer/ring_shape.h"
 #include "platform/transfer/ring_slot.h"
@@ -49,12 +48,11 @@ class ReadAheadRing {
   // Copies bytes from the position on into buffer: how many. Fewer where the stream ends: at the
   // end of the data, or where a read failed; the caller reads the rest itself.
   std::size_t take(void* buffer, std::size_t bytes);
-  // Safe from any thread, also while the copy waits in take: that take and every later one give
-  // what they have at once and no more, failure() says the cancel's code, and the reads in flight
-  // are asked to end, not waited for.
+  // Safe from any thread, also while the copy waits in take: the stream ends where the copy is
+  // (that take and every later one give what they have at once and no more), and the reads in
+  // flight are asked to end, not waited for. The copy then reads the rest itself, and meets its
+  // own cancel.
   void cancel();
-  // The cancel's code once the ring was cancelled; success before.
-  [[nodiscard]] platform::ErrorCode failure() const;
 
  private:
   void readBlocks();
