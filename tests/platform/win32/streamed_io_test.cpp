@@ -299,12 +299,16 @@ TEST_F(WinStreams, TheCloseOfACancelledCopyGivesUpItsUnwrittenBlocks) {
 TEST_F(WinStreams, ACloseCancelsTheTransfersADeadCardHolds) {
   const std::vector<unsigned char> data = pattern(static_cast<std::size_t>(diskBytes), 5);
   {
-    kernel.disks[1].writesStall = true;
     platform::BlockHandlePtr disk = openDisk();
     ASSERT_TRUE(disk);
-    // Less than the ring holds: the copy itself never waits for the card.
-    const std::vector<unsigned char> counted(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(6 * kMiB));
-    ASSERT_EQ(copyInto(*disk, counted, 40960).error, platform::kSuccess);
+    // The first write goes through the handle itself; the card dies under the ring's. Less than
+    // the ring holds: the copy itself never waits for the card.
+    ASSERT_TRUE(disk->writeAt(0, data.data(), 40960).ok());
+    kernel.disks[1].writesStall = true;
+    for (std::uint64_t at = 40960; at < 6 * kMiB; at += 40960) {
+      const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(40960, 6 * kMiB - at));
+      ASSERT_TRUE(disk->writeAt(at, data.data() + at, bytes).ok());
+    }
     EXPECT_NE(disk->close(), platform::kSuccess);
     EXPECT_GT(kernel.cancels, 0);
     EXPECT_TRUE(kernel.open.empty());
