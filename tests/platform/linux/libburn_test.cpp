@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "app/program_windows.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/linux/recording/libburn_recording_service.h"
+#include "recording/outcome_text.h"
 #include "support/deadline.h"
 #include "support/temp_dir.h"
 
@@ -331,9 +333,14 @@ TEST_F(LibburnWindowTest, ACloseDuringTheBurnStopsTheWriteAndTheProgramEndsWitho
   ::close(reader);
 
   EXPECT_LT(received, image.size());
+  // No failure: only the size question, and the note of what a cancelled burn leaves.
   for (const auto& shown : fake.dialogs.shown) {
+    if (shown.text == recording::kBurnCancelNote) continue;
     EXPECT_EQ(shown.buttons, platform::MsgButtons::YesNo) << "only the size question: " << shown.text;
   }
+  EXPECT_EQ(std::count_if(fake.dialogs.shown.begin(), fake.dialogs.shown.end(),
+                          [](const auto& shown) { return shown.text == recording::kBurnCancelNote; }),
+            1);
   EXPECT_TRUE(fake.application.Terminated());
 }
 
