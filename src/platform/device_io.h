@@ -136,6 +136,8 @@ constexpr ErrorCode kErrorImageOnDevice = 0x20000008;
 // The system's policy (polkit) did not let this user open or unmount the device: no rule allows
 // it, or nobody gave an administrator's password.
 constexpr ErrorCode kErrorNotAuthorized = 0x20000009;
+// This platform cannot replace a file in one step (see DeviceIo::replaceFile).
+constexpr ErrorCode kErrorNoSafeReplace = 0x2000000A;
 
 // Compressed images (0x20000100 to 0x200001FF; the codec's own texts, see systemMessage). A read of
 // a compressed image whose data does not decode: the handle's failureText() says why.
@@ -174,6 +176,8 @@ inline std::string ownMessage(ErrorCode code) {
       return "The system's policy did not allow Sektoro to use this device for you, so nothing was written. "
              "To go on, give an administrator's password when the desktop asks for one (start Sektoro from "
              "your desktop session), or start it as an administrator: sudo sektoro";
+    case kErrorNoSafeReplace:
+      return "Sektoro cannot replace a file safely here.";
     case kErrorImageDamaged:
       return "The compressed image is damaged: its data does not decode.";
     case kErrorSizeUnknown:
@@ -203,6 +207,12 @@ class DeviceIo {
   virtual Result<BlockHandlePtr> createImage(const std::string& path, ImageStorage storage) {
     if (storage == ImageStorage::Zstd) return Result<BlockHandlePtr>::failure(kErrorCompressionUnavailable);
     return createNew(path);
+  }
+  // Writes a small file whole, so that path holds either what it held or all of contents, never a
+  // part: a new file beside it, created as createNew creates files, written, flushed, then
+  // renamed over path (a link of that name is replaced, never followed).
+  virtual Status replaceFile(const std::string& /*path*/, const std::string& /*contents*/) {
+    return kErrorNoSafeReplace;
   }
   // A small plain file read whole, up to limit bytes. The name is not followed, and a link, a
   // pipe or a device fails (kErrorNotAFile) at once instead of being read or waited for.

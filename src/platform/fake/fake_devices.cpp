@@ -390,6 +390,20 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::createNew(const std::string& path
   return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *slot, OpenMode::WriteImage));
 }
 
+platform::Status FakeDeviceIo::replaceFile(const std::string& path, const std::string& contents) {
+  const std::lock_guard lock(mutex);
+  created_.push_back(path);
+  auto& slot = media_[path];
+  if (slot && slot->fault(Op::Create)) return slot->fault(Op::Create)->code;
+  auto file = std::make_unique<Medium>();
+  file->isFile = true;
+  file->serial = nextSerial_++;
+  if (slot) file->faults = slot->faults;
+  file->write(0, reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+  slot = std::move(file);
+  return platform::kSuccess;
+}
+
 Result<std::string> FakeDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
   const std::lock_guard lock(mutex);
   opens_.push_back({path, OpenMode::ReadImage});

@@ -132,6 +132,8 @@ class FakeDeviceIo : public platform::DeviceIo {
   platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
                                                          platform::ImageStorage storage) override;
   bool stores(platform::ImageStorage storage) override;
+  // The file's contents replaced at once; a Create fault of its place fails it.
+  platform::Status replaceFile(const std::string& path, const std::string& contents) override;
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   std::string identityOf(const std::string& name) override;
   bool fileExists(const std::string& path) override;

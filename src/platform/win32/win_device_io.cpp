@@ -174,6 +174,31 @@ platform::Result<platform::BlockHandlePtr> WinDeviceIo::createNew(const std::str
   return Opened::success(std::make_unique<WinBlockHandle>(calls_, handle, HandleKind::File));
 }
 
+platform::Status WinDeviceIo::replaceFile(const std::string& path, const std::string& contents) {
+  // A new name each time one is left over from a run that ended before its rename.
+  std::string temporary;
+  platform::Result<platform::BlockHandlePtr> created =
+      platform::Result<platform::BlockHandlePtr>::failure(platform::kErrorFileExists);
+  for (int attempt = 0; attempt < 100 && !created.ok() && created.error == platform::kErrorFileExists; ++attempt) {
+    temporary = path + ".new" + (attempt == 0 ? std::string() : std::to_string(attempt));
+    created = createNew(temporary);
+  }
+  if (!created.ok()) return created.error;
+  platform::BlockHandle& file = *created.value;
+  const platform::Result<std::size_t> wrote = file.writeAt(0, contents.data(), contents.size());
+  platform::Status status = wrote.ok() ? platform::Status{} : platform::Status{wrote.error};
+  if (status.ok() && wrote.value != contents.size()) status = ERROR_WRITE_FAULT;
+  if (status.ok()) status = file.flush();
+  const platform::Status closed = file.close();
+  if (status.ok()) status = closed;
+  if (status.ok() && !MoveFileExW(longPath(temporary).c_str(), longPath(path).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    status = GetLastError();
+  }
+  if (!status.ok()) DeleteFileW(longPath(temporary).c_str());  // only the name this call created
+  return status;
+}
+
 platform::Result<platform::BlockHandlePtr> WinDeviceIo::createImage(const std::string& path,
                                                                     platform::ImageStorage storage) {
   using Opened = platform::Result<platform::BlockHandlePtr>;
