@@ -99,7 +99,7 @@ void ProgressLine::finish() {
 
 void ProgressLine::draw(const std::string& text) {
   // Back to the line's start; what a longer line left is blanked.
-  const std::string shown = label_ + text;
+  const std::string shown = label_ + text + detail_;
   std::string line = "\r" + shown;
   if (shown.size() < drawnWidth_) line += std::string(drawnWidth_ - shown.size(), ' ');
   drawnWidth_ = shown.size();

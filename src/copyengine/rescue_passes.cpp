@@ -265,8 +265,6 @@ RescuePasses::Step RescuePasses::afterRead(Read read) {
 
 std::uint64_t RescuePasses::sectorDown(std::uint64_t pos) const { return pos - pos % settings_.sectorBytes; }
 
-std::uint64_t RescuePasses::sectorUp(std::uint64_t pos) const {
-  return sectorDown(pos + settings_.sectorBytes - 1);
-}
+std::uint64_t RescuePasses::sectorUp(std::uint64_t pos) const { return sectorDown(pos + settings_.sectorBytes - 1); }
 
 }  // namespace copyengine

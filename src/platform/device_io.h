@@ -21,6 +21,8 @@ enum class OpenMode {
   ReadWriteShared,  // a restore target and the volumes examined for it
   WriteImage,       // an existing file to write: others may read (a job's own files come from createNew)
   ReadImage,        // an image to restore: others may read
+  ReadRescue,       // the failing source of a rescue: read past the system's caches so that every error
+                    // shows and no read ahead touches what was not asked; reads of whole sectors
   ReadBack,         // what a job wrote, read again past the system's caches so the medium answers;
                     // reads of whole aligned pieces (see kReadBackAlignment)
   ReadBackDecoded,  // a compressed image a save wrote (ImageStorage::Zstd), read again past the caches

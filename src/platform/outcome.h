@@ -24,8 +24,8 @@ struct Outcome {
   Kind kind = Kind::Done;
   ErrorCode code = kSuccess;  // Io only
   std::int64_t sector = -1;   // Mismatch only
-  // Refused: the text of the rule; Incomplete: what was not read, and where its map is; ImageDamaged: what does not hold; ShortTransfer: which
-  // transfer, where it is not the copy's own; Io: a service's own text, where it reports no
+  // Refused: the text of the rule; Incomplete: what was not read, and where its map is; ImageDamaged: what does not
+  // hold; ShortTransfer: which transfer, where it is not the copy's own; Io: a service's own text, where it reports no
   // system code.
   std::string reason;
 

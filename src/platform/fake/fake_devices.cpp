@@ -128,6 +128,12 @@ class FakeHandle : public platform::BlockHandle {
   Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Read, offset)) return Result<std::size_t>::failure(e);
+    for (const auto& [from, to] : medium_->unreadable) {
+      if (offset < to && offset + bytes > from) return Result<std::size_t>::failure(kErrorCrc);
+    }
+    if (mode_ == OpenMode::ReadRescue && (offset % medium_->sectorSize != 0 || bytes % medium_->sectorSize != 0)) {
+      return Result<std::size_t>::failure(kErrorInvalidParameter);  // as unbuffered I/O refuses
+    }
     if (mode_ == OpenMode::ReadBack) {
       // As unbuffered I/O refuses (see kReadBackAlignment).
       const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % platform::kReadBackAlignment == 0 &&

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device_io.h"
@@ -41,6 +42,9 @@ class Medium {
   // BlockHandle::readsBackInPlace).
   bool readsBackInPlace = false;
   std::vector<Fault> faults;
+  // Byte ranges [first, second) of a failing medium: every read that touches one fails (kErrorCrc),
+  // as a bad sector fails a read across it. Cleared, the medium heals.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> unreadable;
   std::uint64_t capacity = UINT64_MAX;  // files: writing past this fails with the "disk full" code
   std::uint32_t seed = 0;               // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
   // Its handles offer room to build writes in (see BlockHandle::writeSpace), filled with kRoomByte

@@ -36,6 +36,8 @@ OpenFlags flagsFor(platform::OpenMode mode) {
       return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL};
     case platform::OpenMode::ReadImage:
       return {GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN};
+    case platform::OpenMode::ReadRescue:
+      return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_NO_BUFFERING | FILE_FLAG_RANDOM_ACCESS};
     case platform::OpenMode::ReadBack:
     case platform::OpenMode::ReadBackDecoded:
       // Past the system's cache: the medium answers, not the memory the copy wrote into.
@@ -187,7 +189,7 @@ platform::Status WinDeviceIo::replaceFile(const std::string& path, const std::st
   platform::BlockHandle& file = *created.value;
   const platform::Result<std::size_t> wrote = file.writeAt(0, contents.data(), contents.size());
   platform::Status status = wrote.ok() ? platform::Status{} : platform::Status{wrote.error};
-  if (status.ok() && wrote.value != contents.size()) status = ERROR_WRITE_FAULT;
+  if (status.ok() && wrote.value != contents.size()) status = platform::ErrorCode{ERROR_WRITE_FAULT};
   if (status.ok()) status = file.flush();
   const platform::Status closed = file.close();
   if (status.ok()) status = closed;
