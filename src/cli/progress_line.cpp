@@ -82,7 +82,7 @@ void ProgressLine::update(std::uint64_t doneBytes, double elapsedSeconds) {
       const auto tenth = static_cast<int>((doneBytes < total_ ? doneBytes : total_) * 10 / total_);
       if (tenth <= lastTenth_) return;
       lastTenth_ = tenth;
-      console_.writeError(label_ + progressText(doneBytes, total_, elapsedSeconds) + "\n");
+      console_.writeError(label_ + progressText(doneBytes, total_, elapsedSeconds) + detail_ + "\n");
       pending_ = false;
       return;
     }

@@ -107,8 +107,8 @@ bool CopySession::rescuePiece(Observer& observer) {
     return finish(observer, step.failure);
   }
   const bool last = step.kind == RescuePasses::Step::Kind::Finished;
-  observer.progress(job_.sectorsdone, last);
   observer.rescued(summary);
+  observer.progress(job_.sectorsdone, last);
   if (last) return rescueEnd(observer);
   if (std::chrono::steady_clock::now() - mapSaved_ >= plan_->saveEvery) {
     if (const platform::Status saved = saveMap(); !saved.ok()) return finish(observer, platform::Outcome::io(saved));

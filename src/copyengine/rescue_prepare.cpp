@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copyengine/rescue_prepare.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -14,6 +15,10 @@ namespace {
 
 using platform::BlockHandlePtr;
 using platform::OpenMode;
+
+// The copying phase's reads: large, as a healthy area is read fastest so, but small enough that
+// trimming a failed one sector by sector from both edges stays short.
+constexpr std::int32_t kClusterBytes = 1 << 20;
 
 // Larger than the map of any real medium (ddrescue's of a failing disk run to a few MiB).
 constexpr std::size_t kMapLimit = std::size_t{64} << 20;
@@ -38,7 +43,7 @@ PreparedRescue prepareRescue(platform::DeviceIo& devices, CopyKind kind, const s
   CopyJob job;
   job.sectorbytes = figures.sectorSize;
   job.totalsectors = figures.total;
-  job.chunksectors = chunkSectors(kind, job.sectorbytes);
+  job.chunksectors = std::max(kClusterBytes / std::max(figures.sectorSize, 1), 1);
   job.chunkbuffer.resize(static_cast<std::size_t>(job.chunkbytes()));
   const std::uint64_t sourceBytes =
       static_cast<std::uint64_t>(figures.total) * static_cast<std::uint64_t>(figures.sectorSize);

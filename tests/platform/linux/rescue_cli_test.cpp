@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -139,9 +140,21 @@ TEST_F(RescueCliTest, SektoroCarriesOnAPartialDdrescueMapAndDdrescueCarriesOnSek
   ASSERT_TRUE(testsupport::runCommand(
                   {"ddrescue", "-d", "-q", "-s", std::to_string(kDiskBytes / 2), disk, image, image + ".map"})
                   .ok);
+  // A mark where ddrescue's map says finished: a carried-on rescue never reads there again.
+  std::vector<std::uint8_t> marked = testsupport::fileContents(image);
+  ASSERT_EQ(marked.size(), kDiskBytes / 2);
+  const std::vector<std::uint8_t> mark(4 * kKiB, 0xAB);
+  std::copy(mark.begin(), mark.end(), marked.begin() + static_cast<std::ptrdiff_t>(kMiB));
+  testsupport::writeFile(image, marked);
   const testsupport::CliRun run = testsupport::runProcess({kCli, "--yes", "--quiet", "save", "--rescue", disk, image});
   EXPECT_EQ(run.code, 5) << run.output << run.error;
-  EXPECT_NE(run.error.find("Carrying on the rescue"), std::string::npos) << run.error;
+  std::vector<std::uint8_t> resumed = testsupport::fileContents(image);
+  ASSERT_EQ(resumed.size(), kDiskBytes);
+  EXPECT_TRUE(std::equal(mark.begin(), mark.end(), resumed.begin() + static_cast<std::ptrdiff_t>(kMiB)));
+  std::copy(original.begin() + static_cast<std::ptrdiff_t>(kMiB),
+            original.begin() + static_cast<std::ptrdiff_t>(kMiB + mark.size()),
+            resumed.begin() + static_cast<std::ptrdiff_t>(kMiB));
+  testsupport::writeFile(image, resumed);
   EXPECT_TRUE(testsupport::fileContents(image) == expectedImage(original, kBad));
   EXPECT_EQ(fromDdrescuelog(image + ".map").badAreas, kBad.size());
 
