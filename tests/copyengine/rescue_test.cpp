@@ -191,7 +191,7 @@ TEST_F(RescueTest, RetriesReadWhatHealedAndTheResumedMapOfDdrescueIsHonoured) {
 }
 
 TEST_F(RescueTest, AVanishedSourceEndsTheRescueWithItsMapWritten) {
-  disk({{2000, 2001}});
+  disk({{4000, 4001}});
   devices.find(kDisk)->faults.push_back({fake::Op::Length, fake::kErrorReadFault});
   const Rescued done = rescue();
   EXPECT_EQ(done.outcome.kind, platform::Outcome::Kind::Io);
