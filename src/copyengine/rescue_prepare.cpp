@@ -16,9 +16,9 @@ namespace {
 using platform::BlockHandlePtr;
 using platform::OpenMode;
 
-// The copying phase's reads: large, as a healthy area is read fastest so, but small enough that
-// trimming a failed one sector by sector from both edges stays short.
-constexpr std::int32_t kClusterBytes = 1 << 20;
+// The copying phase's reads, as GNU ddrescue's by default: a failed one is trimmed sector by sector
+// from both edges, which costs far more with larger reads than they gain on healthy areas.
+constexpr std::int32_t kClusterBytes = 1 << 16;
 
 // Larger than the map of any real medium (ddrescue's of a failing disk run to a few MiB).
 constexpr std::size_t kMapLimit = std::size_t{64} << 20;
