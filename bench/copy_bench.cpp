@@ -5,6 +5,8 @@
 //   save warm: a loop device over memory, held open so its cache stays full; the image in memory;
 //   save cold: a loop device over a file on disk, the cache dropped; the image on disk, flushed;
 //   restore:   the image on disk to a loop device over a file on disk, re-allocated before each run;
+//              its fitting limit is fio reading the image and writing the target at once (both on
+//              one disk), beside fio's write and read alone;
 //   per-request: (only when asked) a save from storage that waits a fixed time on every request
 //              (a FUSE file system of its own), against a synchronous loop of 40 KiB requests;
 //   verify:    (only when asked) save cold with Verify ticked, against dd and then sha256sum of the
@@ -151,20 +153,34 @@ Contender dd(const std::string& name, const std::string& from, const std::string
 
 // fio's limit on a device or file: 4 MiB blocks, 16 in flight, direct I/O, the same size as the
 // copy; a write limit includes the final flush, as a copy's does. Timed by fio itself (its job's
-// runtime, which holds the final fsync), not by the process: fio's own start and end take about a
-// second here, which no copy pays.
-Contender fio(const std::string& name, const std::string& file, bool write, std::uint64_t mib) {
-  std::vector<std::string> argv{"fio",
-                                "--name=limit",
+// runtime, which holds the final fsync, read from its JSON report), not by the process: fio's own
+// start and end take about a second here, which no copy pays.
+std::vector<std::string> fioJob(const std::string& name, const std::string& file, bool write, std::uint64_t mib) {
+  std::vector<std::string> argv{"--name=" + name,
                                 "--filename=" + file,
                                 "--bs=4M",
                                 "--iodepth=16",
                                 "--ioengine=libaio",
                                 "--direct=1",
                                 "--size=" + std::to_string(mib) + "M",
-                                "--output=/dev/null",
                                 write ? "--rw=write" : "--rw=read"};
   if (write) argv.emplace_back("--end_fsync=1");
+  return argv;
+}
+
+Contender fio(const std::string& name, const std::string& file, bool write, std::uint64_t mib) {
+  std::vector<std::string> argv{"fio", "--output-format=json"};
+  for (std::string& option : fioJob("limit", file, write, mib)) argv.push_back(std::move(option));
+  return {name, argv, false, false};
+}
+
+// The limit of a copy that reads one file and writes another at the same time, both on the same
+// disk (a restore of an image stored beside its target): fio reads the one and writes the other
+// at once, and takes as long as the slower of the two.
+Contender fioAtOnce(const std::string& name, const std::string& from, const std::string& to, std::uint64_t mib) {
+  std::vector<std::string> argv{"fio", "--output-format=json"};
+  for (std::string& option : fioJob("read", from, false, mib)) argv.push_back(std::move(option));
+  for (std::string& option : fioJob("write", to, true, mib)) argv.push_back(std::move(option));
   return {name, argv, false, false};
 }
 
@@ -510,6 +526,7 @@ int main(int argc, char** argv) {
           loop.path(),
           {engine("restore", kOriginal, loop.path()), fio("fio write limit", loop.path(), true, options.mib),
            fio("fio read limit", kOriginal, false, options.mib),
+           fioAtOnce("fio read image + write target at once", kOriginal, loop.path(), options.mib),
            dd("dd bs=4M conv=fsync", kOriginal, loop.path(), dd4m + " conv=notrunc,fsync"),
            dd("dd bs=4M oflag=direct conv=fsync", kOriginal, loop.path(), dd4m + " oflag=direct conv=notrunc,fsync"),
            ddrescue(kOriginal, loop.path()), dcfldd(kOriginal, loop.path())},

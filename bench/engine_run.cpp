@@ -174,6 +174,8 @@ int engineRun(const std::string& kind, const std::string& from, const std::strin
       form.drive1.userPick(diskRow(form.drive1));
       dialogs.fileAnswers.push_back(from);
       form.browse1.Click();
+      // The image is measured on a worker of its own; Start is offered once it is.
+      application.waitUntil([&form]() { return !form.imagemeasurer.measuring(); });
     }
     form.CheckBox2.Checked = verify;
     vcl::TButton& start = save ? form.start0 : form.start1;

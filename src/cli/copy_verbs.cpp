@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/interrupt_watch.h"
 #include "cli/printable.h"
 #include "cli/progress_line.h"
 #include "cli/session.h"
@@ -73,13 +74,7 @@ class TerminalCopy final : public copyengine::CopySession::Observer {
     line_->update(static_cast<std::uint64_t>(sectors) * sectorBytes_, secondsSince(started_));
   }
 
-  bool stopWanted() override {
-    if (!session_.console().interrupted()) return false;
-    line_->finish();
-    session_.console().writeError(std::string(kCancelled) +
-                                  (verifying_ ? " The copy completed; it was not verified.\n" : "\n"));
-    return true;
-  }
+  bool stopWanted() override { return session_.console().interrupted(); }
 
   bool verifyWanted() override {
     line_->finish();
@@ -103,7 +98,9 @@ class TerminalCopy final : public copyengine::CopySession::Observer {
         code_ = kExitSuccess;
         return;
       case Kind::Cancelled:
-        code_ = kExitCancelled;  // said when the stop was asked for
+        session_.console().writeError(std::string(kCancelled) +
+                                      (verifying_ ? " The copy completed; it was not verified.\n" : "\n"));
+        code_ = kExitCancelled;
         return;
       case Kind::Mismatch:
       case Kind::ImageDamaged:
@@ -151,7 +148,10 @@ int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob j
   copyengine::CopySession copy;
   copy.begin(std::move(job), direction, std::move(verifier), std::move(rescue));
   TerminalCopy terminal(session, copy, totalBytes, plan);
-  static_cast<void>(copy.run(terminal));
+  {
+    const InterruptWatch watch(session.console(), copy);
+    static_cast<void>(copy.run(terminal));
+  }
   copy.close();
   awake.reset();  // the copy and its verify are over, however they ended
   session.shutdownIfAsked();

@@ -84,14 +84,8 @@ void runService(const Session& session, jobclock::JobKind kind, const std::funct
   line.finish();
 }
 
-// What a cancelled burn leaves: the recorder stops when it can (a CD's lead-out may take minutes),
-// and a rewritable disc holds a part of the image until it is erased.
-constexpr const char* kBurnCancelled =
-    "Cancelled. The recorder stops when it can, which may take minutes; a rewritable disc is left part-written "
-    "and must be erased before it is used again.\n";
-
 int reportOutcome(const Session& session, const platform::Outcome& outcome, const char* done,
-                  const char* cancelled = "Cancelled.\n") {
+                  const std::string& cancelled = "Cancelled.\n") {
   switch (outcome.kind) {
     case platform::Outcome::Kind::Done:
       session.note(done);
@@ -161,8 +155,10 @@ int burnIso(const Session& session, const std::string& iso, const std::string& r
     session.console().writeError(recording::unverifiedText(record.unverified) + "\n");
   }
   const bool verified = verify && record.unverified == recording::Unverified::No;
-  const int code = reportOutcome(
-      session, record.outcome, verified ? "The disc is written and verified." : "The disc is written.", kBurnCancelled);
+  const int code =
+      reportOutcome(session, record.outcome, verified ? "The disc is written and verified." : "The disc is written.",
+                    // What a cancelled burn leaves: see kBurnCancelNote.
+                    std::string("Cancelled. ") + recording::kBurnCancelNote + "\n");
   session.shutdownIfAsked();
   return code;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct CopyJob {
   // one read of the buffer; 0 when there is no such end. See runOutEnd.
   std::int64_t volumeend = 0;
   std::vector<platform::BlockHandlePtr> lockhandles;
+  // The job's cancel: asked for from any thread, it ends what the job's handles wait for (see
+  // BlockHandle::cancelOn), those it opens later included. Each job has its own.
+  std::shared_ptr<platform::CancelToken> cancel;
   // Given the source's bytes of every chunk once they are written, in order (a verify hashes
   // them); empty when nobody asks.
   std::function<void(const std::uint8_t* data, std::size_t bytes)> ontransfer;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "copyengine/copy_core.h"
@@ -42,6 +44,14 @@ void CopySession::begin(CopyJob prepared, Direction direction, std::unique_ptr<V
                         std::optional<RescuePlan> rescue) {
   close();
   job_ = std::move(prepared);
+  job_.cancel = std::make_shared<platform::CancelToken>();
+  for (const platform::BlockHandlePtr* handle : {&job_.devicehandle, &job_.imagehandle}) {
+    if (*handle) (*handle)->cancelOn(job_.cancel);
+  }
+  {
+    const std::lock_guard lock(cancelGuard_);
+    cancel_ = job_.cancel;
+  }
   direction_ = direction;
   verifier_ = std::move(verifier);
   if (rescue) {
@@ -61,19 +71,30 @@ void CopySession::begin(CopyJob prepared, Direction direction, std::unique_ptr<V
 
 bool CopySession::step(Observer& observer) {
   if (over_) return false;
-  if (observer.stopWanted()) {
-    if (rescue_ && !verifying_) {
-      // Cancel leaves a map that resumes; one that could not be written is what is reported.
-      const platform::Status saved = saveMap();
-      return finish(observer, saved.ok() ? platform::Outcome::cancelled() : platform::Outcome::io(saved));
-    }
-    if (!verifying_) return finish(observer, platform::Outcome::cancelled());
-    // The copy completed before its verify was stopped: it is stored, and its close counts.
-    const platform::Status closed = finishCopy(job_, direction_);
-    return finish(observer, closed.ok() ? platform::Outcome::cancelled() : platform::Outcome::io(closed));
-  }
+  if (observer.stopWanted()) return stopped(observer);
   if (verifying_) return verifyPiece(observer);
   return rescue_ ? rescuePiece(observer) : copyPiece(observer);
+}
+
+bool CopySession::stopped(Observer& observer) {
+  if (rescue_ && !verifying_) {
+    // Cancel leaves a map that resumes; one that could not be written is what is reported.
+    const platform::Status saved = saveMap();
+    return finish(observer, saved.ok() ? platform::Outcome::cancelled() : platform::Outcome::io(saved));
+  }
+  if (!verifying_) return finish(observer, platform::Outcome::cancelled());
+  // The copy completed before its verify was stopped: it is stored, and its close counts.
+  const platform::Status closed = finishCopy(job_, direction_);
+  return finish(observer, closed.ok() ? platform::Outcome::cancelled() : platform::Outcome::io(closed));
+}
+
+void CopySession::cancel() {
+  std::shared_ptr<platform::CancelToken> token;
+  {
+    const std::lock_guard lock(cancelGuard_);
+    token = cancel_;
+  }
+  if (token) token->request();
 }
 
 platform::Outcome CopySession::run(Observer& observer) {
@@ -85,7 +106,9 @@ platform::Outcome CopySession::run(Observer& observer) {
 bool CopySession::copyPiece(Observer& observer) {
   const StepOutcome step = copyStep(job_, direction_);
   // Nothing of a failed chunk is counted and no success follows.
-  if (step.kind == StepOutcome::Kind::Failed) return finish(observer, step.failure);
+  if (step.kind == StepOutcome::Kind::Failed) {
+    return cancelAsked() ? stopped(observer) : finish(observer, step.failure);
+  }
   const bool completed = step.kind == StepOutcome::Kind::Complete;
   observer.progress(job_.progressDone(), completed);
   if (!completed) return true;
@@ -102,6 +125,7 @@ bool CopySession::rescuePiece(Observer& observer) {
   const auto sectorbytes = static_cast<std::uint64_t>(job_.sectorbytes);
   job_.sectorsdone = static_cast<std::int64_t>(summary.rescued / sectorbytes);
   if (step.kind == RescuePasses::Step::Kind::Failed) {
+    if (cancelAsked()) return stopped(observer);
     // The image or the source failed for good: what is known is kept for the next attempt.
     static_cast<void>(saveMap());
     return finish(observer, step.failure);
@@ -162,7 +186,7 @@ bool CopySession::verifyPiece(Observer& observer) {
       observer.progress(step.sectors, false);
       return true;
     case Verifier::Kind::Failed:
-      return finish(observer, step.outcome);
+      return cancelAsked() ? stopped(observer) : finish(observer, step.outcome);
     case Verifier::Kind::Verified:
       observer.progress(job_.sectorsdone, true);
       return complete(observer);
@@ -173,6 +197,7 @@ bool CopySession::verifyPiece(Observer& observer) {
 bool CopySession::complete(Observer& observer) {
   // A destination kept open for a read-back in place is closed only now; its close counts.
   const platform::Status closed = finishCopy(job_, direction_);
+  if (!closed.ok() && cancelAsked()) return finish(observer, platform::Outcome::cancelled());
   return finish(observer, closed.ok() ? platform::Outcome::success() : platform::Outcome::io(closed));
 }
 
@@ -188,6 +213,11 @@ void CopySession::close() {
   rescue_.reset();
   plan_.reset();
   closeJob(job_);
+  {
+    const std::lock_guard lock(cancelGuard_);
+    cancel_.reset();
+  }
+  job_.cancel.reset();
   verifying_ = false;
   over_ = true;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,11 @@ class CopySession {
   // Closes whatever the job still holds and drops the verifier. A job that did not finish never
   // tells its destination it completed.
   void close();
+  // From any thread: the running job is to stop. A transfer its thread waits for on a device that
+  // no longer answers ends at once (BlockHandle::cancelOn), so the step in progress returns; a
+  // piece that fails so ends the job as cancelled, as a stop the observer wants does. Nothing
+  // once the job has ended: the next job has its own cancel.
+  void cancel();
 
   // The running job; empty handles and buffer when none runs.
   [[nodiscard]] CopyJob& job() { return job_; }
@@ -95,6 +101,11 @@ class CopySession {
   platform::Status saveMap();
   bool complete(Observer& observer);
   bool finish(Observer& observer, platform::Outcome outcome);
+  // The job stops before its end: a copy stopped mid-way is left as it is; one stopped in its
+  // verify has completed, and its close counts.
+  bool stopped(Observer& observer);
+  // Whether the job's cancel was asked for, so that a piece's failure is the cancel's doing.
+  [[nodiscard]] bool cancelAsked() const { return job_.cancel && job_.cancel->requested(); }
 
   CopyJob job_;
   Direction direction_ = Direction::DeviceToFile;
@@ -105,6 +116,8 @@ class CopySession {
   std::optional<RescuePasses> rescue_;
   std::optional<RescuePlan> plan_;  // its map is the one the passes started from
   std::chrono::steady_clock::time_point mapSaved_;
+  std::mutex cancelGuard_;  // the running job's cancel, asked for from other threads
+  std::shared_ptr<platform::CancelToken> cancel_;
 };
 
 }  // namespace copyengine

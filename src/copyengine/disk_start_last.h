@@ -41,6 +41,7 @@ class DiskStartLast final : public platform::BlockHandle {
   // Stores the body, then writes what is held in one write, then stores that.
   platform::Status flush() override;
   [[nodiscard]] bool readsBackInPlace() const override { return disk_->readsBackInPlace(); }
+  void cancelOn(std::shared_ptr<platform::CancelToken> token) override { disk_->cancelOn(std::move(token)); }
   void completed() override {
     completed_ = true;
     disk_->completed();

@@ -244,6 +244,11 @@ RescuePasses::Read RescuePasses::read(CopyJob& job, std::uint64_t begin, std::ui
     lastGoodRead_ = std::chrono::steady_clock::now();
     return Read::Good;
   }
+  // A read ended by the job's cancel says nothing of the medium.
+  if (job.cancel && job.cancel->requested()) {
+    failure_ = platform::Outcome::cancelled();
+    return Read::Fatal;
+  }
   ++readErrors_;
   // A source that is gone (pulled out) fails every read from now on, or tells another length: the
   // rescue ends here with its map, instead of marking the rest of the medium bad.

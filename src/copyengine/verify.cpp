@@ -147,6 +147,7 @@ Verifier::Step Verifier::begin(CopyJob& job, Direction direction) {
     readBackOpener_ = nullptr;
     if (!opened.ok()) return failedWith(platform::Outcome::io(opened.error));
     readBack_ = std::move(opened.value);
+    if (job.cancel) readBack_->cancelOn(job.cancel);
     reader_ = readBack_.get();
     if (plan_.decodesReadBack) hashStored(*reader_);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cancel_token.h"
 #include "platform/os_result.h"
 
 namespace platform {
@@ -110,6 +111,15 @@ class BlockHandle {
   using ReadBackOpener = std::function<Result<std::unique_ptr<BlockHandle>>()>;
   [[nodiscard]] virtual ReadBackOpener readBackOpener() { return {}; }
 
+  // From now on a cancel asked of token, from any thread, ends at once what this handle's
+  // transfers wait for (a device that no longer answers: a card pulled out, a stick that hangs):
+  // the transfer in flight and every later one fail (kErrorOperationAborted where the system has
+  // no code of its own), so the job's thread returns to see the cancel. The token outlives the
+  // handle. Where transfers end on their own anyway, a handle ignores it; one that wraps another
+  // passes it on.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): a sink; the handles that listen keep it
+  virtual void cancelOn(std::shared_ptr<CancelToken> /*token*/) {}
+
   // Closes with its result; later calls fail.
   virtual Status close() = 0;
 };
@@ -139,7 +149,10 @@ constexpr ErrorCode kErrorImageOnDevice = 0x20000008;
 // it, or nobody gave an administrator's password.
 constexpr ErrorCode kErrorNotAuthorized = 0x20000009;
 // This platform cannot replace a file in one step (see DeviceIo::replaceFile).
-constexpr ErrorCode kErrorNoSafeReplace = 0x2000000A;
+constexpr ErrorCode kErrorNoSafeReplace = 0x2000000B;
+
+// A transfer ended by a cancel (BlockHandle::cancelOn) on a platform whose system has no code for it.
+constexpr ErrorCode kErrorOperationAborted = 0x2000000A;
 
 // Compressed images (0x20000100 to 0x200001FF; the codec's own texts, see systemMessage). A read of
 // a compressed image whose data does not decode: the handle's failureText() says why.
@@ -180,6 +193,8 @@ inline std::string ownMessage(ErrorCode code) {
              "your desktop session), or start it as an administrator: sudo sektoro";
     case kErrorNoSafeReplace:
       return "Sektoro cannot replace a file safely here.";
+    case kErrorOperationAborted:
+      return "The transfer was cancelled.";
     case kErrorImageDamaged:
       return "The compressed image is damaged: its data does not decode.";
     case kErrorSizeUnknown:

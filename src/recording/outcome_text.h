@@ -24,6 +24,10 @@ inline constexpr const char* kTickedTooLate =
     "begun: the burn was written but not verified.";
 inline constexpr const char* kDiscUnlocatedDifference =
     "Verification failed: what was read back from the disc differs from the ISO file.";
+// A burn cancelled under way: the recorder finishes what it has begun first.
+inline constexpr const char* kBurnCancelNote =
+    "The recorder stops when it can, which may take minutes; a rewritable disc is left part-written and must be "
+    "erased before it is used again.";
 inline constexpr const char* kIsoChanged =
     "The ISO file changed while the disc was verified: the burn could not be verified.";
 

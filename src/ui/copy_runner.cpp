@@ -54,6 +54,8 @@ bool CopyRunner::verifyWanted() {
 }
 
 void CopyRunner::finished(const platform::Outcome& outcome) {
+  // A transfer the cancel ended: the worker's Stop ends the runs, as for any cancel.
+  if (outcome.kind == platform::Outcome::Kind::Cancelled) return;
   if (outcome.done()) {
     worker_->Stop();
     mainThread_->send([this]() {
@@ -70,6 +72,9 @@ void CopyRunner::finished(const platform::Outcome& outcome) {
 void CopyRunner::cancel(std::uint64_t ticket) {
   if (ticket == 0 || ticket != ticket_ || worker_ == nullptr) return;
   worker_->Stop();
+  // The worker may wait on a device that no longer answers: its transfer ends now, not when the
+  // device gives up.
+  session.cancel();
 }
 
 void CopyRunner::end() {

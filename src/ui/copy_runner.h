@@ -53,8 +53,9 @@ class CopyRunner final : private copyengine::CopySession::Observer {
   // Main thread: the number of the running job, 0 when none runs. Each start takes a new one.
   [[nodiscard]] std::uint64_t ticket() const { return ticket_; }
   [[nodiscard]] bool running() const { return ticket_ != 0; }
-  // Main thread: stops the job of that number after its piece in progress; nothing when that job
-  // has ended meanwhile (another may run now).
+  // Main thread: stops the job of that number after its piece in progress, whose transfers end at
+  // once where they wait on the device (see CopySession::cancel); nothing when that job has ended
+  // meanwhile (another may run now).
   void cancel(std::uint64_t ticket);
   // Main thread, from the worker's end handler: closes the job and marks the runner free.
   void end();

@@ -2,6 +2,7 @@
 // Start-up, the first showing, the menu entries and closing of the main window.
 #include <initializer_list>
 
+#include "recording/outcome_text.h"
 #include "ui/faqja1.h"
 #include "ui/izoti.h"
 #include "ui/links.h"
@@ -39,9 +40,16 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   thread0.Stop();
   thread1.Stop();
   thread2.Stop();
+  copyrunner.session.cancel();  // a copy that waits on a device that no longer answers ends now
+  const bool burning = threadrec.Active();
   burnjob.cancelWrite();
   threadrec.Stop();
   jobrunning = false;
+  // The window stays until the recorder has stopped, which the user is told may take a while.
+  if (burning) {
+    vcl::Application->MessageBox(recording::kBurnCancelNote, vcl::Application->Title, platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Information);
+  }
 }
 
 void TForm1::msheleClick(vcl::TObject*) { Close(); }
@@ -59,6 +67,7 @@ bool TForm1::workerActive() const {
 void TForm1::windDown() {
   windowclosed = true;
   for (TIdThreadComponent* w : {&thread0, &thread1, &thread2, &threadrec, &erasethread, &kohathread}) w->Stop();
+  copyrunner.session.cancel();
   burnjob.cancelWrite();
   erasejob.cancel();
   // A worker hands its end handler to the main thread and waits for it: keep serving the queue

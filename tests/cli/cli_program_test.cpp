@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/fake_console.h"
@@ -190,6 +193,49 @@ TEST_F(CliProgramTest, CtrlCDuringTheCopyCancelsAfterTheChunkInProgress) {
   EXPECT_GT(fake.devices.find(kImage)->length, 0U);
   // As the window's box: the end of a job that ran, whatever its end, shuts down.
   EXPECT_EQ(fake.power.shutdowns, 1);
+}
+
+// A device that stops answering holds the copy's own thread in its transfer: Ctrl+C still ends
+// the job at once, as cancelled, in each direction.
+TEST_F(CliProgramTest, CtrlCEndsACopyThatWaitsOnADeviceThatNoLongerAnswers) {
+  // 8 MiB: a restore's blanked ends (a MiB each) lie outside the part that hangs.
+  constexpr std::uint64_t kBig = std::uint64_t{8} << 20;
+  fake::Medium& medium = fake.devices.addDevice("\\\\.\\PhysicalDrive2", 512, kBig);
+  fake.devices.addFile("D:\\images\\whole.dskraw", std::vector<std::uint8_t>(kBig, 0x3C));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"a save whose source hangs", {"save", "PhysicalDrive2", kImage}, false},
+      {"a restore whose target hangs", {"--yes", "restore", "D:\\images\\whole.dskraw", "PhysicalDrive2"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.devices.remove(kImage);
+    console.error.clear();
+    console.ctrlC = false;
+    (c.writes ? medium.writesHang : medium.readsHang) = {kBig / 2, kBig / 2 + (1 << 20)};
+    // Pressed once the copy's transfer hangs: the copy's thread cannot look at it then.
+    std::thread press([this, &medium]() {
+      for (;;) {
+        {
+          const std::lock_guard lock(fake.devices.mutex);
+          if (medium.hanging > 0) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      console.ctrlC = true;
+    });
+    const int code = run(c.args);
+    press.join();
+    medium.readsHang = medium.writesHang = {};
+    EXPECT_EQ(code, 3) << console.error;
+    EXPECT_NE(console.error.find("Cancelled."), std::string::npos) << console.error;
+    EXPECT_EQ(console.error.find("semaphore"), std::string::npos) << "the hang ran out instead: " << console.error;
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+  }
 }
 
 TEST_F(CliProgramTest, VerifyReadsBackPassesAndEndsWithFourOnADifference) {

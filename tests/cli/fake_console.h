@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
 
@@ -18,7 +19,9 @@ class FakeConsole : public platform::Console {
   bool terminalInput = false;
   std::deque<std::string> answers;  // lines typed in turn; none left: the input has ended
   std::atomic<bool> ctrlC{false};
-  // Called at every look at Ctrl+C, e.g. to press it once a job is under way.
+  // Called at every look at Ctrl+C by the thread that made the console (the job's, in these
+  // tests), e.g. to press it once a job is under way. A watcher's looks from another thread see
+  // only whether it was pressed.
   std::function<void()> onLook;
 
   void writeOutput(std::string_view text) override { output += text; }
@@ -32,9 +35,12 @@ class FakeConsole : public platform::Console {
     return line;
   }
   [[nodiscard]] bool interrupted() const override {
-    if (onLook) onLook();
+    if (onLook && std::this_thread::get_id() == owner_) onLook();
     return ctrlC.load();
   }
+
+ private:
+  std::thread::id owner_ = std::this_thread::get_id();
 };
 
 }  // namespace testsupport

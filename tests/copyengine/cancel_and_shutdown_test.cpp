@@ -2,6 +2,11 @@
 // Cancel, a close request during a job, and "When complete: Shut down" at every way a job ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "support/copy_fixture.h"
 
 namespace {
@@ -105,6 +110,47 @@ TEST_F(CancelTest, CancelOfTheRestoreAndTheIsoSave) {
   }
   EXPECT_EQ(fake.devices.find("E:\\disc.iso")->length, 10u * 2048);
   EXPECT_EQ(form->drive2.Text.get(), "Select Disc:");
+}
+
+// A device that stops answering holds the worker in its transfer, past any check between chunks:
+// Yes to the question ends that transfer, and the job ends as cancelled, not failed.
+TEST_F(CancelTest, YesEndsAJobWhoseDeviceNoLongerAnswers) {
+  struct Case {
+    const char* what;
+    bool restore;
+  };
+  for (const Case& c : {Case{"a save whose source hangs", false}, Case{"a restore whose target hangs", true}}) {
+    SCOPED_TRACE(c.what);
+    fake.dialogs.shown.clear();
+    fake.devices.remove(kDisk1);
+    fake.devices.remove("D:\\a.dskraw");
+    // 8 MiB: the restore's blanked ends (a MiB each) lie outside the part that hangs.
+    fake::Medium& disk = fake.devices.addDevice(kDisk1, 512, 16384 * 512);
+    if (c.restore) {
+      fake.devices.addFile("D:\\img.dskraw", std::vector<std::uint8_t>(16384 * 512, 4));
+      disk.writesHang = {4 << 20, 5 << 20};
+      choosePage1("D:\\img.dskraw", 16384 * 512, "PhysicalDrive1  0 GB", 512, 16384);
+      fake.dialogs.answers = {platform::MsgResult::Yes};  // the restore's question
+      click(form->start1);
+    } else {
+      disk.readsHang = {4 << 20, 5 << 20};
+      choosePage0("PhysicalDrive1  0 GB", 512, 16384, "D:\\a.dskraw");
+      click(form->start0);
+    }
+    ASSERT_TRUE(pumpUntil([this, &disk]() {
+      const std::lock_guard lock(fake.devices.mutex);
+      return disk.hanging > 0;
+    }));
+    fake.dialogs.shown.clear();
+    fake.dialogs.answers = {platform::MsgResult::Yes};
+    click(c.restore ? form->cancel1 : form->cancel0);
+    runToEnd();
+    // Only the question: no failure, no completion.
+    EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kCancelQuestion});
+    EXPECT_FALSE(form->jobrunning);
+    EXPECT_EQ(fake.devices.openHandleCount(), 0);
+    EXPECT_TRUE(shutdowns.empty());
+  }
 }
 
 // What the window's close does to a running job: the worker is told to stop, the job ends

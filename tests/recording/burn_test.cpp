@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/outcome_text.h"
 #include "support/recording_fixture.h"
 
 namespace {
@@ -202,9 +203,10 @@ TEST_F(BurnTest, ACloseDuringABurnCancelsTheWriteAndEndsTheProgram) {
   EXPECT_FALSE(fake.application.Terminated());
   waitForJobEnd();
 
-  // A cancelled write is no failure to report.
+  // A cancelled write is no failure to report; the user is only told how long the recorder may
+  // take to stop, and what it leaves.
   EXPECT_TRUE(drive().writtenIsos.empty());
-  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{recording::kBurnCancelNote});
   EXPECT_EQ(drive().ejects, 1);
   expectPageReset();
   expectProgramEnded();
@@ -225,7 +227,7 @@ TEST_F(BurnTest, ACloseJustBeforeTheWriteBeginsKeepsItFromBeginning) {
 
   EXPECT_EQ(count("write"), 0);
   EXPECT_TRUE(drive().writtenIsos.empty());
-  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{recording::kBurnCancelNote});
   EXPECT_EQ(drive().ejects, 1);
   expectPageReset();
   expectProgramEnded();
@@ -277,7 +279,7 @@ TEST_F(BurnTest, ABurnThatEndsAfterTheWindowClosedTouchesNoControlAndStillShutsD
   EXPECT_FALSE(form->TabControl1.Enabled);
   EXPECT_EQ(fake.recording.listings, listed);
   EXPECT_EQ(fake.power.shutdowns, 1);
-  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{recording::kBurnCancelNote});  // the first close's
 }
 
 TEST_F(BurnTest, NoSecondBurnOrEraseStartsWhileABurnRuns) {

@@ -4,8 +4,10 @@
 // to back in aligned pieces, and feeds them to the format's decoder. Reads come in order; one
 // further ahead decodes and drops up to it, one further back decodes again from the start.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codec/image_codec.h"
@@ -34,6 +36,7 @@ class DecodingHandle : public platform::BlockHandle {
   void watchStored(std::function<void(const std::uint8_t* data, std::size_t bytes)> watcher) override;
   [[nodiscard]] std::string failureText() const override { return failureText_; }
   [[nodiscard]] std::string identity() const override { return stored_->identity(); }
+  void cancelOn(std::shared_ptr<platform::CancelToken> token) override { stored_->cancelOn(std::move(token)); }
   platform::Status close() override;
 
  private:

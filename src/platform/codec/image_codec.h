@@ -32,9 +32,9 @@ enum class Format { Raw, Zstd, Xz, Gzip, Bzip2, Zip };
 // any other kind fails with kErrorImageDamaged.
 [[nodiscard]] platform::Result<platform::BlockHandlePtr> openDecodedAs(platform::BlockHandlePtr stored, Format format);
 
-// A new, empty file's handle, wrapped to write its image zstd-compressed: level 3, one worker per
-// core, the decoded size (expectLength) recorded in the frame. Writes come in order from offset 0;
-// flush() ends the frame and flushes the file.
+// A new, empty file's handle, wrapped to write its image zstd-compressed: level 3, workers within
+// the encoder's memory budget (kEncoderMemory), the decoded size (expectLength) recorded in the frame. Writes come in
+// order from offset 0; flush() ends the frame and flushes the file.
 [[nodiscard]] platform::Result<platform::BlockHandlePtr> zstdEncoded(platform::BlockHandlePtr created);
 
 // The text of a codec's code (kErrorImageDamaged, kErrorSizeUnknown, kErrorCompressionUnavailable

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A save's image written zstd-compressed into the new file beneath: level 3, one worker per core,
-// a checksum, and the decoded size in the frame's header once expectLength has told it. The
-// compressed bytes go to the file in large pieces at increasing offsets.
+// A save's image written zstd-compressed into the new file beneath: level 3, workers within the
+// encoder's memory budget (zstd_encoder_shape.h), a checksum, and the decoded size in the frame's
+// header once expectLength has told it. The compressed bytes go to the file at increasing offsets,
+// built in the file's own room where it offers some (a write ring), else in pieces of 1 MiB. The
+// compressor's memory goes once the frame has ended.
 #include "platform/device_io.h"
 
 namespace codec {

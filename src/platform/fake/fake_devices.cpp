@@ -2,9 +2,12 @@
 #include "platform/fake/fake_devices.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/codec/image_codec.h"
 
@@ -126,6 +129,7 @@ class FakeHandle : public platform::BlockHandle {
     return platform::kSuccess;
   }
   Result<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t bytes) override {
+    if (const ErrorCode e = hang(Op::Read, offset, bytes)) return Result<std::size_t>::failure(e);
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Read, offset)) return Result<std::size_t>::failure(e);
     for (const auto& [from, to] : medium_->unreadable) {
@@ -161,6 +165,7 @@ class FakeHandle : public platform::BlockHandle {
     return Result<std::size_t>::success(count);
   }
   Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
+    if (const ErrorCode e = hang(Op::Write, offset, bytes)) return Result<std::size_t>::failure(e);
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Write, offset)) return Result<std::size_t>::failure(e);
     if (mode_ == OpenMode::Probe || mode_ == OpenMode::ReadShared || mode_ == OpenMode::ReadImage ||
@@ -194,6 +199,7 @@ class FakeHandle : public platform::BlockHandle {
     return room_.data();
   }
   Status flush() override {
+    if (cancelled()) return platform::kErrorOperationAborted;
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Flush)) return e;
     ++medium_->flushes;
@@ -207,6 +213,16 @@ class FakeHandle : public platform::BlockHandle {
     const std::lock_guard lock(io_.mutex);
     if (medium_ != nullptr) ++medium_->completions;
   }
+  void cancelOn(std::shared_ptr<platform::CancelToken> token) override {
+    subscription_ = token->onRequest([this]() {
+      {
+        const std::lock_guard lock(cancelMutex_);
+        cancelled_ = true;
+      }
+      cancelChanged_.notify_all();
+    });
+    token_ = std::move(token);
+  }
   Status close() override {
     const std::lock_guard lock(io_.mutex);
     if (medium_ == nullptr) return kErrorAccessDenied + 1;  // already closed: an invalid handle
@@ -218,6 +234,32 @@ class FakeHandle : public platform::BlockHandle {
   }
 
  private:
+  bool cancelled() {
+    const std::lock_guard lock(cancelMutex_);
+    return cancelled_;
+  }
+
+  // A transfer the medium never answers: it waits for the cancel. Once cancelled, every transfer
+  // fails so.
+  ErrorCode hang(Op op, std::uint64_t offset, std::size_t bytes) {
+    {
+      const std::lock_guard lock(io_.mutex);
+      if (medium_ == nullptr) return platform::kSuccess;  // the transfer itself reports the closed handle
+      const Medium::Hang range = op == Op::Read ? medium_->readsHang : medium_->writesHang;
+      const bool hangs = range.from != UINT64_MAX && offset + bytes > range.from && offset < range.to;
+      if (!cancelled() && !hangs) return platform::kSuccess;
+      ++medium_->hanging;
+    }
+    bool ended = false;
+    {
+      std::unique_lock lock(cancelMutex_);
+      ended = cancelChanged_.wait_for(lock, std::chrono::seconds(30), [this]() { return cancelled_; });
+    }
+    const std::lock_guard lock(io_.mutex);
+    if (medium_ != nullptr) --medium_->hanging;
+    return ended ? platform::kErrorOperationAborted : kErrorSemTimeout;
+  }
+
   ErrorCode check(Op op, std::uint64_t offset = 0) const {
     if (medium_ == nullptr) return kErrorAccessDenied + 1;
     const Fault* f = medium_->fault(op, offset);
@@ -230,6 +272,11 @@ class FakeHandle : public platform::BlockHandle {
   bool locked_ = false;
   bool wrote_ = false;
   std::vector<std::uint8_t> room_;
+  std::mutex cancelMutex_;
+  std::condition_variable cancelChanged_;
+  bool cancelled_ = false;
+  std::shared_ptr<platform::CancelToken> token_;
+  platform::CancelToken::Subscription subscription_;  // last: it ends before what its call uses
 };
 
 }  // namespace
@@ -453,6 +500,8 @@ std::string FakeDeviceIo::systemMessage(ErrorCode code) {
       return "The parameter is incorrect.\r\n";
     case kErrorDiskFull:
       return "There is not enough space on the disk.\r\n";
+    case kErrorSemTimeout:
+      return "The semaphore timeout period has expired.\r\n";
     default:
       if (std::string text = codec::codecMessage(code); !text.empty()) return text;
       return platform::ownMessage(code);

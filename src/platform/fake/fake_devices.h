@@ -45,6 +45,15 @@ class Medium {
   // Byte ranges [first, second) of a failing medium: every read that touches one fails (kErrorCrc),
   // as a bad sector fails a read across it. Cleared, the medium heals.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> unreadable;
+  // A card that stops answering: a read or write that reaches into [from, to) hangs until its
+  // handle's cancel comes (BlockHandle::cancelOn), then fails with platform::kErrorOperationAborted;
+  // with none within half a minute, with kErrorSemTimeout, as a hung device's does.
+  struct Hang {
+    std::uint64_t from = UINT64_MAX;
+    std::uint64_t to = UINT64_MAX;
+  };
+  Hang readsHang;
+  Hang writesHang;
   std::uint64_t capacity = UINT64_MAX;  // files: writing past this fails with the "disk full" code
   std::uint32_t seed = 0;               // unwritten bytes read as patternByte(seed, offset); 0 reads zeros
   // Its handles offer room to build writes in (see BlockHandle::writeSpace), filled with kRoomByte
@@ -60,6 +69,7 @@ class Medium {
   int readBacks = 0;    // reads through ReadBack handles
   int roomWrites = 0;   // writes made from the room a handle offered
   int completions = 0;  // jobs that told a handle they completed (BlockHandle::completed)
+  int hanging = 0;      // transfers hanging now (see readsHangFrom)
   // Reads through a handle that was not opened for reading back, and whether that handle had
   // written (the read-back of a verify in place).
   int inPlaceReads = 0;
@@ -171,5 +181,6 @@ constexpr platform::ErrorCode kErrorCrc = 23;
 constexpr platform::ErrorCode kErrorReadFault = 30;
 constexpr platform::ErrorCode kErrorInvalidParameter = 87;
 constexpr platform::ErrorCode kErrorDiskFull = 112;
+constexpr platform::ErrorCode kErrorSemTimeout = 121;
 
 }  // namespace fake

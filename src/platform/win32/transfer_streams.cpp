@@ -109,6 +109,16 @@ void ReadAheadStream::readBlocks() {
   }
 }
 
+void ReadAheadStream::cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+  workers_.cancelInFlight();
+}
+
 std::size_t ReadAheadStream::take(void* buffer, std::size_t bytes) {
   auto* out = static_cast<std::byte*>(buffer);
   std::size_t copied = 0;
@@ -116,8 +126,10 @@ std::size_t ReadAheadStream::take(void* buffer, std::size_t bytes) {
     StreamSlot& slot = slots_[taking_ % slots_.size()];
     if (!holding_) {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this, &slot]() { return taking_ >= endBlock_ || (slot.ready && slot.index == taking_); });
-      if (taking_ >= endBlock_) return copied;  // the stream ended with the block before
+      changed_.wait(lock, [this, &slot]() {
+        return taking_ >= endBlock_ || cancelled_ || (slot.ready && slot.index == taking_);
+      });
+      if (taking_ >= endBlock_ || cancelled_) return copied;  // the stream ended with the block before
       holding_ = true;
     }
     const auto into = static_cast<std::size_t>(position_ - slot.offset);
@@ -159,7 +171,13 @@ WriteBehindStream::WriteBehindStream(KernelCalls& calls, HANDLE handle, std::uin
 
 WriteBehindStream::~WriteBehindStream() {
   static_cast<void>(finish());  // whoever needed its result has asked finish before
-  stopWorkers(false);
+  bool cancelled = false;
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled = cancelled_;
+  }
+  // Once cancelled, a write that began just after the cancel is cancelled too, not waited for.
+  stopWorkers(cancelled);
 }
 
 void WriteBehindStream::stopWorkers(bool cancel) {
@@ -171,6 +189,19 @@ void WriteBehindStream::stopWorkers(bool cancel) {
   workers_.join(cancel);
 }
 
+void WriteBehindStream::cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    abandoned_ = true;
+    if (failure_.load(std::memory_order_relaxed) == platform::kSuccess) {
+      failure_.store(ERROR_OPERATION_ABORTED, std::memory_order_release);
+    }
+  }
+  changed_.notify_all();
+  workers_.cancelInFlight();
+}
+
 void WriteBehindStream::abandon() {
   {
     const std::lock_guard lock(mutex_);
@@ -180,11 +211,12 @@ void WriteBehindStream::abandon() {
   stopWorkers(true);
 }
 
-StreamSlot& WriteBehindStream::hold() {
+StreamSlot* WriteBehindStream::hold() {
   StreamSlot& slot = slots_[putting_];
   if (!holding_) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&slot]() { return !slot.ready; });
+    changed_.wait(lock, [this, &slot]() { return !slot.ready || cancelled_; });
+    if (cancelled_) return nullptr;
     holding_ = true;
     slot.offset = position_;
     // Up to the block's size; a block that starts off the alignment ends on it, so the next ones
@@ -193,14 +225,16 @@ StreamSlot& WriteBehindStream::hold() {
     slot.capacity = block_ - static_cast<std::size_t>(position_ % alignment);
     slot.length = 0;
   }
-  return slot;
+  return &slot;
 }
 
 platform::Status WriteBehindStream::put(const void* data, std::size_t bytes) {
   const auto* in = static_cast<const std::byte*>(data);
   std::size_t copied = 0;
   while (copied < bytes) {
-    StreamSlot& slot = hold();
+    StreamSlot* held = hold();
+    if (held == nullptr) break;  // cancelled: its failure is given back
+    StreamSlot& slot = *held;
     const std::size_t n = std::min(bytes - copied, slot.capacity - slot.length);
     std::memcpy(slot.buffer.data() + slot.length, in + copied, n);
     slot.length += n;
@@ -218,9 +252,10 @@ void* WriteBehindStream::space(std::size_t bytes) {
   if (holding_ && slots_[putting_].length > 0 && slots_[putting_].length + bytes > slots_[putting_].capacity) {
     handOver();
   }
-  StreamSlot& slot = hold();
-  if (slot.length + bytes > slot.capacity) return nullptr;  // more than a block takes
-  return slot.buffer.data() + slot.length;
+  StreamSlot* slot = hold();
+  if (slot == nullptr || slot->length + bytes > slot->capacity)
+    return nullptr;  // cancelled, or more than a block takes
+  return slot->buffer.data() + slot->length;
 }
 
 platform::Status WriteBehindStream::commit(std::size_t bytes) {
@@ -243,7 +278,12 @@ void WriteBehindStream::handOver() {
 }
 
 platform::Status WriteBehindStream::finish() {
-  if (holding_ && !abandoned_) {
+  bool abandoned = false;
+  {
+    const std::lock_guard lock(mutex_);
+    abandoned = abandoned_;
+  }
+  if (holding_ && !abandoned) {
     if (slots_[putting_].length > 0) {
       handOver();
     } else {

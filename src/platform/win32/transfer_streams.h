@@ -89,6 +89,9 @@ class ReadAheadStream {
   // Copies bytes from the position on into buffer: how many. Fewer where the stream ends: at the
   // end of the data, or where a read failed; the caller reads the rest itself.
   std::size_t take(void* buffer, std::size_t bytes);
+  // From any thread: the stream ends where the copy is, a take that waits returns, and the reads
+  // in flight are cancelled. The copy then reads the rest itself, and meets its own cancel.
+  void cancel();
 
  private:
   void readBlocks();
@@ -110,6 +113,7 @@ class ReadAheadStream {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
+  bool cancelled_ = false;                                              // no block is taken any more
   std::uint64_t issued_ = 0;                                            // blocks a worker has claimed
   std::uint64_t endBlock_ = std::numeric_limits<std::uint64_t>::max();  // no block from here on is taken
   TransferWorkers workers_{calls_};  // last: the threads end before the members they use
@@ -145,14 +149,19 @@ class WriteBehindStream {
   // flight are cancelled. A job that stops without storing its data (cancelled, or failed) ends
   // at once so, instead of waiting for a slow or dead device to take the whole ring.
   void abandon();
+  // From any thread, while the copy may wait in put, space, commit or finish: they return at once,
+  // and every later one, with ERROR_OPERATION_ABORTED (the first failure, unless one came
+  // before); nothing outstanding is written and the writes in flight are cancelled. The close
+  // still abandons the stream, which waits for its threads.
+  void cancel();
 
  private:
   void writeBlocks();
   void stopWorkers(bool cancel);
   platform::ErrorCode writeSlot(const StreamSlot& slot);
   platform::ErrorCode writeRun(const std::byte* data, std::uint64_t offset, std::size_t bytes);
-  // The block the copy fills, free and its own from here on.
-  StreamSlot& hold();
+  // The block the copy fills, free and its own from here on; nullptr once cancelled.
+  StreamSlot* hold();
   void handOver();
 
   KernelCalls& calls_;
@@ -170,6 +179,7 @@ class WriteBehindStream {
   std::size_t outstanding_ = 0;      // slots handed over and not yet written
   std::size_t next_ = 0;             // the slot the workers write next, in the order handed over
   bool abandoned_ = false;           // what is outstanding is never written
+  bool cancelled_ = false;           // nothing more is taken
   TransferWorkers workers_{calls_};  // last: the threads end before the members they use
 };
 

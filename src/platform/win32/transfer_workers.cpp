@@ -41,6 +41,13 @@ void TransferWorkers::start(const std::function<void()>& work) {
   }
 }
 
+void TransferWorkers::cancelInFlight() {
+  const std::lock_guard lock(mutex_);
+  for (const auto& worker : workers_) {
+    if (!worker->ended && worker->self.valid()) calls_.cancelSynchronousIo(worker->self.get());
+  }
+}
+
 void TransferWorkers::join(bool cancel) {
   if (cancel) {
     std::unique_lock lock(mutex_);

@@ -29,6 +29,10 @@ class TransferWorkers {
   // (CancelSynchronousIo), and again until it has ended: a cancel that comes between two
   // transfers cancels nothing. The work must see, before its next transfer, that it is to stop.
   void join(bool cancel);
+  // Cancels the transfer each thread has in flight now, from any thread, and returns: the work
+  // must already see that it is to stop, and a thread that was between two transfers is left to
+  // see it (join cancels until every one has ended).
+  void cancelInFlight();
 
  private:
   struct Worker {

@@ -2,14 +2,88 @@
 #include "platform/win32/win_block_handle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "platform/win32/device_identity.h"
 #include "platform/win32/volume_extents.h"
 
 namespace win32 {
+
+namespace {
+
+// A cancel that comes just before the job's thread enters its transfer finds none in flight: it
+// is asked again, this often, this many times, unless the transfer has ended meanwhile.
+constexpr std::chrono::milliseconds kCancelAgain{2};
+constexpr int kCancelTries = 100;
+
+}  // namespace
+
+void WinBlockHandle::cancelOn(std::shared_ptr<platform::CancelToken> token) {
+  cancelSubscription_ = token->onRequest([this]() { cancelTransfers(); });
+  cancelToken_ = std::move(token);
+}
+
+void WinBlockHandle::cancelTransfers() {
+  {
+    const std::lock_guard lock(cancelGuard_);
+    cancelled_ = true;
+    if (reader_) reader_->cancel();
+    if (writer_) writer_->cancel();
+  }
+  for (int tries = 0; tries < kCancelTries; ++tries) {
+    {
+      const std::lock_guard lock(cancelGuard_);
+      if (!inOwnTransfer_ || !transferThread_.valid()) return;
+      if (calls_.cancelSynchronousIo(transferThread_.get())) return;
+    }
+    std::this_thread::sleep_for(kCancelAgain);
+  }
+}
+
+bool WinBlockHandle::cancelled() {
+  const std::lock_guard lock(cancelGuard_);
+  return cancelled_;
+}
+
+bool WinBlockHandle::beginOwnTransfer() {
+  const std::lock_guard lock(cancelGuard_);
+  if (cancelled_) return false;
+  if (cancelToken_ && transferThreadId_ != GetCurrentThreadId()) {
+    // Only where a cancel may come: the thread is opened once per thread that transfers.
+    transferThreadId_ = GetCurrentThreadId();
+    transferThread_ =
+        UniqueHandle(OpenThread(THREAD_TERMINATE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, transferThreadId_));
+  }
+  inOwnTransfer_ = true;
+  return true;
+}
+
+void WinBlockHandle::endOwnTransfer() {
+  const std::lock_guard lock(cancelGuard_);
+  inOwnTransfer_ = false;
+}
+
+void WinBlockHandle::setReader(std::unique_ptr<ReadAheadStream> reader) {
+  std::unique_ptr<ReadAheadStream> ended;
+  {
+    const std::lock_guard lock(cancelGuard_);
+    ended = std::exchange(reader_, std::move(reader));
+    if (cancelled_ && reader_) reader_->cancel();
+  }
+}
+
+void WinBlockHandle::setWriter(std::unique_ptr<WriteBehindStream> writer) {
+  std::unique_ptr<WriteBehindStream> ended;
+  {
+    const std::lock_guard lock(cancelGuard_);
+    ended = std::exchange(writer_, std::move(writer));
+    if (cancelled_ && writer_) writer_->cancel();
+  }
+}
 
 DWORD WinBlockHandle::control(DWORD code, void* out, DWORD outBytes) {
   DWORD returned = 0;
@@ -64,10 +138,12 @@ WinBlockHandle::~WinBlockHandle() { static_cast<void>(close()); }  // a destruct
 platform::Result<std::size_t> WinBlockHandle::plainRead(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
   if (const DWORD error = seek(offset); error != ERROR_SUCCESS) return platform::Result<std::size_t>::failure(error);
+  if (!beginOwnTransfer()) return platform::Result<std::size_t>::failure(ERROR_OPERATION_ABORTED);
   DWORD done = 0;
-  if (!calls_.readFile(handle_, buffer, static_cast<DWORD>(bytes), &done)) {
-    return platform::Result<std::size_t>::failure(GetLastError());
-  }
+  const bool read = calls_.readFile(handle_, buffer, static_cast<DWORD>(bytes), &done) != FALSE;
+  const DWORD error = read ? ERROR_SUCCESS : GetLastError();
+  endOwnTransfer();
+  if (!read) return platform::Result<std::size_t>::failure(error);
   return platform::Result<std::size_t>::success(done);
 }
 
@@ -78,10 +154,13 @@ platform::Result<std::size_t> WinBlockHandle::plainWrite(std::uint64_t offset, c
   const auto* bytesLeft = static_cast<const unsigned char*>(buffer);
   std::size_t written = 0;
   while (written < bytes) {
+    if (!beginOwnTransfer()) return platform::Result<std::size_t>::failure(ERROR_OPERATION_ABORTED);
     DWORD done = 0;
-    if (!calls_.writeFile(handle_, bytesLeft + written, static_cast<DWORD>(bytes - written), &done)) {
-      return platform::Result<std::size_t>::failure(GetLastError());
-    }
+    const bool wrote =
+        calls_.writeFile(handle_, bytesLeft + written, static_cast<DWORD>(bytes - written), &done) != FALSE;
+    const DWORD error = wrote ? ERROR_SUCCESS : GetLastError();
+    endOwnTransfer();
+    if (!wrote) return platform::Result<std::size_t>::failure(error);
     if (done == 0) return platform::Result<std::size_t>::failure(ERROR_WRITE_FAULT);
     written += done;
   }
@@ -90,11 +169,12 @@ platform::Result<std::size_t> WinBlockHandle::plainWrite(std::uint64_t offset, c
 
 platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (!isOpen()) return platform::Result<std::size_t>::failure(ERROR_INVALID_HANDLE);
+  if (cancelled()) return platform::Result<std::size_t>::failure(ERROR_OPERATION_ABORTED);
   // What was written must be there to be read.
   if (const platform::Status written = endWriteStream(); !written.ok()) {
     return platform::Result<std::size_t>::failure(written);
   }
-  if (reader_ && reader_->position() != offset) reader_.reset();
+  if (reader_ && reader_->position() != offset) setReader(nullptr);
   if (!reader_ && streams_ && !readStreamFailed_ && offset != 0 && offset == nextRead_) startReadStream(offset);
   auto* at = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
@@ -106,9 +186,9 @@ platform::Result<std::size_t> WinBlockHandle::readAt(std::uint64_t offset, void*
       // the data ends here: on a file nothing is left to read; a device meets its end itself.
       readStreamFailed_ = reader_->position() < reader_->end();
       atEnd = !readStreamFailed_ && kind_ == HandleKind::File;
-      reader_.reset();
+      setReader(nullptr);
     } else if (reader_->position() >= reader_->end()) {
-      reader_.reset();  // used up: its ring is not held through a verify
+      setReader(nullptr);  // used up: its ring is not held through a verify
     }
   }
   // A file's end off the sector alignment cannot be read at past the system's cache (the call
@@ -130,8 +210,8 @@ void WinBlockHandle::startReadStream(std::uint64_t offset) {
   const platform::Result<std::uint64_t> end = length();
   if (!end.ok() || offset >= end.value) return;
   try {
-    reader_ =
-        std::make_unique<ReadAheadStream>(calls_, handle_, offset, end.value, kind_ == HandleKind::File, kReadStream);
+    setReader(
+        std::make_unique<ReadAheadStream>(calls_, handle_, offset, end.value, kind_ == HandleKind::File, kReadStream));
   } catch (const std::exception&) {
     // No memory or thread for it: the reads are made one by one, as before.
   }
@@ -145,7 +225,7 @@ platform::Status WinBlockHandle::prepareWriteStream(std::uint64_t offset) {
   // handle, which had its say on whether anything may be written at all.
   if (!writer_ && streams_ && offset != 0 && offset == nextWrite_) {
     try {
-      writer_ = std::make_unique<WriteBehindStream>(calls_, handle_, offset, skipZeroBlocks_, kWriteStream);
+      setWriter(std::make_unique<WriteBehindStream>(calls_, handle_, offset, skipZeroBlocks_, kWriteStream));
     } catch (const std::exception&) {
       // No memory or thread for it: the writes are made one by one, as before.
     }
@@ -170,7 +250,8 @@ void* WinBlockHandle::writeSpace(std::uint64_t offset, std::size_t bytes) {
 platform::Result<std::size_t> WinBlockHandle::writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) {
   if (!isOpen()) return platform::Result<std::size_t>::failure(ERROR_INVALID_HANDLE);
   if (lostWrite_ != platform::kSuccess) return platform::Result<std::size_t>::failure(lostWrite_);
-  reader_.reset();  // what it read ahead may be written over
+  if (cancelled()) return platform::Result<std::size_t>::failure(ERROR_OPERATION_ABORTED);
+  setReader(nullptr);  // what it read ahead may be written over
   // Built in the ring: the room is the stream's, at its position, until the stream moves on.
   const bool built = space_ != nullptr && buffer == space_;
   space_ = nullptr;
@@ -201,7 +282,7 @@ platform::Status WinBlockHandle::endWriteStream() {
   space_ = nullptr;
   if (writer_) {
     const platform::Status written = writer_->finish();
-    writer_.reset();
+    setWriter(nullptr);
     if (!written.ok()) lostWrite_ = written;
   }
   // Once a write in flight failed, so does every later transfer, flush and close: what was taken
@@ -222,7 +303,10 @@ platform::Status WinBlockHandle::flush() {
   if (!isOpen()) return ERROR_INVALID_HANDLE;
   if (const platform::Status written = endWriteStream(); !written.ok()) return written;
   if (const platform::Status ended = setSparseEnd(); !ended.ok()) return ended;
-  return calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
+  if (!beginOwnTransfer()) return ERROR_OPERATION_ABORTED;
+  const DWORD flushed = calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
+  endOwnTransfer();
+  return flushed;
 }
 
 platform::Status WinBlockHandle::close() {
@@ -233,11 +317,11 @@ platform::Status WinBlockHandle::close() {
   platform::Status written = lostWrite_;
   if (writer_) {
     writer_->abandon();
-    writer_.reset();
+    setWriter(nullptr);
     written = ERROR_OPERATION_ABORTED;
   }
   space_ = nullptr;
-  reader_.reset();
+  setReader(nullptr);
   // A disk a job wrote whole may hold a new partition table: the system is asked to read it now
   // rather than at the next restart. Its answer changes nothing of the data already stored. A
   // job that failed or was cancelled left a disk without a table, which nothing should mount.

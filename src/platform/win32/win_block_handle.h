@@ -7,10 +7,12 @@
 // long.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "platform/device_io.h"
 #include "platform/win32/kernel_calls.h"
 #include "platform/win32/transfer_streams.h"
+#include "platform/win32/unique_handle.h"
 
 namespace win32 {
 
@@ -55,6 +57,10 @@ class WinBlockHandle final : public platform::BlockHandle {
     return writable_ && (kind_ == HandleKind::Volume || kind_ == HandleKind::Disk);
   }
   void completed() override { completed_ = true; }
+  // A cancel ends the streams' transfers and the one the job's thread has in flight
+  // (CancelSynchronousIo); from then on every read, write and flush fails with
+  // ERROR_OPERATION_ABORTED.
+  void cancelOn(std::shared_ptr<platform::CancelToken> token) override;
   // Without a flush since the last write, what was taken and is not written yet is given up and
   // the transfers in flight are cancelled (the close then fails: not all of it is stored). Nothing
   // is written once this returns.
@@ -73,6 +79,15 @@ class WinBlockHandle final : public platform::BlockHandle {
   platform::Status endWriteStream();
   // A sparse file whose last blocks were skipped ends where the writes did.
   platform::Status setSparseEnd();
+  // The streams change under the guard, so that a cancel from another thread reaches the ones
+  // in use; the ones they replace end outside it.
+  void setReader(std::unique_ptr<ReadAheadStream> reader);
+  void setWriter(std::unique_ptr<WriteBehindStream> writer);
+  // Around a transfer the job's thread makes itself: false once cancelled (nothing is begun).
+  bool beginOwnTransfer();
+  void endOwnTransfer();
+  [[nodiscard]] bool cancelled();
+  void cancelTransfers();
 
   KernelCalls& calls_;
   HANDLE handle_;
@@ -93,6 +108,13 @@ class WinBlockHandle final : public platform::BlockHandle {
   void* space_ = nullptr;
   std::uint64_t spaceOffset_ = 0;
   std::size_t spaceBytes_ = 0;
+  std::mutex cancelGuard_;  // what follows, and which streams are in use
+  bool cancelled_ = false;
+  bool inOwnTransfer_ = false;
+  DWORD transferThreadId_ = 0;
+  UniqueHandle transferThread_;  // the job's thread, to cancel its transfer by
+  std::shared_ptr<platform::CancelToken> cancelToken_;
+  platform::CancelToken::Subscription cancelSubscription_;  // last: it ends before what its call uses
 };
 
 }  // namespace win32

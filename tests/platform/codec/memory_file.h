@@ -2,7 +2,8 @@
 #pragma once
 // A stored file in memory behind a BlockHandle, as strict as a read-back handle: reads take
 // aligned buffers, offsets and lengths (and may come back short at the end). The test keeps the
-// contents and what the handle saw after the codec has taken the handle over.
+// contents and what the handle saw after the codec has taken the handle over. It may offer room to
+// build writes in, as a write ring does.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -24,8 +25,12 @@ struct MemoryFileState {
   struct Write {
     std::uint64_t offset;
     std::size_t bytes;
+    bool builtInRoom = false;  // taken from the room writeSpace gave, without a copy
   };
   std::vector<Write> writes;
+  // Whether writeSpace offers room, as a write ring does; a room is good only until the next call.
+  bool offersRoom = false;
+  int staleRoomWrites = 0;  // writes from a room that had gone, or larger than it
   int flushes = 0;
   bool closed = false;
 };
@@ -64,14 +69,30 @@ class MemoryFile : public platform::BlockHandle {
 
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override {
     if (state_->closed) return platform::Result<std::size_t>::failure(9);
+    const auto* from = static_cast<const std::uint8_t*>(buffer);
+    const bool inRoom = !room_.empty() && from >= room_.data() && from < room_.data() + room_.size();
+    const bool built = inRoom && roomGood_ && from == room_.data() && offset == roomOffset_ && bytes <= room_.size();
+    if (inRoom && !built) ++state_->staleRoomWrites;
     auto& contents = state_->contents;
     if (contents.size() < offset + bytes) contents.resize(static_cast<std::size_t>(offset + bytes));
     std::memcpy(contents.data() + offset, buffer, bytes);
-    state_->writes.push_back({offset, bytes});
+    state_->writes.push_back({offset, bytes, built});
+    spoilRoom();
     return platform::Result<std::size_t>::success(bytes);
   }
 
+  void* writeSpace(std::uint64_t offset, std::size_t bytes) override {
+    if (!state_->offersRoom) return nullptr;
+    // A new room each time, filled with what no image holds, so a write of bytes not built there
+    // shows in the image.
+    room_.assign(bytes, kRoomByte);
+    roomGood_ = true;
+    roomOffset_ = offset;
+    return room_.data();
+  }
+
   platform::Status flush() override {
+    spoilRoom();
     ++state_->flushes;
     return platform::kSuccess;
   }
@@ -83,7 +104,15 @@ class MemoryFile : public platform::BlockHandle {
   }
 
  private:
+  static constexpr std::uint8_t kRoomByte = 0xA5;
+  void spoilRoom() {
+    std::fill(room_.begin(), room_.end(), kRoomByte);
+    roomGood_ = false;
+  }
   std::shared_ptr<MemoryFileState> state_;
+  std::vector<std::uint8_t> room_;
+  bool roomGood_ = false;
+  std::uint64_t roomOffset_ = 0;
 };
 
 inline std::shared_ptr<MemoryFileState> memoryState(std::vector<std::uint8_t> contents) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A save written zstd-compressed: the zstd tool restores it, its header records the size, it is
-// written to the file in large pieces in order, and openDecoded reads it back.
+// written to the file in large pieces in order (or built in the file's own room, where it offers
+// some), and openDecoded reads it back.
 #include <gtest/gtest.h>
 
 #include "platform/codec/codec_errors.h"
@@ -16,8 +17,9 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20U;
 
 // Writes the data as a save does, in chunks from offset 0, with its length told first.
-std::shared_ptr<MemoryFileState> save(const Bytes& data, std::size_t chunk, bool tellLength) {
+std::shared_ptr<MemoryFileState> save(const Bytes& data, std::size_t chunk, bool tellLength, bool offersRoom = false) {
   auto created = memoryState({});
+  created->offersRoom = offersRoom;
   auto encoded = codec::zstdEncoded(memoryFile(created));
   EXPECT_TRUE(encoded.ok());
   if (!encoded.ok()) return created;
@@ -66,6 +68,26 @@ TEST(ZstdEncoded, TheZstdToolRestoresItAndItsHeaderRecordsTheSize) {
   const ReadOutcome back = readAll(*opened.value);
   EXPECT_TRUE(back.reachedEnd);
   EXPECT_TRUE(back.bytes == data);
+}
+
+TEST(ZstdEncoded, WhereTheFileOffersRoomTheImageIsBuiltThereAndDecodesWhole) {
+  Bytes data = sampleData();
+  const Bytes noise = testsupport::patternBytes(5, 6 * kMiB);
+  data.insert(data.end(), noise.begin(), noise.end());
+  const auto file = save(data, 40960, true, true);
+  ASSERT_GE(file->writes.size(), 2U);
+  EXPECT_EQ(file->staleRoomWrites, 0);
+  std::uint64_t next = 0;
+  for (std::size_t i = 0; i < file->writes.size(); ++i) {
+    EXPECT_EQ(file->writes[i].offset, next) << "write " << i;
+    EXPECT_TRUE(file->writes[i].builtInRoom) << "write " << i << " was copied";
+    next += file->writes[i].bytes;
+  }
+  EXPECT_EQ(next, file->contents.size());
+  auto opened = codec::openDecodedAs(memoryFile(memoryState(file->contents)), codec::Format::Zstd);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(opened.value->length().value, data.size());
+  EXPECT_TRUE(readAll(*opened.value).bytes == data);
 }
 
 TEST(ZstdEncoded, WithoutALengthToldTheSizeIsUnknownAndTheDataWhole) {

@@ -195,7 +195,14 @@ class FakeKernel : public win32::KernelCalls {
     return TRUE;
   }
   BOOL readFile(HANDLE handle, void* buffer, DWORD bytes, DWORD* done) override {
+    if (!stallAtPosition(handle, bytes, false)) {
+      *done = 0;
+      return fail<BOOL>(ERROR_OPERATION_ABORTED, FALSE);
+    }
     const std::lock_guard guard(mutex_);
+    return readHere(handle, buffer, bytes, done);
+  }
+  BOOL readHere(HANDLE handle, void* buffer, DWORD bytes, DWORD* done) {
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     if (open.count(id) == 0) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     const std::uint64_t at = positions_[id];
@@ -238,6 +245,10 @@ class FakeKernel : public win32::KernelCalls {
     return TRUE;
   }
   BOOL writeFile(HANDLE handle, const void* buffer, DWORD bytes, DWORD* done) override {
+    if (!stallAtPosition(handle, bytes, true)) {
+      *done = 0;
+      return fail<BOOL>(ERROR_OPERATION_ABORTED, FALSE);
+    }
     pauseBeforeWrite(handle);
     const std::lock_guard guard(mutex_);
     return writeHere(handle, buffer, bytes, done);
@@ -280,7 +291,7 @@ class FakeKernel : public win32::KernelCalls {
       *done = 0;
       return fail<BOOL>(ERROR_HANDLE_EOF, FALSE);
     }
-    return atPosition(handle, offset, [&]() { return readFile(handle, buffer, bytes, done); });
+    return atPosition(handle, offset, [&]() { return readHere(handle, buffer, bytes, done); });
   }
   BOOL writeFileAt(HANDLE handle, const void* buffer, DWORD bytes, std::uint64_t offset, DWORD* done) override {
     if (!stallUnlessCancelled(handle, offset, bytes, true)) {
@@ -450,6 +461,21 @@ class FakeKernel : public win32::KernelCalls {
     stalls_.cancelled.erase(self);
     if (cancelled) ++cancels;
     return !cancelled;
+  }
+
+  // The same for a transfer at the handle's file pointer, where the disk is dead there (a slow
+  // one's plain writes pause as pauseBeforeWrite says).
+  bool stallAtPosition(HANDLE handle, DWORD bytes, bool write) {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    std::uint64_t at = 0;
+    {
+      const std::lock_guard guard(mutex_);
+      if (!isDisk(id) || open.count(id) == 0) return true;
+      const FakeDisk& disk = diskOf(id);
+      at = positions_[id];
+      if (write ? !disk.writesStall : at + bytes <= disk.readsStallFrom) return true;
+    }
+    return stallUnlessCancelled(handle, at, bytes, write);
   }
 
   // A call made at offset, the handle's own position kept.

@@ -2,14 +2,19 @@
 // The Windows handle's read-ahead and write-behind, on stand-ins for the disks Wine does not have:
 // a chunked copy reaches the disk exactly and in large transfers, a write that fails in flight
 // fails the copy, a cancelled copy's close gives up what is not written and cancels what a dead
-// card holds, leaving nothing to be written after it, and a sparse
+// card holds, leaving nothing to be written after it, a cancel from another thread ends what the
+// copy's own thread waits for, and a sparse
 // image leaves its zero MiBs unwritten.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "copyengine/copy_core.h"
@@ -317,6 +322,75 @@ TEST_F(WinStreams, ACloseCancelsTheTransfersADeadCardHolds) {
   EXPECT_EQ(disk->close(), platform::kSuccess) << "nothing was written: the close stores all there is";
   EXPECT_GT(kernel.cancels, 0) << "the read ahead into the dead part was cancelled";
   EXPECT_TRUE(kernel.open.empty());
+}
+
+// A card that stops answering holds the copy's own thread too: in its own write, in the flush that
+// waits for the ring, in a read that waits for the read-ahead. A cancel from another thread ends
+// each at once, and every later transfer of the handle fails the same way.
+TEST_F(WinStreams, ACancelFromAnotherThreadEndsTheTransferTheCopyWaitsFor) {
+  enum class Wait { OwnWrite, Flush, ReadAhead };
+  const struct {
+    const char* what;
+    Wait wait;
+  } cases[] = {
+      {"the copy's own first write", Wait::OwnWrite},
+      {"the flush, the ring's writes hanging", Wait::Flush},
+      {"a read, the read-ahead hanging", Wait::ReadAhead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kernel = FakeKernel{};
+    SetUp();
+    const std::vector<unsigned char> data = pattern(static_cast<std::size_t>(diskBytes), 9);
+    platform::BlockHandlePtr disk = openDisk();
+    ASSERT_TRUE(disk);
+    auto token = std::make_shared<platform::CancelToken>();
+    disk->cancelOn(token);
+    if (c.wait == Wait::OwnWrite) kernel.disks[1].writesStall = true;
+    if (c.wait == Wait::Flush) {
+      // The first write goes through the handle itself; the card dies under the ring's.
+      ASSERT_TRUE(disk->writeAt(0, data.data(), 40960).ok());
+      kernel.disks[1].writesStall = true;
+    }
+    if (c.wait == Wait::ReadAhead) kernel.disks[1].readsStallFrom = 6 * kMiB;
+    std::promise<platform::ErrorCode> ended;
+    std::future<platform::ErrorCode> end = ended.get_future();
+    std::thread job([&]() {
+      platform::ErrorCode error = platform::kSuccess;
+      if (c.wait == Wait::OwnWrite) error = copyInto(*disk, data, 40960).error;
+      if (c.wait == Wait::Flush) {
+        for (std::uint64_t at = 40960; at < data.size() && error == platform::kSuccess; at += 40960) {
+          const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(40960, data.size() - at));
+          error = disk->writeAt(at, data.data() + at, bytes).error;
+        }
+        if (error == platform::kSuccess) error = disk->flush();
+      }
+      if (c.wait == Wait::ReadAhead) {
+        std::vector<unsigned char> back(data.size());
+        for (std::uint64_t at = 0; at < back.size() && error == platform::kSuccess; at += 40960) {
+          const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(40960, back.size() - at));
+          error = disk->readAt(at, back.data() + at, bytes).error;
+        }
+      }
+      ended.set_value(error);
+    });
+    EXPECT_EQ(end.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the transfer did not hang: nothing to show";
+    token->request();
+    const bool returned = end.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the cancel did not end the transfer";
+    job.join();  // the dead card gives up by itself after a minute, should the cancel not work
+    if (returned) {
+      EXPECT_EQ(end.get(), static_cast<platform::ErrorCode>(ERROR_OPERATION_ABORTED));
+    }
+    std::vector<unsigned char> more(40960);
+    EXPECT_EQ(disk->readAt(0, more.data(), more.size()).error,
+              static_cast<platform::ErrorCode>(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(disk->writeAt(0, more.data(), more.size()).error,
+              static_cast<platform::ErrorCode>(ERROR_OPERATION_ABORTED));
+    static_cast<void>(disk->close());
+    EXPECT_TRUE(kernel.open.empty());
+  }
 }
 
 // A sparse save's whole aligned MiBs of zeros are never written; what reads back is what was

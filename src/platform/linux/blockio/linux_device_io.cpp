@@ -77,7 +77,10 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createImage(const std:
   if (!created.ok()) return Opened::failure(created.error);
   auto file = std::make_unique<StreamedHandle>(createdFileHandle(created.value, path), true);
   if (storage == platform::ImageStorage::SparseRaw) file->leaveHoles();
-  if (storage == platform::ImageStorage::Zstd) return codec::zstdEncoded(std::move(file));
+  if (storage == platform::ImageStorage::Zstd) {
+    file->shapeWrites(kCompressedWriteStream);
+    return codec::zstdEncoded(std::move(file));
+  }
   return Opened::success(std::move(file));
 }
 

@@ -89,6 +89,10 @@ Result<std::size_t> StreamedHandle::readAt(std::uint64_t offset, void* buffer, s
       // end or the failure itself.
       reader_.reset();
       readStreamEnded_ = true;
+    } else if (reader_->position() >= readStreamEnd_) {
+      // All it was to read is taken: its ring and threads go now, not with the handle, which a
+      // Verify keeps open while it reads the copy back.
+      reader_.reset();
     }
   } else if ((!streams_ || readStreamEnded_) && !plain_->direct()) {
     // Without a stream the kernel is asked to read ahead. Not where a stream may come: what it
@@ -111,6 +115,7 @@ void StreamedHandle::startReadStream(std::uint64_t offset) {
   if (!end.ok() || offset >= end.value) return;
   try {
     reader_ = std::make_unique<ReadAheadStream>(plain_->fd(), directFd(), offset, end.value, kReadStream);
+    readStreamEnd_ = end.value;
   } catch (const std::exception&) {
     // No memory or thread for it: the reads are made one by one, as before.
   }
@@ -124,7 +129,7 @@ Status StreamedHandle::prepareWriteStream(std::uint64_t offset) {
   // handle, which had its say on whether anything may be written at all.
   if (!writer_ && writeStreams_ && offset != 0 && offset == nextWrite_) {
     try {
-      writer_ = std::make_unique<WriteBehindStream>(plain_->fd(), directFd(), offset, kWriteStream,
+      writer_ = std::make_unique<WriteBehindStream>(plain_->fd(), directFd(), offset, writeShape_,
                                                     WriteBehindWindow(kWriteBehindStep, kWriteBehindDepth), holes_);
     } catch (const std::exception&) {
       // No memory or thread for it: the writes are made one by one, as before.

@@ -16,6 +16,11 @@
 
 namespace linuxplatform {
 
+// The write ring behind a compressor: its bytes come at the compressor's pace and are a fraction
+// of the copy's, so smaller blocks keep as many writes in flight in a fifth of the memory, which
+// the compressor's own jobs take instead (see codec::kEncoderMemory).
+inline constexpr StreamShape kCompressedWriteStream{std::size_t{1} << 20, 8, 4};
+
 class StreamedHandle final : public platform::BlockHandle {
  public:
   // streams: front-to-back transfers may be streamed. Writes to a file in memory are made at once
@@ -43,6 +48,8 @@ class StreamedHandle final : public platform::BlockHandle {
   // A new file's writes leave whole streamed blocks of zeros as holes (they read as zeros); the
   // flush gives the file its full length.
   void leaveHoles() { holes_ = true; }
+  // The shape of the write ring from here on (kWriteStream unless told).
+  void shapeWrites(StreamShape shape) { writeShape_ = shape; }
 
  private:
   void startReadStream(std::uint64_t offset);
@@ -68,9 +75,11 @@ class StreamedHandle final : public platform::BlockHandle {
   std::uint64_t runStart_ = 0;   // where the reads that followed each other up to it began
   std::uint64_t nextWrite_ = 0;  // where a write that follows the last one starts
   bool holes_ = false;
-  std::uint64_t writtenEnd_ = 0;   // the end of the furthest write taken, holes included
-  bool readStreamEnded_ = false;   // a read stream ended before its reads did: no other is started
-  std::uint64_t cachedUntil_ = 0;  // the reads before this were found in the page cache
+  StreamShape writeShape_ = kWriteStream;
+  std::uint64_t writtenEnd_ = 0;     // the end of the furthest write taken, holes included
+  bool readStreamEnded_ = false;     // a read stream ended before its reads did: no other is started
+  std::uint64_t cachedUntil_ = 0;    // the reads before this were found in the page cache
+  std::uint64_t readStreamEnd_ = 0;  // where the read stream's data ends
   std::unique_ptr<ReadAheadStream> reader_;
   std::unique_ptr<WriteBehindStream> writer_;
   // The room writeSpace gave last, until the next write or the stream's end.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/device_io.h"
 
@@ -63,6 +64,7 @@ class ResolvedDeviceHandle : public platform::BlockHandle {
   platform::Result<std::size_t> writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes) override;
   void* writeSpace(std::uint64_t offset, std::size_t bytes) override { return inner_->writeSpace(offset, bytes); }
   platform::Status flush() override { return inner_->flush(); }
+  void cancelOn(std::shared_ptr<platform::CancelToken> token) override { inner_->cancelOn(std::move(token)); }
   platform::Status close() override;
 
   [[nodiscard]] const std::string& kernelName() const { return kernelName_; }
