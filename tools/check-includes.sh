@@ -9,6 +9,7 @@
 #   controls or the worker component: it takes and returns plain values, ui/ binds them to
 #   controls, and whoever runs a job (the window's worker, the command line) steps it
 #   platform/vcl, platform/worker and the port headers include only platform/ headers
+#   platform/transfer (the transfer rings both platforms stand on) includes only the port headers
 # An arrow that still runs the wrong way today is listed in tools/include-debt.txt
 # ("file include" per line); any other wrong arrow fails the check, and so does a listed one that
 # is gone (the list must shrink with the code).
@@ -39,6 +40,7 @@ allowed() {
     app) return 0 ;;
     ui | cli) is_subsystem "$to" || [[ "$to" == platform || "$to" == platform/vcl || "$to" == platform/worker ]] ;;
     platform | platform/vcl | platform/worker) [[ "$to" == platform || "$to" == platform/vcl || "$to" == platform/worker ]] ;;
+    platform/transfer) [[ "$to" == platform ]] ;;
     platform/*) [[ "$to" == platform* ]] ;;
     *)
       is_subsystem "$from" || return 1

@@ -30,7 +30,9 @@ void BurnSession::begin(const std::string& recorderId, const std::string& isoPat
 }
 
 void BurnSession::run() {
+  writing_ = true;
   const platform::JobOutcome burnt = service_.burn(request_, *cancel_);
+  writing_ = false;
   writespeed_ = burnt.writeSpeed;
   platform::Outcome outcome = outcomeOf(burnt);
   Unverified unverified = Unverified::No;

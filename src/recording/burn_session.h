@@ -10,6 +10,7 @@
 // MainThread handed in.
 // May include: its own folder and the port headers; neither ui/, cli/ nor another subsystem, nor
 // the window's controls or its worker component.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ class BurnSession {
   // Main thread: stops the running burn's write or read-back, or keeps it from beginning. Does
   // nothing when no burn runs.
   void cancelWrite();
+  // Any thread: whether the burn's write is under way, which a cancel leaves part-written (not
+  // its read-back, which leaves the disc whole).
+  [[nodiscard]] bool writing() const { return writing_.load(); }
 
   // The write speed the service set for the last burn, in sectors per second.
   [[nodiscard]] std::int32_t writespeed() const { return writespeed_; }
@@ -85,6 +89,7 @@ class BurnSession {
   platform::BurnRequest request_;
   // One per burn: a cancel meant for an earlier burn never reaches a later one.
   std::unique_ptr<platform::CancelToken> cancel_;
+  std::atomic<bool> writing_{false};
   std::int32_t writespeed_ = 0;  // written by the burn's thread, read after it has ended
   int barShown_ = -1;            // the burn's thread: the read-back's last position reported
 };

@@ -41,7 +41,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   thread1.Stop();
   thread2.Stop();
   copyrunner.session.cancel();  // a copy that waits on a device that no longer answers ends now
-  const bool burning = threadrec.Active();
+  const bool burning = burnjob.writing();
   burnjob.cancelWrite();
   threadrec.Stop();
   jobrunning = false;

@@ -32,6 +32,11 @@ tree copyengine/chunk_step.h
 bash "$check" "$tmp/src" "$tmp/empty.txt" >/dev/null || fail "a clean tree fails"
 printf '#include "ui/faqja1.h"\n' >"$tmp/src/platform/vcl/forms.h"
 bash "$check" "$tmp/src" "$tmp/empty.txt" >/dev/null 2>&1 && fail "platform/vcl -> ui passed"
+printf '#include "platform/os_result.h"\n' >"$tmp/src/platform/vcl/forms.h"
+mkdir -p "$tmp/src/platform/transfer"
+printf '#include "platform/os_result.h"\n#include "platform/linux/blockio/fd_handle.h"\n' >"$tmp/src/platform/transfer/ring.cpp"
+out="$(bash "$check" "$tmp/src" "$tmp/empty.txt" 2>&1)" && fail "platform/transfer -> platform/linux passed"
+[[ "$out" == *"platform/transfer/ring.cpp includes platform/linux/blockio/fd_handle.h"* ]] || fail "no word of the ring: $out"
 
 tree ui/faqja1.h
 echo "copyengine/copy.cpp ui/faqja1.h" >"$tmp/debt.txt"

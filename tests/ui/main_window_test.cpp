@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "recording/outcome_text.h"
 #include "support/form_fixture.h"
 #include "support/recorders.h"
 
@@ -164,9 +165,10 @@ TEST_F(MainWindow, CloseDuringABurnCancelsItsWrite) {
   EXPECT_TRUE(form->Visible);
   EXPECT_TRUE(form->threadrec.StopRequested());
   waitForJobEnd();
-  // The write ended on the cancel: nothing written, nothing reported.
+  // The write ended on the cancel: nothing written, no failure reported; the user was told the
+  // recorder may take a while to stop.
   EXPECT_TRUE(fake.recording.recorders[0].writtenIsos.empty());
-  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{recording::kBurnCancelNote});
 }
 
 TEST_F(MainWindow, CloseDuringAnEraseClosesAndItsEndComesAfter) {

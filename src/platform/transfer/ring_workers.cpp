@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/win32/transfer_workers.h"
+#include "platform/transfer/ring_workers.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace win32 {
+namespace transfer {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kCancelAgain{10};
 
 }  // namespace
 
-void TransferWorkers::start(const std::function<void()>& work) {
+void RingWorkers::start(const std::function<void()>& work) {
   auto worker = std::make_unique<Worker>();
   Worker* own = worker.get();
   {
@@ -24,8 +24,7 @@ void TransferWorkers::start(const std::function<void()>& work) {
     own->thread = std::thread([this, own, work]() {
       {
         const std::lock_guard lock(mutex_);
-        own->self =
-            UniqueHandle(OpenThread(THREAD_TERMINATE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId()));
+        own->cancel = transfers_.cancelOfThisThread();
       }
       work();
       {
@@ -41,24 +40,25 @@ void TransferWorkers::start(const std::function<void()>& work) {
   }
 }
 
-void TransferWorkers::cancelInFlight() {
+bool RingWorkers::allEnded() const {
+  return std::all_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->ended; });
+}
+
+void RingWorkers::cancelInFlight() {
   const std::lock_guard lock(mutex_);
   for (const auto& worker : workers_) {
-    if (!worker->ended && worker->self.valid()) calls_.cancelSynchronousIo(worker->self.get());
+    if (!worker->ended && worker->cancel) worker->cancel->cancel();
   }
 }
 
-void TransferWorkers::join(bool cancel) {
+void RingWorkers::join(bool cancel) {
   if (cancel) {
     std::unique_lock lock(mutex_);
-    const auto allEnded = [this]() {
-      return std::all_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->ended; });
-    };
     while (!allEnded()) {
       for (const auto& worker : workers_) {
-        if (!worker->ended && worker->self.valid()) calls_.cancelSynchronousIo(worker->self.get());
+        if (!worker->ended && worker->cancel) worker->cancel->cancel();
       }
-      changed_.wait_for(lock, kCancelAgain, allEnded);
+      changed_.wait_for(lock, kCancelAgain, [this]() { return allEnded(); });
     }
   }
   for (const auto& worker : workers_) {
@@ -66,4 +66,4 @@ void TransferWorkers::join(bool cancel) {
   }
 }
 
-}  // namespace win32
+}  // namespace transfer
