@@ -19,7 +19,9 @@ Exit codes:
   1  failure or refusal (the reason, with the system's text, on standard error)
   2  usage error
   3  cancelled (Ctrl+C, or a question answered No)
-  4  verify mismatch)";
+  4  verify mismatch
+  5  a rescue ended with part of the source unread (the image is incomplete; IMAGE.map
+     says where))";
 
 struct Verbs {
   CLI::App* app;
@@ -44,6 +46,11 @@ Parsed parseCommandLine(const std::vector<std::string>& args) {
                "IMAGE.sha256)");
   app.add_flag("--shutdown", options.shutdown, "Shut the machine down when the copy or burn has ended");
   app.add_flag("--quiet,-q", options.quiet, "Show no progress");
+  app.add_flag("--rescue", options.rescue,
+               "save and iso: go on past what does not read, as GNU ddrescue does, with its map in IMAGE.map; "
+               "an IMAGE with its IMAGE.map carries that rescue on");
+  app.add_option("--retries", options.retries, "With --rescue: passes over the bad sectors at the end (default 0)")
+      ->check(CLI::Range(0, 1000));
 
   std::vector<std::string> first(1);
   std::vector<std::string> second(1);
@@ -98,6 +105,22 @@ Parsed parseCommandLine(const std::vector<std::string>& args) {
   }
   if (options.verify && (command.verb == Verb::List || command.verb == Verb::Erase)) {
     parsed.error = "--verify applies to save, restore, iso and burn.\n";
+    parsed.exitCode = 2;
+    return parsed;
+  }
+  const bool copiesFromDevice = command.verb == Verb::Save || command.verb == Verb::Iso;
+  if (options.rescue && !copiesFromDevice) {
+    parsed.error = "--rescue applies to save and iso.\n";
+    parsed.exitCode = 2;
+    return parsed;
+  }
+  if (options.retries > 0 && !options.rescue) {
+    parsed.error = "--retries applies with --rescue.\n";
+    parsed.exitCode = 2;
+    return parsed;
+  }
+  if (options.rescue && options.verify) {
+    parsed.error = "--verify does not apply to a rescue: what could not be read has nothing to compare.\n";
     parsed.exitCode = 2;
     return parsed;
   }

@@ -15,6 +15,8 @@ struct Options {
   bool yes = false;
   bool shutdown = false;
   bool quiet = false;
+  bool rescue = false;  // save and iso only
+  int retries = 0;      // with rescue
 };
 
 struct Command {

@@ -10,10 +10,12 @@
 
 #include "cli/interrupt_watch.h"
 #include "cli/printable.h"
+#include "cli/progress_line.h"
 #include "cli/session.h"
 #include "copyengine/copy_session.h"
 #include "copyengine/outcome_text.h"
 #include "copyengine/prepare.h"
+#include "copyengine/rescue_prepare.h"
 #include "copyengine/size_question.h"
 #include "copyengine/verify.h"
 #include "imagefiles/save_name.h"
@@ -30,6 +32,30 @@ constexpr const char* kNoSuchDevice =
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const char* phaseName(copyengine::RescuePhase phase) {
+  switch (phase) {
+    case copyengine::RescuePhase::Copying:
+      return "copying";
+    case copyengine::RescuePhase::Trimming:
+      return "trimming";
+    case copyengine::RescuePhase::Scraping:
+      return "scraping";
+    case copyengine::RescuePhase::Retrying:
+      return "retrying";
+    case copyengine::RescuePhase::Finished:
+      break;
+  }
+  return "finished";
+}
+
+// What the rescue's picture shows, on one line.
+std::string rescueFigures(const copyengine::RescueSummary& summary) {
+  return "rescued " + byteText(summary.rescued) + ", bad areas " + std::to_string(summary.unreadAreas) + ", bad " +
+         byteText(summary.badBytes) + ", " + phaseName(summary.phase) + " pass " + std::to_string(summary.pass) +
+         ", read errors " + std::to_string(summary.readErrors) + ", last good read " +
+         clockText(summary.secondsSinceGoodRead) + " ago";
 }
 
 // The command line's adapter over the copy session: a progress line per pass, Ctrl+C as the
@@ -81,6 +107,10 @@ class TerminalCopy final : public copyengine::CopySession::Observer {
         session_.fail(copyengine::outcomeText(session_.ports().devices, outcome));
         code_ = kExitVerifyMismatch;
         return;
+      case Kind::Incomplete:
+        static_cast<void>(session_.fail(copyengine::outcomeText(session_.ports().devices, outcome)));
+        code_ = kExitIncomplete;
+        return;
       case Kind::Refused:
       case Kind::Io:
       case Kind::ShortTransfer:
@@ -88,6 +118,8 @@ class TerminalCopy final : public copyengine::CopySession::Observer {
         return;
     }
   }
+
+  void rescued(const copyengine::RescueSummary& summary) override { line_->setDetail("  " + rescueFigures(summary)); }
 
   [[nodiscard]] int code() const { return code_; }
 
@@ -105,7 +137,8 @@ class TerminalCopy final : public copyengine::CopySession::Observer {
 // The prepared job's sectors from its source to its destination, verified when a plan is given;
 // the end as the window reports it.
 int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob job, copyengine::Direction direction,
-           std::uint64_t totalBytes, const std::optional<copyengine::VerifyPlan>& plan) {
+           std::uint64_t totalBytes, const std::optional<copyengine::VerifyPlan>& plan,
+           std::optional<copyengine::RescuePlan> rescue = std::nullopt) {
   auto awake = session.stayAwake(kind);
   std::unique_ptr<copyengine::Verifier> verifier;
   if (plan) {
@@ -113,7 +146,7 @@ int runJob(const Session& session, jobclock::JobKind kind, copyengine::CopyJob j
     verifier->hashFromStart(job);
   }
   copyengine::CopySession copy;
-  copy.begin(std::move(job), direction, std::move(verifier));
+  copy.begin(std::move(job), direction, std::move(verifier), std::move(rescue));
   TerminalCopy terminal(session, copy, totalBytes, plan);
   {
     const InterruptWatch watch(session.console(), copy);
@@ -161,6 +194,27 @@ int notPrepared(const Session& session, const copyengine::Prepared& prepared) {
   return session.fail(copyengine::outcomeText(session.ports().devices, prepared.outcome));
 }
 
+// A save or ISO save as a rescue: an image with its map beside it is carried on, a new name is
+// checked as a save's is.
+int rescueSave(const Session& session, copyengine::CopyKind kind, const std::string& deviceName,
+               const std::string& rowText, const copyengine::CopyFigures& figures, const std::string& image,
+               std::int64_t sizeGb, std::int64_t sizeBytes) {
+  const bool resume = copyengine::rescueToResume(session.ports().devices, image);
+  if (!resume) {
+    if (const auto refused = refusedName(session, image, sizeGb, sizeBytes)) return *refused;
+  }
+  if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
+  copyengine::PreparedRescue prepared =
+      copyengine::prepareRescue(session.ports().devices, kind, deviceName, figures, image, session.options().retries);
+  if (!prepared.prepared.job) return notPrepared(session, prepared.prepared);
+  session.note((resume ? "Carrying on the rescue of " : "Rescuing ") + printable(rowText) + " into " +
+               printable(image) + ", its map in " + printable(prepared.plan.mapPath));
+  const jobclock::JobKind job =
+      kind == copyengine::CopyKind::IsoSave ? jobclock::JobKind::IsoSave : jobclock::JobKind::Save;
+  return runJob(session, job, std::move(*prepared.prepared.job), copyengine::Direction::DeviceToFile,
+                static_cast<std::uint64_t>(sizeBytes), std::nullopt, std::move(prepared.plan));
+}
+
 }  // namespace
 
 int saveImage(const Session& session, const std::string& source, const std::string& image) {
@@ -169,6 +223,10 @@ int saveImage(const Session& session, const std::string& source, const std::stri
   const discovery::DiskRow* row = findDiskRow(rows, source, session.naming());
   if (row == nullptr) return session.fail("'" + source + kNoSuchDevice);
   const discovery::DiskEntry& figures = row->figures;
+  if (session.options().rescue) {
+    return rescueSave(session, copyengine::CopyKind::Save, row->deviceName, row->text,
+                      {figures.bytepersector, figures.sectors}, image, figures.drivesize, figures.sizeinbytes);
+  }
   if (const auto refused = refusedName(session, image, figures.drivesize, figures.sizeinbytes)) return *refused;
 
   if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;
@@ -236,6 +294,10 @@ int saveIso(const Session& session, const std::string& drive, const std::string&
   if (row == nullptr) return session.fail("'" + drive + kNoSuchDevice);
   const discovery::DiscEntry& figures = row->figures;
   const std::int64_t sizeGb = std::stoll(figures.drivesize);
+  if (session.options().rescue) {
+    return rescueSave(session, copyengine::CopyKind::IsoSave, row->deviceName, row->text,
+                      {figures.bytepersector, figures.sectors}, iso, sizeGb, figures.sizeinbytes);
+  }
   if (const auto refused = refusedName(session, iso, sizeGb, figures.sizeinbytes)) return *refused;
 
   if (const auto cancelled = cancelledBeforeStart(session)) return *cancelled;

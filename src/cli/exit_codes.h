@@ -9,6 +9,7 @@ enum ExitCode : int {
   kExitUsage = 2,      // the command line was wrong
   kExitCancelled = 3,  // Ctrl+C, or a question answered No
   kExitVerifyMismatch = 4,
+  kExitIncomplete = 5,  // a rescue ended with part of the source unread; its places are in IMAGE.map
 };
 
 }  // namespace cli

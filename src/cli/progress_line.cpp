@@ -82,7 +82,7 @@ void ProgressLine::update(std::uint64_t doneBytes, double elapsedSeconds) {
       const auto tenth = static_cast<int>((doneBytes < total_ ? doneBytes : total_) * 10 / total_);
       if (tenth <= lastTenth_) return;
       lastTenth_ = tenth;
-      console_.writeError(label_ + progressText(doneBytes, total_, elapsedSeconds) + "\n");
+      console_.writeError(label_ + progressText(doneBytes, total_, elapsedSeconds) + detail_ + "\n");
       pending_ = false;
       return;
     }
@@ -99,7 +99,7 @@ void ProgressLine::finish() {
 
 void ProgressLine::draw(const std::string& text) {
   // Back to the line's start; what a longer line left is blanked.
-  const std::string shown = label_ + text;
+  const std::string shown = label_ + text + detail_;
   std::string line = "\r" + shown;
   if (shown.size() < drawnWidth_) line += std::string(drawnWidth_ - shown.size(), ' ');
   drawnWidth_ = shown.size();

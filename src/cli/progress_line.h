@@ -4,6 +4,7 @@
 // elsewhere a plain line at every tenth of the job, nothing when asked to be quiet.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 
@@ -26,6 +27,8 @@ class ProgressLine {
 
   // The job's figure at that time since its start. Shown when the mode and the time allow.
   void update(std::uint64_t doneBytes, double elapsedSeconds);
+  // Figures of the job's own shown after the progress (a rescue's), from the next drawing on.
+  void setDetail(std::string detail) { detail_ = std::move(detail); }
   // The job has ended: the redrawn line shows its last figure and is closed.
   void finish();
 
@@ -36,6 +39,7 @@ class ProgressLine {
   Mode mode_;
   std::uint64_t total_;
   std::string label_;
+  std::string detail_;
   std::uint64_t lastDone_ = 0;
   double lastElapsed_ = 0;
   double lastDrawn_ = -1;

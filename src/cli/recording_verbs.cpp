@@ -101,6 +101,7 @@ int reportOutcome(const Session& session, const platform::Outcome& outcome, cons
     case platform::Outcome::Kind::Io:
     case platform::Outcome::Kind::ImageDamaged:
     case platform::Outcome::Kind::ShortTransfer:
+    case platform::Outcome::Kind::Incomplete:
       break;
   }
   return session.fail(recording::failureText(outcome, session.ports().devices));

@@ -27,6 +27,7 @@ std::string outcomeText(platform::DeviceIo& devices, const platform::Outcome& ou
       return outcome.reason.empty() ? std::string(kShortTransfer) : outcome.reason;
     case Kind::Refused:
     case Kind::ImageDamaged:
+    case Kind::Incomplete:
       return outcome.reason;
   }
   return {};

@@ -22,6 +22,8 @@ enum class OpenMode {
   ReadWriteShared,  // a restore target and the volumes examined for it
   WriteImage,       // an existing file to write: others may read (a job's own files come from createNew)
   ReadImage,        // an image to restore: others may read
+  ReadRescue,       // the failing source of a rescue: read past the system's caches so that every error
+                    // shows and no read ahead touches what was not asked; reads of whole sectors
   ReadBack,         // what a job wrote, read again past the system's caches so the medium answers;
                     // reads of whole aligned pieces (see kReadBackAlignment)
   ReadBackDecoded,  // a compressed image a save wrote (ImageStorage::Zstd), read again past the caches
@@ -146,6 +148,8 @@ constexpr ErrorCode kErrorImageOnDevice = 0x20000008;
 // The system's policy (polkit) did not let this user open or unmount the device: no rule allows
 // it, or nobody gave an administrator's password.
 constexpr ErrorCode kErrorNotAuthorized = 0x20000009;
+// This platform cannot replace a file in one step (see DeviceIo::replaceFile).
+constexpr ErrorCode kErrorNoSafeReplace = 0x2000000B;
 
 // A transfer ended by a cancel (BlockHandle::cancelOn) on a platform whose system has no code for it.
 constexpr ErrorCode kErrorOperationAborted = 0x2000000A;
@@ -187,6 +191,8 @@ inline std::string ownMessage(ErrorCode code) {
       return "The system's policy did not allow Sektoro to use this device for you, so nothing was written. "
              "To go on, give an administrator's password when the desktop asks for one (start Sektoro from "
              "your desktop session), or start it as an administrator: sudo sektoro";
+    case kErrorNoSafeReplace:
+      return "Sektoro cannot replace a file safely here.";
     case kErrorOperationAborted:
       return "The transfer was cancelled.";
     case kErrorImageDamaged:
@@ -218,6 +224,12 @@ class DeviceIo {
   virtual Result<BlockHandlePtr> createImage(const std::string& path, ImageStorage storage) {
     if (storage == ImageStorage::Zstd) return Result<BlockHandlePtr>::failure(kErrorCompressionUnavailable);
     return createNew(path);
+  }
+  // Writes a small file whole, so that path holds either what it held or all of contents, never a
+  // part: a new file beside it, created as createNew creates files, written, flushed, then
+  // renamed over path (a link of that name is replaced, never followed).
+  virtual Status replaceFile(const std::string& /*path*/, const std::string& /*contents*/) {
+    return kErrorNoSafeReplace;
   }
   // A small plain file read whole, up to limit bytes. The name is not followed, and a link, a
   // pipe or a device fails (kErrorNotAFile) at once instead of being read or waited for.

@@ -19,12 +19,13 @@ struct Outcome {
     ImageDamaged,   // the image's own record (its checksum, its compressed form) does not hold
     Cancelled,      // the user stopped it
     ShortTransfer,  // a transfer moved fewer bytes than asked, with no error of the system's
+    Incomplete,     // a rescue ran to its end, but part of the source could not be read: reason says how much
   };
   Kind kind = Kind::Done;
   ErrorCode code = kSuccess;  // Io only
   std::int64_t sector = -1;   // Mismatch only
-  // Refused: the text of the rule; ImageDamaged: what does not hold; ShortTransfer: which
-  // transfer, where it is not the copy's own; Io: a service's own text, where it reports no
+  // Refused: the text of the rule; Incomplete: what was not read, and where its map is; ImageDamaged: what does not
+  // hold; ShortTransfer: which transfer, where it is not the copy's own; Io: a service's own text, where it reports no
   // system code.
   std::string reason;
 
@@ -37,6 +38,7 @@ struct Outcome {
   static Outcome imageDamaged(std::string what) { return {Kind::ImageDamaged, kSuccess, -1, std::move(what)}; }
   static Outcome cancelled() { return {Kind::Cancelled, kSuccess, -1, {}}; }
   static Outcome shortTransfer() { return {Kind::ShortTransfer, kSuccess, -1, {}}; }
+  static Outcome incomplete(std::string what) { return {Kind::Incomplete, kSuccess, -1, std::move(what)}; }
 };
 
 }  // namespace platform

@@ -23,6 +23,7 @@ std::string failureText(const platform::Outcome& outcome, platform::DeviceIo& fi
       return kIsoChanged;
     case Kind::Refused:
     case Kind::ImageDamaged:
+    case Kind::Incomplete:
       break;
   }
   return outcome.reason;

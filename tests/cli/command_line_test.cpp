@@ -41,6 +41,14 @@ TEST(CommandLineTest, VerbsOperandsOptionsAndUsageErrors) {
       {{"--verify", "burn", "d.iso", "/dev/sr0"}, 0, Verb::Burn, {"d.iso", "/dev/sr0"}, false, false},
       {{"--verify", "erase", "/dev/sr0"}, 2, Verb::List, {}, false, false},
       {{"list", "--verify"}, 2, Verb::List, {}, false, false},
+      // A rescue reads a device into a file: save and iso only; retries only with it, no verify.
+      {{"save", "--rescue", "E:", "e.dskraw"}, 0, Verb::Save, {"E:", "e.dskraw"}, false, false},
+      {{"--rescue", "--retries", "3", "iso", "CdRom0", "d.iso"}, 0, Verb::Iso, {"CdRom0", "d.iso"}, false, false},
+      {{"--rescue", "restore", "e.dskraw", "E:"}, 2, Verb::List, {}, false, false},
+      {{"--rescue", "burn", "d.iso", "/dev/sr0"}, 2, Verb::List, {}, false, false},
+      {{"--retries", "2", "save", "E:", "e.dskraw"}, 2, Verb::List, {}, false, false},
+      {{"--rescue", "--retries", "-1", "save", "E:", "e.dskraw"}, 2, Verb::List, {}, false, false},
+      {{"--rescue", "--verify", "save", "E:", "e.dskraw"}, 2, Verb::List, {}, false, false},
   };
   for (const ParseCase& c : cases) {
     std::vector<std::string> args{"sektoro-cli"};
@@ -59,6 +67,7 @@ TEST(CommandLineTest, VerbsOperandsOptionsAndUsageErrors) {
     EXPECT_EQ(parsed.command->operands, c.operands);
     EXPECT_EQ(parsed.command->options.yes, c.yes);
     EXPECT_EQ(parsed.command->options.json, c.json);
+    EXPECT_EQ(parsed.command->options.retries, c.args.size() > 2 && c.args[1] == "--retries" ? 3 : 0);
   }
 }
 
@@ -66,8 +75,9 @@ TEST(CommandLineTest, HelpNamesEveryVerbAndEveryExitCode) {
   const cli::Parsed parsed = cli::parseCommandLine({"sektoro-cli", "--help"});
   EXPECT_EQ(parsed.exitCode, 0);
   EXPECT_FALSE(parsed.command.has_value());
-  for (const char* word : {"list", "save", "restore", "iso", "burn", "erase", "--yes", "--shutdown", "--quiet",
-                           "0  success", "1  failure", "2  usage", "3  cancelled", "4  verify mismatch"}) {
+  for (const char* word :
+       {"list", "save", "restore", "iso", "burn", "erase", "--yes", "--shutdown", "--quiet", "0  success", "1  failure",
+        "2  usage", "3  cancelled", "4  verify mismatch", "5  a rescue", "--rescue", "--retries"}) {
     EXPECT_NE(parsed.output.find(word), std::string::npos) << word;
   }
 }

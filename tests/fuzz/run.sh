@@ -27,6 +27,7 @@ declare -A sources=(
   [device_names]="src/platform/linux/naming/logic_names.cpp src/copyengine/device_name.cpp"
   [sysutils]="src/platform/vcl/sysutils.cpp"
   [iso9660_volume]="src/copyengine/iso9660_volume.cpp"
+  [rescue_mapfile]="src/copyengine/rescue_mapfile.cpp src/copyengine/rescue_map.cpp"
   [udev_database]="src/platform/linux/inventory/udev_database.cpp"
   [codec_image]="$(echo src/platform/codec/*.cpp)"
 )
@@ -34,7 +35,7 @@ declare -A sources=(
 declare -A libraries=(
   [codec_image]="-DSEKTORO_HAVE_ZSTD -DSEKTORO_HAVE_LZMA -DSEKTORO_HAVE_ZLIB -DSEKTORO_HAVE_BZIP2 -lzstd -llzma -lz -lbz2"
 )
-targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume udev_database codec_image)
+targets=(mountinfo sysfs_attributes device_names sysutils iso9660_volume rescue_mapfile udev_database codec_image)
 
 for t in "${targets[@]}"; do
   # shellcheck disable=SC2086

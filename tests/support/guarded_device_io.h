@@ -24,6 +24,10 @@ class GuardedDeviceIo : public platform::DeviceIo {
   platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
                                                          platform::ImageStorage storage) override;
   bool stores(platform::ImageStorage storage) override { return inner_.stores(storage); }
+  platform::Status replaceFile(const std::string& path, const std::string& contents) override {
+    if (!mayCreate(path)) return EACCES;
+    return inner_.replaceFile(path, contents);
+  }
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override {
     return inner_.readSmallFile(path, limit);
   }

@@ -132,6 +132,12 @@ class FakeHandle : public platform::BlockHandle {
     if (const ErrorCode e = hang(Op::Read, offset, bytes)) return Result<std::size_t>::failure(e);
     const std::lock_guard lock(io_.mutex);
     if (const ErrorCode e = check(Op::Read, offset)) return Result<std::size_t>::failure(e);
+    for (const auto& [from, to] : medium_->unreadable) {
+      if (offset < to && offset + bytes > from) return Result<std::size_t>::failure(kErrorCrc);
+    }
+    if (mode_ == OpenMode::ReadRescue && (offset % medium_->sectorSize != 0 || bytes % medium_->sectorSize != 0)) {
+      return Result<std::size_t>::failure(kErrorInvalidParameter);  // as unbuffered I/O refuses
+    }
     if (mode_ == OpenMode::ReadBack) {
       // As unbuffered I/O refuses (see kReadBackAlignment).
       const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % platform::kReadBackAlignment == 0 &&
@@ -435,6 +441,20 @@ Result<platform::BlockHandlePtr> FakeDeviceIo::createNew(const std::string& path
   slot->decayedByte = decayedByte;
   slot->faults = std::move(faults);
   return Result<platform::BlockHandlePtr>::success(std::make_unique<FakeHandle>(*this, *slot, OpenMode::WriteImage));
+}
+
+platform::Status FakeDeviceIo::replaceFile(const std::string& path, const std::string& contents) {
+  const std::lock_guard lock(mutex);
+  created_.push_back(path);
+  auto& slot = media_[path];
+  if (slot && slot->fault(Op::Create)) return slot->fault(Op::Create)->code;
+  auto file = std::make_unique<Medium>();
+  file->isFile = true;
+  file->serial = nextSerial_++;
+  if (slot) file->faults = slot->faults;
+  file->write(0, reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+  slot = std::move(file);
+  return platform::kSuccess;
 }
 
 Result<std::string> FakeDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device_io.h"
@@ -41,6 +42,9 @@ class Medium {
   // BlockHandle::readsBackInPlace).
   bool readsBackInPlace = false;
   std::vector<Fault> faults;
+  // Byte ranges [first, second) of a failing medium: every read that touches one fails (kErrorCrc),
+  // as a bad sector fails a read across it. Cleared, the medium heals.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> unreadable;
   // A card that stops answering: a read or write that reaches into [from, to) hangs until its
   // handle's cancel comes (BlockHandle::cancelOn), then fails with platform::kErrorOperationAborted;
   // with none within half a minute, with kErrorSemTimeout, as a hung device's does.
@@ -142,6 +146,8 @@ class FakeDeviceIo : public platform::DeviceIo {
   platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
                                                          platform::ImageStorage storage) override;
   bool stores(platform::ImageStorage storage) override;
+  // The file's contents replaced at once; a Create fault of its place fails it.
+  platform::Status replaceFile(const std::string& path, const std::string& contents) override;
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   std::string identityOf(const std::string& name) override;
   bool fileExists(const std::string& path) override;

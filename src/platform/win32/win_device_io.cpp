@@ -36,6 +36,8 @@ OpenFlags flagsFor(platform::OpenMode mode) {
       return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL};
     case platform::OpenMode::ReadImage:
       return {GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN};
+    case platform::OpenMode::ReadRescue:
+      return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_NO_BUFFERING | FILE_FLAG_RANDOM_ACCESS};
     case platform::OpenMode::ReadBack:
     case platform::OpenMode::ReadBackDecoded:
       // Past the system's cache: the medium answers, not the memory the copy wrote into.
@@ -172,6 +174,31 @@ platform::Result<platform::BlockHandlePtr> WinDeviceIo::createNew(const std::str
     return Opened::failure(exists ? platform::kErrorFileExists : error);
   }
   return Opened::success(std::make_unique<WinBlockHandle>(calls_, handle, HandleKind::File));
+}
+
+platform::Status WinDeviceIo::replaceFile(const std::string& path, const std::string& contents) {
+  // A new name each time one is left over from a run that ended before its rename.
+  std::string temporary;
+  platform::Result<platform::BlockHandlePtr> created =
+      platform::Result<platform::BlockHandlePtr>::failure(platform::kErrorFileExists);
+  for (int attempt = 0; attempt < 100 && !created.ok() && created.error == platform::kErrorFileExists; ++attempt) {
+    temporary = path + ".new" + (attempt == 0 ? std::string() : std::to_string(attempt));
+    created = createNew(temporary);
+  }
+  if (!created.ok()) return created.error;
+  platform::BlockHandle& file = *created.value;
+  const platform::Result<std::size_t> wrote = file.writeAt(0, contents.data(), contents.size());
+  platform::Status status = wrote.ok() ? platform::Status{} : platform::Status{wrote.error};
+  if (status.ok() && wrote.value != contents.size()) status = platform::ErrorCode{ERROR_WRITE_FAULT};
+  if (status.ok()) status = file.flush();
+  const platform::Status closed = file.close();
+  if (status.ok()) status = closed;
+  if (status.ok() && !MoveFileExW(longPath(temporary).c_str(), longPath(path).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    status = GetLastError();
+  }
+  if (!status.ok()) DeleteFileW(longPath(temporary).c_str());  // only the name this call created
+  return status;
 }
 
 platform::Result<platform::BlockHandlePtr> WinDeviceIo::createImage(const std::string& path,

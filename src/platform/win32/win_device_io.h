@@ -24,6 +24,7 @@ class WinDeviceIo final : public platform::DeviceIo {
 
   platform::Result<platform::BlockHandlePtr> open(const std::string& name, platform::OpenMode mode) override;
   platform::Result<platform::BlockHandlePtr> createNew(const std::string& path) override;
+  platform::Status replaceFile(const std::string& path, const std::string& contents) override;
   // SparseRaw: the new file marked sparse, its all-zero MiBs left unwritten; where the file
   // system has no sparse files, stored plain. Zstd: this build has no codec for it.
   platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,

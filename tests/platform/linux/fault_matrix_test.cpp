@@ -46,6 +46,7 @@ struct CopyPath {
   Who who;
   bool verify;
   ImageKind image;
+  bool rescue = false;  // --rescue: a read that fails is no end, so its faults end incomplete
 };
 
 // A save's image is raw and sparse unless it is named .zst; a restore reads either kind.
@@ -59,6 +60,7 @@ constexpr CopyPath kPaths[] = {
     {"save as root, verified", Job::Save, Who::Root, true, ImageKind::Raw},
     {"save as root into a zstd image", Job::Save, Who::Root, false, ImageKind::Zstd},
     {"save as the user through udisks2", Job::Save, Who::UserThroughUdisks, false, ImageKind::Raw},
+    {"rescue as root into a sparse raw image", Job::Save, Who::Root, false, ImageKind::Raw, true},
 };
 
 enum class Where { Source, Target };
@@ -88,6 +90,7 @@ const std::vector<Fault>& faults() {
 
 struct JobRun {
   bool exitedZero = true;
+  int code = -1;  // as root; the user's rows tell only whether it was 0
   std::string said;
 };
 
@@ -113,13 +116,13 @@ class FaultMatrixTest : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     if (path.who == Who::Root) {
       const testsupport::CliRun run = testsupport::runProcess(argv);
-      return {run.code == 0, run.output + run.error};
+      return {run.code == 0, run.code, run.output + run.error};
     }
     // What it says goes to standard error: caught with its standard output.
     std::vector<std::string> user{"sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
     user.insert(user.end(), argv.begin(), argv.end());
     const testsupport::CommandResult run = stack_->runAsUser(user);
-    return {run.ok, run.output};
+    return {run.ok, -1, run.output};
   }
 
   std::unique_ptr<UdisksStack> stack_;
@@ -182,12 +185,20 @@ TEST_F(FaultMatrixTest, EveryFaultOnEveryPathFailsWithItsTextAndNeverAsASuccess)
         if (path.who == Who::UserThroughUdisks) {
           ASSERT_TRUE(stack_->waitForDevice(disk));
         }
-        run = runCli(path, {"save", disk, target.served(imageName)});
+        std::vector<std::string> args{"save", disk, target.served(imageName)};
+        if (path.rescue) args.insert(args.begin() + 1, "--rescue");
+        run = runCli(path, args);
       }
       ++ran;
       EXPECT_FALSE(run.exitedZero) << run.said;
       EXPECT_EQ(run.said.find("completed successfully"), std::string::npos) << run.said;
       EXPECT_EQ(run.said.find("Verified"), std::string::npos) << run.said;
+      if (path.rescue && fault.where == Where::Source) {
+        // A rescue goes on past what does not read and says what it could not read.
+        EXPECT_EQ(run.code, 5) << run.said;
+        EXPECT_NE(run.said.find("The image is incomplete"), std::string::npos) << run.said;
+        continue;
+      }
       // Buffered writes to a block device come back from the kernel's write-back as EIO whatever
       // the device said.
       const bool buffered = path.who == Who::UserThroughUdisks && path.job == Job::Restore;

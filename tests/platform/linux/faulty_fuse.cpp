@@ -142,6 +142,12 @@ int truncate(const char* path, off_t size, fuse_file_info* file) {
 
 int unlinkFile(const char* path) { return ::unlinkat(state.folder, nameOf(path), 0) == 0 ? 0 : -errno; }
 
+// A file written whole beside another and renamed over it (a map beside its image).
+int renameFile(const char* from, const char* to, unsigned int flags) {
+  if (flags != 0) return -EINVAL;
+  return ::renameat(state.folder, nameOf(from), state.folder, nameOf(to)) == 0 ? 0 : -errno;
+}
+
 int chown(const char* path, uid_t uid, gid_t gid, fuse_file_info* /*file*/) {
   return ::fchownat(state.folder, nameOf(path), uid, gid, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
 }
@@ -212,6 +218,7 @@ int main(int argc, char** argv) {
   operations.release = release;
   operations.truncate = truncate;
   operations.unlink = unlinkFile;
+  operations.rename = renameFile;
   operations.chown = chown;
   operations.chmod = chmod;
   operations.utimens = utimens;

@@ -138,7 +138,8 @@ class SysfsProbeHandle : public platform::BlockHandle {
 
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
-         mode == platform::OpenMode::ReadImage || mode == platform::OpenMode::ReadBack;
+         mode == platform::OpenMode::ReadImage || mode == platform::OpenMode::ReadBack ||
+         mode == platform::OpenMode::ReadRescue;
 }
 
 std::string kernelNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -150,7 +151,7 @@ Opened openAsUser(const std::string& path, platform::OpenMode mode) {
   if (own.ok() || !refusedToUser(own.error)) return own;
   if (mode == platform::OpenMode::Probe) return Opened::success(std::make_unique<SysfsProbeHandle>(kernelNameOf(path)));
   // A read-back must reach the medium past the page cache.
-  const bool wantsDirect = mode == platform::OpenMode::ReadBack;
+  const bool wantsDirect = mode == platform::OpenMode::ReadBack || mode == platform::OpenMode::ReadRescue;
   const Result<int> fd = udisksOpenDevice(path, readsOnly(mode) ? "r" : "rw", wantsDirect ? O_DIRECT : 0);
   if (!fd.ok()) return Opened::failure(fd.error);
   const int status = ::fcntl(fd.value, F_GETFL);

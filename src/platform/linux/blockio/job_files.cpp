@@ -20,7 +20,8 @@ using Opened = platform::Result<platform::BlockHandlePtr>;
 
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
-         mode == platform::OpenMode::ReadImage || mode == platform::OpenMode::ReadBack;
+         mode == platform::OpenMode::ReadImage || mode == platform::OpenMode::ReadBack ||
+         mode == platform::OpenMode::ReadRescue;
 }
 
 int reopenRetrying(const std::string& path, int flags) {
@@ -94,11 +95,13 @@ class CreatedFile final : public FdHandle {
 }  // namespace
 
 Opened openJobFile(const std::string& path, platform::OpenMode mode) {
-  const bool readBack = mode == platform::OpenMode::ReadBack;
+  const bool readBack = mode == platform::OpenMode::ReadBack || mode == platform::OpenMode::ReadRescue;
   // O_NONBLOCK: the open of a pipe would wait for a writer; it is cleared once the file is known
   // to be a plain one.
   int flags = (readsOnly(mode) ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (readBack) flags |= O_DIRECT;
+  // A file written in place (a rescue carried on) is never reached through a link.
+  if (mode == platform::OpenMode::WriteImage) flags |= O_NOFOLLOW;
   platform::Result<int> opened = openWithUserRights(path, flags);
   if (!opened.ok() && readBack && opened.error == EINVAL) opened = openWithUserRights(path, flags & ~O_DIRECT);
   if (!opened.ok()) return Opened::failure(opened.error);

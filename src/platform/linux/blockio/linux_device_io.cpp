@@ -84,6 +84,35 @@ platform::Result<platform::BlockHandlePtr> LinuxDeviceIo::createImage(const std:
   return Opened::success(std::move(file));
 }
 
+platform::Status LinuxDeviceIo::replaceFile(const std::string& path, const std::string& contents) {
+  if (path.empty() || isDeviceName(path)) return EINVAL;
+  // A new name each time one is left over from a run that ended before its rename.
+  std::string temporary;
+  platform::Result<int> created = platform::Result<int>::failure(platform::kErrorFileExists);
+  for (int attempt = 0; attempt < 100 && !created.ok() && created.error == platform::kErrorFileExists; ++attempt) {
+    temporary = path + ".new" + (attempt == 0 ? std::string() : std::to_string(attempt));
+    created = createUserFile(temporary);
+  }
+  if (!created.ok()) return created.error;
+  const int fd = created.value;
+  platform::Status status = platform::kSuccess;
+  std::size_t done = 0;
+  while (done < contents.size() && status.ok()) {
+    const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      status = wrote < 0 ? static_cast<platform::ErrorCode>(errno) : platform::ErrorCode{EIO};
+    } else {
+      done += static_cast<std::size_t>(wrote);
+    }
+  }
+  if (status.ok() && ::fsync(fd) != 0) status = static_cast<platform::ErrorCode>(errno);
+  if (::close(fd) != 0 && status.ok()) status = static_cast<platform::ErrorCode>(errno);
+  if (status.ok() && ::rename(temporary.c_str(), path.c_str()) != 0) status = static_cast<platform::ErrorCode>(errno);
+  if (!status.ok()) ::unlink(temporary.c_str());  // only the name this call created
+  return status;
+}
+
 platform::Result<std::string> LinuxDeviceIo::readSmallFile(const std::string& path, std::size_t limit) {
   if (path.empty() || isDeviceName(path)) return platform::Result<std::string>::failure(platform::kErrorNotAFile);
   return readPlainFile(path, limit);

@@ -24,6 +24,7 @@ class LinuxDeviceIo : public platform::DeviceIo {
   platform::Result<platform::BlockHandlePtr> createImage(const std::string& path,
                                                          platform::ImageStorage storage) override;
   bool stores(platform::ImageStorage storage) override;
+  platform::Status replaceFile(const std::string& path, const std::string& contents) override;
   platform::Result<std::string> readSmallFile(const std::string& path, std::size_t limit) override;
   // A device name: the device its last listing bound it to; a path: the file it names now.
   std::string identityOf(const std::string& name) override;

@@ -23,7 +23,7 @@ platform::ErrorCode lastError() { return static_cast<platform::ErrorCode>(errno)
 
 bool readsOnly(platform::OpenMode mode) {
   return mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadShared ||
-         mode == platform::OpenMode::ReadImage;
+         mode == platform::OpenMode::ReadImage || mode == platform::OpenMode::ReadRescue;
 }
 
 // The read-back of a verify: O_DIRECT, so the medium answers and not the pages the copy wrote.
@@ -54,7 +54,8 @@ Result<platform::BlockHandlePtr> openReadBack(const std::string& path) {
 }  // namespace
 
 platform::BlockHandlePtr forTransfers(std::unique_ptr<FdHandle> plain, platform::OpenMode mode) {
-  if (mode == platform::OpenMode::Probe) return plain;
+  // A failing source is read only where asked: a stream reading ahead would meet its errors first.
+  if (mode == platform::OpenMode::Probe || mode == platform::OpenMode::ReadRescue) return plain;
   // A read-back past the caches reads only through direct I/O: a descriptor without it reads the
   // pieces itself.
   if (mode == platform::OpenMode::ReadBack && !plain->direct()) return plain;
@@ -66,13 +67,21 @@ platform::BlockHandlePtr forTransfers(std::unique_ptr<FdHandle> plain, platform:
 
 Result<platform::BlockHandlePtr> openPath(const std::string& path, platform::OpenMode mode) {
   if (mode == platform::OpenMode::ReadBack) return openReadBack(path);
+  const bool direct = mode == platform::OpenMode::ReadRescue;
   const int flags = (readsOnly(mode) ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags);
+    fd = ::open(path.c_str(), direct ? flags | O_DIRECT : flags);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && direct && errno == EINVAL) {
+    // No direct I/O here: what the cache holds of the device is dropped, so the reads reach it.
+    do {
+      fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  }
   if (fd < 0) return Result<platform::BlockHandlePtr>::failure(lastError());
-  return Result<platform::BlockHandlePtr>::success(forTransfers(std::make_unique<FdHandle>(fd, path), mode));
+  return Result<platform::BlockHandlePtr>::success(forTransfers(std::make_unique<FdHandle>(fd, path, direct), mode));
 }
 
 }  // namespace linuxplatform
