@@ -242,12 +242,13 @@ class FakeHandle : public platform::BlockHandle {
   // A transfer the medium never answers: it waits for the cancel. Once cancelled, every transfer
   // fails so.
   ErrorCode hang(Op op, std::uint64_t offset, std::size_t bytes) {
+    if (cancelled()) return platform::kErrorOperationAborted;
     {
       const std::lock_guard lock(io_.mutex);
       if (medium_ == nullptr) return platform::kSuccess;  // the transfer itself reports the closed handle
       const Medium::Hang range = op == Op::Read ? medium_->readsHang : medium_->writesHang;
       const bool hangs = range.from != UINT64_MAX && offset + bytes > range.from && offset < range.to;
-      if (!cancelled() && !hangs) return platform::kSuccess;
+      if (!hangs) return platform::kSuccess;
       ++medium_->hanging;
     }
     bool ended = false;

@@ -49,22 +49,23 @@ bool WinBlockHandle::cancelled() {
   return cancelled_;
 }
 
-bool WinBlockHandle::beginOwnTransfer() {
-  const std::lock_guard lock(cancelGuard_);
-  if (cancelled_) return false;
-  if (cancelToken_ && transferThreadId_ != GetCurrentThreadId()) {
-    // Only where a cancel may come: the thread is opened once per thread that transfers.
-    transferThreadId_ = GetCurrentThreadId();
-    transferThread_ =
-        UniqueHandle(OpenThread(THREAD_TERMINATE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, transferThreadId_));
+template <class Call>
+DWORD WinBlockHandle::ownTransfer(Call call) {
+  {
+    const std::lock_guard lock(cancelGuard_);
+    if (cancelled_) return ERROR_OPERATION_ABORTED;
+    if (cancelToken_ && transferThreadId_ != GetCurrentThreadId()) {
+      // Only where a cancel may come: the thread is opened once per thread that transfers.
+      transferThreadId_ = GetCurrentThreadId();
+      transferThread_ =
+          UniqueHandle(OpenThread(THREAD_TERMINATE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, transferThreadId_));
+    }
+    inOwnTransfer_ = true;
   }
-  inOwnTransfer_ = true;
-  return true;
-}
-
-void WinBlockHandle::endOwnTransfer() {
+  const DWORD error = call() ? ERROR_SUCCESS : GetLastError();
   const std::lock_guard lock(cancelGuard_);
   inOwnTransfer_ = false;
+  return error;
 }
 
 void WinBlockHandle::setReader(std::unique_ptr<ReadAheadStream> reader) {
@@ -138,12 +139,9 @@ WinBlockHandle::~WinBlockHandle() { static_cast<void>(close()); }  // a destruct
 platform::Result<std::size_t> WinBlockHandle::plainRead(std::uint64_t offset, void* buffer, std::size_t bytes) {
   if (bytes > std::numeric_limits<DWORD>::max()) return platform::Result<std::size_t>::failure(ERROR_INVALID_PARAMETER);
   if (const DWORD error = seek(offset); error != ERROR_SUCCESS) return platform::Result<std::size_t>::failure(error);
-  if (!beginOwnTransfer()) return platform::Result<std::size_t>::failure(ERROR_OPERATION_ABORTED);
   DWORD done = 0;
-  const bool read = calls_.readFile(handle_, buffer, static_cast<DWORD>(bytes), &done) != FALSE;
-  const DWORD error = read ? ERROR_SUCCESS : GetLastError();
-  endOwnTransfer();
-  if (!read) return platform::Result<std::size_t>::failure(error);
+  const DWORD error = ownTransfer([&]() { return calls_.readFile(handle_, buffer, static_cast<DWORD>(bytes), &done); });
+  if (error != ERROR_SUCCESS) return platform::Result<std::size_t>::failure(error);
   return platform::Result<std::size_t>::success(done);
 }
 
@@ -154,13 +152,10 @@ platform::Result<std::size_t> WinBlockHandle::plainWrite(std::uint64_t offset, c
   const auto* bytesLeft = static_cast<const unsigned char*>(buffer);
   std::size_t written = 0;
   while (written < bytes) {
-    if (!beginOwnTransfer()) return platform::Result<std::size_t>::failure(ERROR_OPERATION_ABORTED);
     DWORD done = 0;
-    const bool wrote =
-        calls_.writeFile(handle_, bytesLeft + written, static_cast<DWORD>(bytes - written), &done) != FALSE;
-    const DWORD error = wrote ? ERROR_SUCCESS : GetLastError();
-    endOwnTransfer();
-    if (!wrote) return platform::Result<std::size_t>::failure(error);
+    const DWORD error = ownTransfer(
+        [&]() { return calls_.writeFile(handle_, bytesLeft + written, static_cast<DWORD>(bytes - written), &done); });
+    if (error != ERROR_SUCCESS) return platform::Result<std::size_t>::failure(error);
     if (done == 0) return platform::Result<std::size_t>::failure(ERROR_WRITE_FAULT);
     written += done;
   }
@@ -303,10 +298,7 @@ platform::Status WinBlockHandle::flush() {
   if (!isOpen()) return ERROR_INVALID_HANDLE;
   if (const platform::Status written = endWriteStream(); !written.ok()) return written;
   if (const platform::Status ended = setSparseEnd(); !ended.ok()) return ended;
-  if (!beginOwnTransfer()) return ERROR_OPERATION_ABORTED;
-  const DWORD flushed = calls_.flushFileBuffers(handle_) ? ERROR_SUCCESS : GetLastError();
-  endOwnTransfer();
-  return flushed;
+  return ownTransfer([this]() { return calls_.flushFileBuffers(handle_); });
 }
 
 platform::Status WinBlockHandle::close() {

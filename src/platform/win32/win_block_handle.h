@@ -83,9 +83,11 @@ class WinBlockHandle final : public platform::BlockHandle {
   // in use; the ones they replace end outside it.
   void setReader(std::unique_ptr<ReadAheadStream> reader);
   void setWriter(std::unique_ptr<WriteBehindStream> writer);
-  // Around a transfer the job's thread makes itself: false once cancelled (nothing is begun).
-  bool beginOwnTransfer();
-  void endOwnTransfer();
+  // A transfer the job's thread makes itself (call: the kernel call, FALSE on failure), which a
+  // cancel from another thread ends: its error; ERROR_OPERATION_ABORTED once cancelled, without
+  // calling it.
+  template <class Call>
+  DWORD ownTransfer(Call call);
   [[nodiscard]] bool cancelled();
   void cancelTransfers();
 
